@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+namespace vornel {
+
+// The application's fixed description and the three texts the build supplies.
+struct AppInfo
+{
+    static QString Title();
+    static QString Comments();
+    static int Major();
+    static int Minor();
+    static QString CompanyName();    // the rights line
+    static QString LegalCopyright(); // "E-mail : " and the contact address
+
+    static QString RightsLine();
+    static QString ContactAddress();
+    static QString DownloadHost();
+
+    // Derived texts shown or opened by the windows.
+    static QString VersionLine();
+    static QString DownloadPage();
+    static QString MailSubject();
+    static QString ContactMailTarget();
+};
+
+} // namespace vornel

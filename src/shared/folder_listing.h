@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <ctime>
+#include <functional>
+
+namespace vornel {
+
+// A name's kind, read from its last three characters only; nothing is opened to decide it.
+enum class FileKind
+{
+    JpegPicture,
+    GifPicture,
+    Text,
+    HtmlPage,
+    Other
+};
+
+// The separator between a folder and a name. A root folder already ends with it.
+inline constexpr QChar PathSeparator = u'/';
+
+QString JoinPath(const QString &folder, const QString &name);
+
+// The folder's ordinary files in the file system's own order: no hidden entries (a leading
+// "."), only regular files, a symbolic link judged by what it points to. Subfolders are never
+// entered. Throws PlatformError when the folder cannot be read.
+QStringList ListFolderFiles(const QString &folder);
+
+FileKind KindOf(QStringView name);
+
+// Size in bytes and last-modified time (local time, to the second) of the file at path.
+// Both throw PlatformError (FileNotFound) when the file's facts cannot be read.
+qint64 FileSize(const QString &path);
+QDateTime FileTime(const QString &path);
+
+// One entry of a listing pass, with the facts read by the pass's single stat.
+struct FolderEntry
+{
+    QString name;
+    QByteArray encodedName; // the bytes the file system holds
+    qint64 size = -1;       // -1 when the pass was asked for names only
+    std::time_t modified = 0;
+};
+
+enum class EntryFacts
+{
+    NamesOnly,
+    SizeAndTime
+};
+
+// The pass behind ListFolderFiles: one readdir over the open folder and at most one fstatat
+// per entry. With NamesOnly a plain regular file is taken from the directory entry's type
+// alone. An entry that disappears during the pass is left out. `accept`, when given, is asked
+// about each name before any stat, so a caller can skip entries it does not want.
+void ForEachFolderFile(const QString &folder, EntryFacts facts,
+                       const std::function<void(const FolderEntry &)> &visit,
+                       const std::function<bool(QStringView)> &accept = {});
+
+// The system's message for errno, for inclusion in a PlatformError reason.
+QString SystemMessage(int errorCode);
+
+} // namespace vornel
