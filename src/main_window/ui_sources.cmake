@@ -1,0 +1,1 @@
+# Sources of this folder that need widgets, added to vornel_ui.

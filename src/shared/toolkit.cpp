@@ -1,0 +1,163 @@
+#include "shared/toolkit.h"
+
+#include "shared/app_info.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QWidget>
+
+namespace vornel {
+
+namespace {
+
+MessageHook &Hook()
+{
+    static MessageHook hook;
+    return hook;
+}
+
+int &BusyDepth()
+{
+    static int depth = 0;
+    return depth;
+}
+
+QPalette::ColorRole SystemColorRole(int index)
+{
+    switch (index) {
+    case 0x00: // scroll bars
+    case 0x0F: // button face
+        return QPalette::Button;
+    case 0x01: // desktop
+    case 0x02: // active title bar
+    case 0x0D: // selected items
+        return QPalette::Highlight;
+    case 0x05: // window background
+        return QPalette::Base;
+    case 0x08: // window text
+        return QPalette::Text;
+    case 0x09: // title bar text
+    case 0x0E: // selected item text
+        return QPalette::HighlightedText;
+    case 0x11: // grey text
+        return QPalette::PlaceholderText;
+    case 0x12: // button text
+        return QPalette::ButtonText;
+    case 0x04: // menu bar
+    case 0x0A: // active border
+    case 0x0B: // inactive border
+    case 0x0C: // application workspace
+    default:
+        return QPalette::Window;
+    }
+}
+
+} // namespace
+
+QRect TwipsRect(int left, int top, int width, int height)
+{
+    return QRect(Twips(left), Twips(top), Twips(width), Twips(height));
+}
+
+ToolkitColor ParseToolkitColor(QStringView code)
+{
+    QStringView digits = code;
+    if (digits.startsWith(u"&H", Qt::CaseInsensitive))
+        digits = digits.mid(2);
+    if (digits.endsWith(u'&'))
+        digits.chop(1);
+    bool ok = false;
+    const quint32 value = digits.toUInt(&ok, 16);
+    if (!ok)
+        return {};
+    ToolkitColor result;
+    if (value & 0x80000000u) {
+        result.role = SystemColorRole(int(value & 0xFF));
+        return result;
+    }
+    result.color = QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
+    return result;
+}
+
+QColor ResolveColor(const ToolkitColor &color, const QPalette &palette)
+{
+    if (color.role != QPalette::NoRole)
+        return palette.color(color.role);
+    return color.color;
+}
+
+void SetForeground(QWidget *widget, QStringView code)
+{
+    QPalette palette = widget->palette();
+    const QColor color = ResolveColor(ParseToolkitColor(code), palette);
+    palette.setColor(QPalette::WindowText, color);
+    palette.setColor(QPalette::Text, color);
+    widget->setPalette(palette);
+}
+
+void SetBackground(QWidget *widget, QStringView code)
+{
+    QPalette palette = widget->palette();
+    const QColor color = ResolveColor(ParseToolkitColor(code), palette);
+    palette.setColor(QPalette::Window, color);
+    palette.setColor(QPalette::Base, color);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void InstallFontSubstitutions()
+{
+    const QStringList gothic{u"IPAGothic"_qs, u"IPAゴシック"_qs, u"Noto Sans Mono CJK JP"_qs,
+                             u"VL Gothic"_qs, u"Noto Sans CJK JP"_qs};
+    const QStringList proportional{u"IPAPGothic"_qs, u"IPA Pゴシック"_qs, u"Noto Sans CJK JP"_qs,
+                                   u"VL PGothic"_qs, u"IPAGothic"_qs};
+    QFont::insertSubstitutions(u"ＭＳ ゴシック"_qs, gothic);
+    QFont::insertSubstitutions(u"ＭＳ Ｐゴシック"_qs, proportional);
+    QFont::insertSubstitutions(u"Small Fonts"_qs, QStringList{u"DejaVu Sans"_qs} + proportional);
+    QFont::insertSubstitutions(u"Comic Sans MS"_qs,
+                               QStringList{u"Comic Neue"_qs, u"DejaVu Sans"_qs} + proportional);
+}
+
+QFont ToolkitFont(const QString &face, qreal points, bool bold)
+{
+    QFont font(face);
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+void SetMessageHook(MessageHook hook)
+{
+    Hook() = std::move(hook);
+}
+
+void ShowMessage(QWidget *owner, const QString &text, MessageStyle style)
+{
+    if (Hook()) {
+        Hook()(owner, text, style);
+        return;
+    }
+    QMessageBox box(style == MessageStyle::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
+                    AppInfo::Title(), text, QMessageBox::Ok, owner);
+    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
+}
+
+int ScreenPointer()
+{
+    return BusyDepth() > 0 ? PointerBusy : PointerDefault;
+}
+
+BusyPointer::BusyPointer()
+{
+    ++BusyDepth();
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+BusyPointer::~BusyPointer()
+{
+    QApplication::restoreOverrideCursor();
+    --BusyDepth();
+}
+
+} // namespace vornel

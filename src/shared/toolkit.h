@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QWidget;
+QT_END_NAMESPACE
+
+namespace vornel {
+
+// Window layouts are stated in twips; at 96 dots per inch a pixel is 15 twips. Qt's high-DPI
+// scaling turns these logical pixels into device pixels.
+inline constexpr int TwipsPerPixel = 15;
+
+constexpr int Twips(int twips)
+{
+    return (twips + TwipsPerPixel / 2) / TwipsPerPixel;
+}
+
+QRect TwipsRect(int left, int top, int width, int height);
+
+// A colour written as "&H00BBGGRR&" (blue, green, red) or a system colour "&H800000nn&".
+// A system colour is a role of the widget's palette; a plain colour is a fixed QColor.
+struct ToolkitColor
+{
+    QColor color;                                // valid for a plain colour
+    QPalette::ColorRole role = QPalette::NoRole; // set for a system colour
+};
+ToolkitColor ParseToolkitColor(QStringView code);
+QColor ResolveColor(const ToolkitColor &color, const QPalette &palette);
+void SetForeground(QWidget *widget, QStringView code);
+void SetBackground(QWidget *widget, QStringView code);
+
+// The fonts the windows name, mapped to fonts a Linux desktop has. Call once at start-up.
+void InstallFontSubstitutions();
+QFont ToolkitFont(const QString &face, qreal points, bool bold = false);
+
+// Message boxes: modal, one OK button, captioned with the application title.
+enum class MessageStyle
+{
+    Plain = 0,
+    Exclamation = 48
+};
+void ShowMessage(QWidget *owner, const QString &text, MessageStyle style = MessageStyle::Plain);
+
+// Tests replace the box with a recorder; an empty function restores the real box.
+using MessageHook = std::function<void(QWidget *owner, const QString &text, MessageStyle style)>;
+void SetMessageHook(MessageHook hook);
+
+// The screen pointer: 13 (arrow with hourglass) while a BusyPointer lives, 0 otherwise.
+inline constexpr int PointerDefault = 0;
+inline constexpr int PointerBusy = 13;
+int ScreenPointer();
+
+class BusyPointer
+{
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+
+} // namespace vornel
