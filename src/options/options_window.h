@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+QT_BEGIN_NAMESPACE
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+QT_END_NAMESPACE
+
+namespace vornel {
+
+// The second window: an about panel filled from the application metadata and a check of how
+// much of the user's web space the main window's current folder would take.
+class frmOptions : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // `folderOfFileList` answers, at each "Check", the folder the main window's file list shows.
+    frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFileList);
+
+    void setFolderSource(std::function<QString()> folderOfFileList);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Form_Load();
+    void Command1_Click();
+    void Command2_Click();
+    void Label12_Click();
+
+    std::function<QString()> m_folderOfFileList;
+
+    QLabel *picIcon = nullptr;
+    QLabel *lblTitle = nullptr;
+    QLabel *Label11 = nullptr;
+    QLabel *Label7 = nullptr;
+    QLabel *Label12 = nullptr;
+    QLabel *lblDisclaimer = nullptr;
+    QFrame *Line2 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLineEdit *Text7 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QLabel *Label10 = nullptr;
+    QLabel *Label6 = nullptr;
+    QFrame *Line4 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QLineEdit *Text6 = nullptr;
+};
+
+// Creates and loads the options window on first use (and again after it was closed), shows it
+// without blocking the main window, and brings it forward when it is already shown.
+void ShowOptionsWindow(QWidget *mainWindow, std::function<QString()> folderOfFileList);
+
+} // namespace vornel
