@@ -1,0 +1,443 @@
+#include "options/capacity_tally.h"
+#include "options/options_window.h"
+#include "shared/app_info.h"
+#include "shared/platform_error.h"
+#include "shared/program_icon.h"
+#include "shared/toolkit.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+using namespace vornel;
+using namespace vornel::test;
+
+namespace {
+
+struct RecordedMessage
+{
+    QString text;
+    MessageStyle style;
+};
+
+using FileSizes = QList<QPair<QString, qint64>>;
+
+bool MakeFolder(const QString &path, const FileSizes &files)
+{
+    if (!QDir().mkpath(path))
+        return false;
+    for (const auto &[name, size] : files) {
+        if (!WriteSized(path + u'/' + name, size))
+            return false;
+    }
+    return true;
+}
+
+const FileSizes ExampleFolder{{u"a.txt"_qs, 100},
+                              {u"b.jpg"_qs, 200},
+                              {u"c.jpeg"_qs, 300},
+                              {u"d.gif"_qs, 40},
+                              {u"e.htm"_qs, 5}};
+
+// The captions and texts a freshly loaded window shows in its capacity check.
+const QList<QPair<QString, QString>> StartTexts{{u"Label2"_qs, u"TXT data file size"_qs},
+                                                {u"Label3"_qs, u"JPG data file size"_qs},
+                                                {u"Label4"_qs, u"GIF data file size"_qs},
+                                                {u"Label5"_qs, u"ETC data file size"_qs},
+                                                {u"Label6"_qs, u"Total data file size"_qs},
+                                                {u"Text7"_qs, u"5000000"_qs},
+                                                {u"Text6"_qs, QString()}};
+
+} // namespace
+
+class TestOptionsWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void aboutPanel();
+    void programIcon();
+    void controlsInsideWindow();
+    void check_data();
+    void check();
+    void checkFollowsMainWindowFolder();
+    void quotaNotANumber_data();
+    void quotaNotANumber();
+    void folderGone();
+    void reopenShowsStartState_data();
+    void reopenShowsStartState();
+    void secondShowKeepsOneWindow();
+    void mailLinkOpensMailMessage();
+    void exitEndsWithWindowOpen();
+
+private:
+    frmOptions *open();
+    frmOptions *window() const;
+    QString textOf(const QString &control) const;
+    void setQuota(const QString &quota);
+    void pressCheck();
+    static void flushDeletes();
+
+    std::unique_ptr<QWidget> m_main;
+    std::unique_ptr<QTemporaryDir> m_dir; // fresh for every test
+    QString m_folder;
+    QList<RecordedMessage> m_messages;
+};
+
+frmOptions *TestOptionsWindow::open()
+{
+    ShowOptionsWindow(m_main.get(), [this] { return m_folder; });
+    return window();
+}
+
+frmOptions *TestOptionsWindow::window() const
+{
+    const auto found = m_main->findChildren<frmOptions *>(QString(), Qt::FindDirectChildrenOnly);
+    return found.size() == 1 ? found.front() : nullptr;
+}
+
+QString TestOptionsWindow::textOf(const QString &control) const
+{
+    if (const auto *label = window()->findChild<QLabel *>(control))
+        return label->text();
+    if (const auto *box = window()->findChild<QLineEdit *>(control))
+        return box->text();
+    return u"<no control %1>"_qs.arg(control);
+}
+
+void TestOptionsWindow::setQuota(const QString &quota)
+{
+    auto *text7 = window()->findChild<QLineEdit *>(u"Text7"_qs);
+    QVERIFY(text7);
+    QTest::keyClick(text7, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(text7, Qt::Key_Backspace);
+    QTest::keyClicks(text7, quota);
+    QCOMPARE(text7->text(), quota);
+}
+
+void TestOptionsWindow::pressCheck()
+{
+    auto *check = window()->findChild<QPushButton *>(u"Command1"_qs);
+    QVERIFY(check);
+    QCOMPARE(check->text(), u"Check"_qs);
+    QTest::mouseClick(check, Qt::LeftButton);
+}
+
+void TestOptionsWindow::flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void TestOptionsWindow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_main = std::make_unique<QWidget>();
+    m_main->show();
+    m_folder = m_dir->path();
+    m_messages.clear();
+    SetMessageHook([this](QWidget *, const QString &text, MessageStyle style) {
+        m_messages.append({text, style});
+    });
+}
+
+void TestOptionsWindow::cleanup()
+{
+    SetMessageHook({});
+    m_main.reset();
+    flushDeletes();
+    m_dir.reset();
+}
+
+void TestOptionsWindow::aboutPanel()
+{
+    QVERIFY(open());
+    QCOMPARE(window()->windowTitle(), u"Options"_qs);
+    QVERIFY(!(window()->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(window()->windowFlags() & Qt::WindowCloseButtonHint);
+    QVERIFY(window()->isWindow());
+    QVERIFY(window()->isVisible());
+    QVERIFY(!window()->isModal());
+
+    QCOMPARE(textOf(u"lblTitle"_qs), u"ヴォルネル/Vornel"_qs);
+    QCOMPARE(textOf(u"Label11"_qs), u"for Windows95/98 Version 1. 4"_qs);
+    QCOMPARE(textOf(u"Label7"_qs), AppInfo::RightsLine());
+    QCOMPARE(textOf(u"Label12"_qs), u"E-mail : "_qs + AppInfo::ContactAddress() + u' ');
+    QCOMPARE(textOf(u"lblDisclaimer"_qs), AppInfo::Comments());
+    QVERIFY(textOf(u"lblDisclaimer"_qs).startsWith(u"警告:"_qs));
+    QCOMPARE(textOf(u"Label1"_qs), u"Web Capacity Size Check"_qs);
+    QCOMPARE(textOf(u"Label10"_qs), u"－)"_qs);
+
+    const auto *icon = window()->findChild<QLabel *>(u"picIcon"_qs);
+    QVERIFY(icon);
+    QVERIFY(!icon->pixmap().isNull());
+    QCOMPARE(icon->size(), icon->pixmap().deviceIndependentSize().toSize());
+    QVERIFY(icon->toolTip().contains(AppInfo::Title()));
+    QVERIFY(icon->toolTip().contains(AppInfo::RightsLine()));
+}
+
+void TestOptionsWindow::programIcon()
+{
+    const QIcon icon = ProgramIcon();
+    QVERIFY(!icon.isNull());
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const int side : {16, 32, 48, 64, 128, 256}) {
+        QVERIFY2(sizes.contains(QSize(side, side)), qPrintable(QString::number(side)));
+        QCOMPARE(icon.pixmap(side, side).size(), QSize(side, side));
+    }
+    QVERIFY(open());
+    QVERIFY(!window()->windowIcon().isNull());
+    QCOMPARE(window()->windowIcon().availableSizes(), sizes);
+}
+
+void TestOptionsWindow::controlsInsideWindow()
+{
+    QVERIFY(open());
+    const QRect client = window()->rect();
+    const auto controls = window()->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    QVERIFY(controls.size() >= 19);
+    for (const QWidget *control : controls) {
+        QVERIFY2(client.contains(control->geometry()), qPrintable(control->objectName()));
+    }
+}
+
+void TestOptionsWindow::check_data()
+{
+    QTest::addColumn<FileSizes>("files");
+    QTest::addColumn<QString>("quota");
+    QTest::addColumn<QStringList>("expected"); // Label2..Label6, Text6
+
+    QTest::newRow("example folder")
+        << ExampleFolder << u"5000000"_qs
+        << QStringList{u"100 bite TXT"_qs, u"500 bite JPG"_qs, u"40 bite GIF"_qs,
+                       u"5 bite etc"_qs,   u"645 bite"_qs,     u"4999355 bite"_qs};
+    QTest::newRow("empty folder") << FileSizes{} << u"5000000"_qs
+                                  << QStringList{QString(), QString(),   QString(),
+                                                 QString(), u" bite"_qs, u"5000000 bite"_qs};
+    QTest::newRow("total above quota")
+        << ExampleFolder << u"525"_qs
+        << QStringList{u"100 bite TXT"_qs, u"500 bite JPG"_qs, u"40 bite GIF"_qs,
+                       u"5 bite etc"_qs,   u"645 bite"_qs,     u"-120 bite"_qs};
+    QTest::newRow("quota with a fraction")
+        << FileSizes{{u"photo.JPG"_qs, 100}} << u"500.5"_qs
+        << QStringList{QString(), u"100 bite JPG"_qs, QString(),
+                       QString(), u"100 bite"_qs,     u"400.5 bite"_qs};
+}
+
+void TestOptionsWindow::check()
+{
+    QFETCH(FileSizes, files);
+    QFETCH(QString, quota);
+    QFETCH(QStringList, expected);
+
+    m_folder = m_dir->filePath(u"写真"_qs);
+    QVERIFY(MakeFolder(m_folder, files));
+    QVERIFY(open());
+    setQuota(quota);
+    pressCheck();
+
+    const QStringList shown{textOf(u"Label2"_qs), textOf(u"Label3"_qs), textOf(u"Label4"_qs),
+                            textOf(u"Label5"_qs), textOf(u"Label6"_qs), textOf(u"Text6"_qs)};
+    QCOMPARE(shown, expected);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestOptionsWindow::checkFollowsMainWindowFolder()
+{
+    const QString first = m_dir->filePath(u"first"_qs);
+    const QString second = m_dir->filePath(u"second"_qs);
+    QVERIFY(MakeFolder(first, ExampleFolder));
+    QVERIFY(MakeFolder(second, {{u"only.gif"_qs, 7}}));
+
+    m_folder = first;
+    QVERIFY(open());
+    pressCheck();
+    QCOMPARE(textOf(u"Label6"_qs), u"645 bite"_qs);
+
+    // The main window moves to another folder while the options window stays open.
+    m_folder = second;
+    pressCheck();
+    QCOMPARE(textOf(u"Label2"_qs), QString());
+    QCOMPARE(textOf(u"Label3"_qs), QString());
+    QCOMPARE(textOf(u"Label4"_qs), u"7 bite GIF"_qs);
+    QCOMPARE(textOf(u"Label5"_qs), QString());
+    QCOMPARE(textOf(u"Label6"_qs), u"7 bite"_qs);
+    QCOMPARE(textOf(u"Text6"_qs), u"4999993 bite"_qs);
+
+    // A file added since the last press is counted at the next one.
+    QVERIFY(WriteSized(second + u"/notes.txt"_qs, 3));
+    pressCheck();
+    QCOMPARE(textOf(u"Label2"_qs), u"3 bite TXT"_qs);
+    QCOMPARE(textOf(u"Label6"_qs), u"10 bite"_qs);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestOptionsWindow::quotaNotANumber_data()
+{
+    QTest::addColumn<QString>("quota");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("letters") << u"abc"_qs;
+    QTest::newRow("digits then letters") << u"12abc"_qs;
+}
+
+void TestOptionsWindow::quotaNotANumber()
+{
+    QFETCH(QString, quota);
+    QVERIFY(MakeFolder(m_folder, ExampleFolder));
+    QVERIFY(open());
+    pressCheck();
+    QCOMPARE(textOf(u"Text6"_qs), u"4999355 bite"_qs);
+
+    setQuota(quota);
+    pressCheck();
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.front().style, MessageStyle::Exclamation);
+    QVERIFY2(m_messages.front().text.contains(u"数値"_qs), qPrintable(m_messages.front().text));
+    QCOMPARE(textOf(u"Text6"_qs), QString());
+    QCOMPARE(textOf(u"Label3"_qs), u"500 bite JPG"_qs);
+    QCOMPARE(textOf(u"Label6"_qs), u"645 bite"_qs);
+    QVERIFY(window()->isVisible());
+}
+
+void TestOptionsWindow::folderGone()
+{
+    m_folder = m_dir->filePath(u"消えたフォルダー"_qs);
+    QString reason;
+    try {
+        TallyFolder(m_folder, u"1"_qs);
+    } catch (const PlatformError &error) {
+        reason = error.reason();
+    }
+    QVERIFY(!reason.isEmpty());
+
+    QVERIFY(open());
+    pressCheck();
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.front().style, MessageStyle::Exclamation);
+    QVERIFY2(m_messages.front().text.contains(reason), qPrintable(m_messages.front().text));
+    QVERIFY(window()->isVisible());
+    QCOMPARE(textOf(u"Label6"_qs), u"Total data file size"_qs);
+}
+
+void TestOptionsWindow::reopenShowsStartState_data()
+{
+    QTest::addColumn<bool>("byOkButton");
+    QTest::newRow("OK button") << true;
+    QTest::newRow("close box") << false;
+}
+
+void TestOptionsWindow::reopenShowsStartState()
+{
+    QFETCH(bool, byOkButton);
+    QVERIFY(MakeFolder(m_folder, ExampleFolder));
+    QPointer<frmOptions> first = open();
+    QVERIFY(first);
+    setQuota(u"1234"_qs);
+    pressCheck();
+    QCOMPARE(textOf(u"Text6"_qs), u"589 bite"_qs);
+
+    if (byOkButton) {
+        auto *ok = first->findChild<QPushButton *>(u"Command2"_qs);
+        QVERIFY(ok);
+        QCOMPARE(ok->text(), u"OK"_qs);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    } else {
+        QVERIFY(first->close());
+    }
+    flushDeletes();
+    QVERIFY(first.isNull());
+
+    QVERIFY(open());
+    for (const auto &[control, text] : StartTexts)
+        QCOMPARE(textOf(control), text);
+    QCOMPARE(textOf(u"Label11"_qs), u"for Windows95/98 Version 1. 4"_qs);
+}
+
+void TestOptionsWindow::secondShowKeepsOneWindow()
+{
+    frmOptions *first = open();
+    QVERIFY(first);
+    setQuota(u"777"_qs);
+
+    QCOMPARE(open(), first);
+    QCOMPARE(textOf(u"Text7"_qs), u"777"_qs);
+
+    first->showMinimized();
+    QVERIFY(first->isMinimized());
+    QCOMPARE(open(), first);
+    QVERIFY(!first->isMinimized());
+    QVERIFY(first->isVisible());
+
+    int optionsWindows = 0;
+    for (const QWidget *widget : QApplication::topLevelWidgets())
+        optionsWindows += qobject_cast<const frmOptions *>(widget) ? 1 : 0;
+    QCOMPARE(optionsWindows, 1);
+}
+
+void TestOptionsWindow::mailLinkOpensMailMessage()
+{
+    // The offscreen platform has no desktop services, so the opener is started directly.
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    const QString record = bin.filePath(u"opened"_qs);
+    const QString script = bin.filePath(u"xdg-open"_qs);
+    QVERIFY(WriteFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" +
+                                  QFile::encodeName(record) + ".part\" && mv \"" +
+                                  QFile::encodeName(record) + ".part\" \"" +
+                                  QFile::encodeName(record) + "\"\n"));
+    QVERIFY(QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray oldPath = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(bin.path()) + ':' + oldPath);
+    const auto restorePath = qScopeGuard([&] { qputenv("PATH", oldPath); });
+
+    QVERIFY(open());
+    auto *link = window()->findChild<QLabel *>(u"Label12"_qs);
+    QVERIFY(link);
+    QTest::mouseClick(link, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 20000);
+
+    const QString subject = u"「ヴォルネル」バグ報告.意見等"_qs;
+    const QByteArray expectedUrl = "mailto:" + AppInfo::ContactAddress().toUtf8() +
+                                   "?subject=" + subject.toUtf8().toPercentEncoding();
+    QCOMPARE(ReadAll(record), "1\n" + expectedUrl + '\n');
+    QCOMPARE(QUrl::fromPercentEncoding(expectedUrl), AppInfo::ContactMailTarget());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestOptionsWindow::exitEndsWithWindowOpen()
+{
+    QPointer<frmOptions> shown;
+    bool visibleAtExit = false;
+    QTimer::singleShot(0, this, [&] {
+        shown = open();
+        visibleAtExit = shown && shown->isVisible();
+        QCoreApplication::exit(3);
+    });
+    QCOMPARE(QCoreApplication::exec(), 3);
+    QVERIFY(visibleAtExit);
+    QVERIFY(shown.isNull() || !shown->isVisible());
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("LC_ALL", "ja_JP.UTF-8");
+    QApplication app(argc, argv);
+    TestOptionsWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_options_window.moc"
