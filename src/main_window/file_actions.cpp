@@ -1,0 +1,47 @@
+#include "main_window/file_actions.h"
+
+#include "shared/folder_listing.h"
+#include "shared/platform_error.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace vornel {
+
+bool IsDeletablePicture(QStringView tail)
+{
+    const FileKind kind = KindOf(tail);
+    return kind == FileKind::JpegPicture || kind == FileKind::GifPicture;
+}
+
+void DeleteFileNow(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    int error = 0;
+    if (access(encoded.constData(), W_OK) != 0)
+        error = errno;
+    else if (unlink(encoded.constData()) != 0)
+        error = errno;
+    if (error == 0)
+        return;
+    throw PlatformError(error == ENOENT ? ErrorNumber::FileNotFound : ErrorNumber::PathFileAccess,
+                        QStringLiteral("「%1」を削除できません。(%2)")
+                            .arg(QDir::toNativeSeparators(path), SystemMessage(error)));
+}
+
+QString HtmlPageToOpen(const QString &folder, const QString &name)
+{
+    QString full = folder;
+    if (!full.endsWith(PathSeparator))
+        full += PathSeparator;
+    full += name;
+    const QString tail = full.right(4).toUpper();
+    if (tail == u".HTM" || tail == u"HTML")
+        return full;
+    return {};
+}
+
+} // namespace vornel

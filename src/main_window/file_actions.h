@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+namespace vornel {
+
+// Whether the delete command acts on a name whose last three characters are `tail`: JPEG and
+// GIF pictures only.
+bool IsDeletablePicture(QStringView tail);
+
+// Deletes the file at once, for good. A file without write permission is left alone, as a
+// read-only file is on a desktop. Throws PlatformError: FileNotFound when it is gone,
+// PathFileAccess when it cannot be deleted.
+void DeleteFileNow(const QString &path);
+
+// The page a double click on `name` in `folder` opens: the full path when its last four
+// characters read ".HTM" or "HTML" in any case, else an empty text.
+QString HtmlPageToOpen(const QString &folder, const QString &name);
+
+} // namespace vornel

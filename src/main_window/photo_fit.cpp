@@ -1,0 +1,51 @@
+#include "main_window/photo_fit.h"
+
+#include "shared/platform_error.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace vornel {
+
+std::int32_t NaturalTwips(qint64 pixels)
+{
+    const qint64 twips = pixels * 15;
+    if (pixels < 0 || twips > std::numeric_limits<std::int32_t>::max()) {
+        throw PlatformError(ErrorNumber::Overflow,
+                            QStringLiteral("画像が大きすぎます。(%1 ピクセル)").arg(pixels));
+    }
+    return static_cast<std::int32_t>(twips);
+}
+
+PhotoFit FitPhoto(std::int32_t x1, std::int32_t y1, std::int32_t xmax, std::int32_t ymax)
+{
+    float s = 0;
+    if (y1 > ymax) {
+        s = static_cast<float>(ymax) / static_cast<float>(y1);
+        if (static_cast<float>(xmax) < s * static_cast<float>(x1))
+            s = static_cast<float>(xmax) / static_cast<float>(x1);
+    } else if (x1 > xmax) {
+        s = static_cast<float>(xmax) / static_cast<float>(x1);
+    } else {
+        return {};
+    }
+    PhotoFit fit;
+    fit.scaled = true;
+    fit.height = s * static_cast<float>(y1);
+    fit.width = s * static_cast<float>(x1);
+    return fit;
+}
+
+int TwipsToPixels(float twips)
+{
+    // At least one pixel: a sliver of a picture still shows.
+    return std::max(1, static_cast<int>(std::lround(twips / 15.0f)));
+}
+
+QSize PhotoFit::pixelSize() const
+{
+    return {TwipsToPixels(width), TwipsToPixels(height)};
+}
+
+} // namespace vornel

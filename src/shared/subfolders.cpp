@@ -1,0 +1,114 @@
+#include "shared/subfolders.h"
+
+#include "shared/folder_listing.h"
+#include "shared/platform_error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vornel {
+
+namespace {
+
+struct DirCloser
+{
+    DIR *dir;
+    ~DirCloser() { closedir(dir); }
+};
+
+[[noreturn]] void ThrowUnreadable(const QString &folder, int error)
+{
+    throw PlatformError(error == ENOENT || error == ENOTDIR ? ErrorNumber::PathNotFound
+                                                            : ErrorNumber::PathFileAccess,
+                        QStringLiteral("フォルダー「%1」を読めません。(%2)")
+                            .arg(QDir::toNativeSeparators(folder), SystemMessage(error)));
+}
+
+bool CanList(const QString &folder)
+{
+    return access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0 &&
+           QFileInfo(folder).isDir();
+}
+
+} // namespace
+
+void SortNamesCaseless(QStringList &names)
+{
+    struct Keyed
+    {
+        QString key;
+        QString name;
+    };
+    QList<Keyed> keyed;
+    keyed.reserve(names.size());
+    for (QString &name : names) {
+        QString key = name.toCaseFolded();
+        keyed.append({std::move(key), std::move(name)});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        const int byKey = a.key.compare(b.key);
+        return byKey != 0 ? byKey < 0 : a.name < b.name;
+    });
+    names.clear();
+    for (Keyed &item : keyed)
+        names.append(std::move(item.name));
+}
+
+QStringList ListSubfolders(const QString &folder)
+{
+    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        ThrowUnreadable(folder, errno);
+    DirCloser closer{dir};
+    const int dirFd = dirfd(dir);
+
+    QStringList names;
+    for (;;) {
+        errno = 0;
+        const dirent *item = readdir(dir);
+        if (!item) {
+            if (errno != 0)
+                ThrowUnreadable(folder, errno);
+            break;
+        }
+        if (item->d_name[0] == '.')
+            continue;
+        bool isFolder = item->d_type == DT_DIR;
+        if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
+            struct stat info;
+            isFolder = fstatat(dirFd, item->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (isFolder)
+            names.append(QFile::decodeName(item->d_name));
+    }
+    SortNamesCaseless(names);
+    return names;
+}
+
+QString ParentFolder(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    if (slash <= 0)
+        return u"/"_qs;
+    return path.left(slash);
+}
+
+QString NearestExistingFolder(const QString &path)
+{
+    QString folder = path;
+    while (folder != u"/" && !folder.isEmpty()) {
+        if (CanList(folder))
+            return folder;
+        folder = ParentFolder(folder);
+    }
+    return u"/"_qs;
+}
+
+} // namespace vornel

@@ -1,0 +1,81 @@
+#include "shared/wildcard.h"
+
+namespace vornel {
+
+namespace {
+
+// Both texts are already case-folded. Backtracks to the last "*" only, which is enough for
+// wildcards without character classes.
+bool WildcardMatch(QStringView pattern, QStringView text)
+{
+    qsizetype p = 0;
+    qsizetype t = 0;
+    qsizetype starAt = -1;
+    qsizetype resumeAt = 0;
+    while (t < text.size()) {
+        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == text[t])) {
+            ++p;
+            ++t;
+        } else if (p < pattern.size() && pattern[p] == u'*') {
+            starAt = p++;
+            resumeAt = t;
+        } else if (starAt >= 0) {
+            p = starAt + 1;
+            t = ++resumeAt;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool HasThreeLetterExtension(QStringView piece)
+{
+    const qsizetype dot = piece.lastIndexOf(u'.');
+    if (dot < 0)
+        return false;
+    const QStringView extension = piece.mid(dot + 1);
+    return extension.size() == 3 && !extension.contains(u'*');
+}
+
+// The name with its extension cut to three characters, or an empty view when it has no
+// longer extension.
+QStringView ShortExtensionForm(QStringView name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot < 0 || name.size() - dot - 1 <= 3)
+        return {};
+    return name.left(dot + 4);
+}
+
+} // namespace
+
+FilePattern::FilePattern(QStringView text)
+{
+    for (QStringView piece : text.split(u';')) {
+        piece = piece.trimmed();
+        if (piece.isEmpty())
+            continue;
+        m_pieces.append({piece.toString().toCaseFolded(), HasThreeLetterExtension(piece)});
+    }
+}
+
+bool FilePattern::matches(QStringView name) const
+{
+    if (m_pieces.isEmpty())
+        return false;
+    const QString folded = name.toString().toCaseFolded();
+    const QStringView shortForm = ShortExtensionForm(folded);
+    for (const Piece &piece : m_pieces) {
+        if (WildcardMatch(piece.folded, folded))
+            return true;
+        if (piece.threeLetterExtension && !shortForm.isEmpty() &&
+            WildcardMatch(piece.folded, shortForm))
+            return true;
+    }
+    return false;
+}
+
+} // namespace vornel
