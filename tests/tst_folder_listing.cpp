@@ -75,6 +75,9 @@ void TestFolderListing::kindOf_data()
     QTest::newRow("trailing space") << u"x.jpg "_qs << FileKind::Other;
     QTest::newRow("space before gif") << u"x. gif"_qs << FileKind::GifPicture;
     QTest::newRow("full-width") << u"写真.ＪＰＧ"_qs << FileKind::Other;
+    QTest::newRow("dotless i upper-cases to I") << u"x.gıf"_qs << FileKind::GifPicture;
+    QTest::newRow("tab at the end") << u"x.jpg\t"_qs << FileKind::Other;
+    QTest::newRow("control character in tail") << u"x.j\x01g"_qs << FileKind::Other;
 }
 
 void TestFolderListing::kindOf()

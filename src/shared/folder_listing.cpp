@@ -9,6 +9,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +23,26 @@ struct DirCloser
     DIR *dir;
     ~DirCloser() { closedir(dir); }
 };
+
+// Fills the entry's name in place, so a pass over many plain names makes no allocation once
+// the buffers have grown; a visitor that kept a copy gets fresh buffers by detaching.
+void SetEntryName(FolderEntry &entry, const char *fileSystemName)
+{
+    const qsizetype length = qsizetype(std::strlen(fileSystemName));
+    entry.encodedName.resize(length);
+    std::memcpy(entry.encodedName.data(), fileSystemName, size_t(length));
+    bool ascii = true;
+    for (qsizetype i = 0; i < length; ++i)
+        ascii = ascii && static_cast<unsigned char>(fileSystemName[i]) < 0x80;
+    if (!ascii) {
+        entry.name = QFile::decodeName(entry.encodedName);
+        return;
+    }
+    entry.name.resize(length);
+    QChar *chars = entry.name.data();
+    for (qsizetype i = 0; i < length; ++i)
+        chars[i] = QChar(static_cast<char16_t>(fileSystemName[i]));
+}
 
 bool EntryVanished(int errorCode)
 {
@@ -46,11 +67,49 @@ QString JoinPath(const QString &folder, const QString &name)
     return folder + PathSeparator + name;
 }
 
+namespace {
+
+char AsciiUpper(char16_t c)
+{
+    return static_cast<char>(c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c);
+}
+
+bool IsAsciiSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+} // namespace
+
 FileKind KindOf(QStringView name)
 {
     if (name.size() < 3)
         return FileKind::Other;
-    const QString tail = name.right(3).trimmed().toString().toUpper();
+    // The usual tail is ASCII, read without building strings; anything else, whose upper case
+    // or spaces need Unicode's rules, takes the general way.
+    const QStringView last = name.right(3);
+    if (last[0].unicode() < 0x80 && last[1].unicode() < 0x80 && last[2].unicode() < 0x80) {
+        qsizetype begin = 0;
+        qsizetype end = 3;
+        while (begin < end && IsAsciiSpace(last[begin].unicode()))
+            ++begin;
+        while (end > begin && IsAsciiSpace(last[end - 1].unicode()))
+            --end;
+        char tail[4] = {};
+        for (qsizetype i = begin; i < end; ++i)
+            tail[i - begin] = AsciiUpper(last[i].unicode());
+        const std::string_view t(tail, size_t(end - begin));
+        if (t == "JPG" || t == "PEG")
+            return FileKind::JpegPicture;
+        if (t == "GIF")
+            return FileKind::GifPicture;
+        if (t == "TXT")
+            return FileKind::Text;
+        if (t == "HTM" || t == "TML")
+            return FileKind::HtmlPage;
+        return FileKind::Other;
+    }
+    const QString tail = last.trimmed().toString().toUpper();
     if (tail == u"JPG" || tail == u"PEG")
         return FileKind::JpegPicture;
     if (tail == u"GIF")
@@ -100,8 +159,7 @@ void ForEachFolderFile(const QString &folder, EntryFacts facts,
         if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
             continue; // directories, FIFOs, sockets and devices never count
 
-        entry.encodedName = QByteArray(item->d_name);
-        entry.name = QFile::decodeName(entry.encodedName);
+        SetEntryName(entry, item->d_name);
         if (accept && !accept(entry.name))
             continue;
 
