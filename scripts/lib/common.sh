@@ -5,6 +5,9 @@ VORNEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Packages every build needs.
 VORNEL_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev)
+# Making and checking the Debian package, running the program on a virtual display and
+# taking its screenshots.
+VORNEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool x11-utils imagemagick)
 
 vornel_missing_packages() {
     local missing=() pkg
