@@ -5,6 +5,8 @@ VORNEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Packages every build needs.
 VORNEL_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev)
+# The fuzz targets need clang and its libFuzzer and sanitizer runtimes.
+VORNEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Making and checking the Debian package, running the program on a virtual display and
 # taking its screenshots.
 VORNEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool x11-utils imagemagick)

@@ -13,12 +13,13 @@ bool WildcardMatch(QStringView pattern, QStringView text)
     qsizetype starAt = -1;
     qsizetype resumeAt = 0;
     while (t < text.size()) {
-        if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == text[t])) {
-            ++p;
-            ++t;
-        } else if (p < pattern.size() && pattern[p] == u'*') {
+        // A "*" is always a wildcard, even facing a "*" in the name.
+        if (p < pattern.size() && pattern[p] == u'*') {
             starAt = p++;
             resumeAt = t;
+        } else if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == text[t])) {
+            ++p;
+            ++t;
         } else if (starAt >= 0) {
             p = starAt + 1;
             t = ++resumeAt;

@@ -1,0 +1,124 @@
+#pragma once
+
+// Fault injection and privileged fixtures for the hostile-input tests.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+#include <functional>
+#include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace vornel::test {
+
+// Called, when set, before every fstatat the code under test makes, with the entry's name.
+// Lets a test remove or rename files at the exact moment between reading a name and its facts.
+inline std::function<void(const char *name)> &BeforeStat()
+{
+    static std::function<void(const char *)> hook;
+    return hook;
+}
+
+// Root reads and writes whatever the permission bits say. Dropping the two overriding
+// capabilities from this thread's effective set makes the bits bind root as well, so
+// "unreadable" and "read-only" can be provoked; they come back when the object goes.
+class PermissionBitsBind
+{
+public:
+    PermissionBitsBind()
+    {
+        if (geteuid() != 0) {
+            m_active = true;
+            return;
+        }
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
+        m_active = m_dropped;
+    }
+    ~PermissionBitsBind()
+    {
+        if (m_dropped)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+    PermissionBitsBind(const PermissionBitsBind &) = delete;
+    PermissionBitsBind &operator=(const PermissionBitsBind &) = delete;
+
+    // False when running as root without the right to change capabilities.
+    bool active() const { return m_active; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+    bool m_active = false;
+};
+
+// A small tmpfs mounted at a fresh folder, unmounted when the object goes. Needs root.
+class SmallVolume
+{
+public:
+    SmallVolume(const QString &mountPoint, const QByteArray &options) : m_path(mountPoint)
+    {
+        if (geteuid() != 0 || !QDir().mkpath(mountPoint))
+            return;
+        m_mounted = mount("tmpfs", QFile::encodeName(mountPoint).constData(), "tmpfs", 0,
+                          options.constData()) == 0;
+    }
+    ~SmallVolume() { unmount(); }
+    SmallVolume(const SmallVolume &) = delete;
+    SmallVolume &operator=(const SmallVolume &) = delete;
+
+    bool mounted() const { return m_mounted; }
+    QString path() const { return m_path; }
+    bool unmount()
+    {
+        if (!m_mounted)
+            return true;
+        m_mounted = umount2(QFile::encodeName(m_path).constData(), MNT_DETACH) != 0;
+        return !m_mounted;
+    }
+
+private:
+    QString m_path;
+    bool m_mounted = false;
+};
+
+// Creates a file whose name is exactly the given bytes, which need not be valid UTF-8.
+inline bool WriteRawNamed(const QString &folder, const QByteArray &name, const QByteArray &bytes)
+{
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    FILE *file = fopen(path.constData(), "wb");
+    if (!file)
+        return false;
+    const bool ok = fwrite(bytes.constData(), 1, bytes.size(), file) == size_t(bytes.size());
+    return fclose(file) == 0 && ok;
+}
+
+inline void RemoveRawNamed(const QString &folder, const QByteArray &name)
+{
+    unlink((QFile::encodeName(folder) + '/' + name).constData());
+}
+
+} // namespace vornel::test
+
+// Interposes the C library's fstatat for the whole test program, so BeforeStat sees the calls
+// of the library under test. Include this header from exactly one source file per program.
+#include <dlfcn.h>
+
+extern "C" int fstatat(int fd, const char *path, struct stat *buf, int flag) noexcept
+{
+    using Real = int (*)(int, const char *, struct stat *, int);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fstatat"));
+    // A copy, so a hook may clear itself while it runs.
+    if (const auto hook = vornel::test::BeforeStat())
+        hook(path);
+    return real(fd, path, buf, flag);
+}
