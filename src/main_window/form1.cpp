@@ -1,0 +1,424 @@
+#include "main_window/form1.h"
+
+#include "album/album_writer.h"
+#include "main_window/file_actions.h"
+#include "main_window/photo_fit.h"
+#include "options/options_window.h"
+#include "shared/app_info.h"
+#include "shared/drive_list.h"
+#include "shared/file_list.h"
+#include "shared/folder_list.h"
+#include "shared/folder_listing.h"
+#include "shared/image_box.h"
+#include "shared/picture_loading.h"
+#include "shared/platform_error.h"
+#include "shared/program_icon.h"
+#include "shared/shell_open.h"
+#include "shared/subfolders.h"
+#include "shared/toolkit.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <QScopedValueRollback>
+
+#include <exception>
+#include <type_traits>
+
+namespace vornel {
+
+namespace {
+
+const QString JpegPattern = u"*.jpg;*.jpe"_qs;
+const QString HtmlPattern = u"*.htm"_qs;
+const QString FileNotFoundNotice = u"File Not Find"_qs;
+const QString NotAPictureMessage = u"画像ファイルでは、ありません。"_qs;
+const QString DriveNotReadyMessage =
+    u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_qs;
+const QString ApplicationErrorMessage = u"ｱﾌﾟﾘｹｰｼｮﾝ ｴﾗｰです。"_qs;
+
+QString Native(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+// The notice under the buttons: "(C) " and the rights holder, short enough for its label.
+QString RightsNotice()
+{
+    QString holder = AppInfo::RightsLine();
+    for (const QString &lead : {u"Copyright "_qs, u"(C) "_qs, u"©"_qs}) {
+        if (holder.startsWith(lead, Qt::CaseInsensitive))
+            holder = holder.mid(lead.size()).trimmed();
+    }
+    return u"(C) "_qs + holder;
+}
+
+QPushButton *MakeButton(QWidget *parent, const QString &caption, QRect geometry,
+                        const QString &tooltip)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setGeometry(geometry);
+    button->setToolTip(tooltip);
+    return button;
+}
+
+QLineEdit *MakeHiddenText(QWidget *parent, const QString &text, QRect geometry)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setGeometry(geometry);
+    edit->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_qs, 9));
+    edit->hide();
+    return edit;
+}
+
+} // namespace
+
+template <typename Handler> void Form1::Run(Handler handler)
+{
+    try {
+        if constexpr (std::is_member_function_pointer_v<Handler>)
+            (this->*handler)();
+        else
+            handler();
+    } catch (const PlatformError &error) {
+        ShowMessage(this, error.reason(), MessageStyle::Exclamation);
+    } catch (const std::exception &) {
+        ShowMessage(this, ApplicationErrorMessage, MessageStyle::Exclamation);
+    }
+}
+
+Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowCloseButtonHint),
+      m_startFolder(startFolder)
+{
+    setWindowTitle(u"ImageViewer Vornel"_qs);
+    setWindowIcon(ProgramIcon());
+    setFont(ToolkitFont(u"ＭＳ ゴシック"_qs, 10.5));
+    // The layout is a fixed table of positions; the window's inside takes the stated size.
+    const QRect frame = TwipsRect(7560, 3315, 3750, 4020);
+    setFixedSize(frame.size());
+    move(frame.topLeft());
+
+    Drive1 = new DriveList(volumes, this);
+    Dir1 = new FolderList(volumes, this);
+    createControls();
+    connectHandlers();
+    Run(&Form1::Form_Load);
+}
+
+void Form1::createControls()
+{
+    lbl_タイトル = new QLabel(AppInfo::Title(), this);
+    lbl_タイトル->setGeometry(TwipsRect(0, 120, 2652, 372));
+    lbl_タイトル->setAlignment(Qt::AlignCenter);
+    lbl_タイトル->setFont(ToolkitFont(u"ＭＳ ゴシック"_qs, 15.75, true));
+    SetForeground(lbl_タイトル, u"&H00FF0000&");
+    lbl_タイトル->installEventFilter(this);
+
+    Drive1->setGeometry(TwipsRect(0, 480, 1812, 312));
+    Dir1->setGeometry(TwipsRect(0, 840, 1812, 1272));
+
+    File1 = new FileList(this);
+    File1->setGeometry(TwipsRect(0, 2160, 1812, 1770));
+    File1->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_qs, 10.5));
+    File1->setPattern(JpegPattern);
+
+    Image1 = new ImageBox(this);
+    Image1->setGeometry(TwipsRect(1920, 480, 1812, 1572));
+
+    Command1 = MakeButton(this, u"Album"_qs, TwipsRect(1920, 2208, 1812, 372),
+                          u"JPG画像を編集してサムネイル形式のＨＴＭＬファイルを作成します。"_qs);
+
+    Image2 = new ImageBox(this);
+    Image2->setGeometry(TwipsRect(1920, 2280, 252, 252));
+    Image2->hide();
+
+    Text4 = MakeHiddenText(this, u"*.jpg;"_qs, TwipsRect(2160, 2280, 372, 264));
+    Text3 = MakeHiddenText(this, QString(), TwipsRect(2520, 2280, 372, 264));
+
+    Command7 = MakeButton(this, u"JpgDel"_qs, TwipsRect(1920, 2640, 852, 372),
+                          u"選択されたJPG形式のファイルを削除します。"_qs);
+    Command2 = MakeButton(
+        this, u"Options"_qs, TwipsRect(2880, 2640, 852, 372),
+        u"オマケのボタンです。指定フォルダ内のファイルサイズを集計する画面に飛びます。"_qs);
+    Command2->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_qs, 10.5));
+    cmd_quit = MakeButton(this, u"Exit"_qs, TwipsRect(1920, 3120, 1812, 372),
+                          u"プログラムを閉じます。"_qs);
+
+    Check3 = new QCheckBox(u"HTML"_qs, this);
+    Check3->setGeometry(TwipsRect(1920, 3600, 852, 180));
+    Check3->setFont(ToolkitFont(u"Small Fonts"_qs, 7.5));
+    Check3->setToolTip(u"ＨＴＭＬ形式のファイルをリストに追加します。"_qs);
+
+    Label2 = new QLabel(RightsNotice(), this);
+    Label2->setGeometry(TwipsRect(1920, 3840, 1932, 252));
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setFont(ToolkitFont(u"Comic Sans MS"_qs, 6));
+    SetForeground(Label2, u"&H00C00000&");
+    Label2->setToolTip(QStringLiteral("%1 Version %2.%3\n%4")
+                           .arg(AppInfo::Title())
+                           .arg(AppInfo::Major())
+                           .arg(AppInfo::Minor())
+                           .arg(AppInfo::RightsLine()));
+}
+
+void Form1::connectHandlers()
+{
+    connect(Drive1, &DriveList::changed, this, [this] { Run(&Form1::Drive1_Change); });
+    connect(Dir1, &FolderList::changed, this, [this] { Run(&Form1::Dir1_Change); });
+    connect(Dir1, &FolderList::failed, this, [this](int number, const QString &reason) {
+        Run([this, number, reason] {
+            FolderUnreadable(PlatformError(number, reason), Dir1->path());
+        });
+    });
+    connect(File1, &FileList::clicked, this, [this] { Run(&Form1::File1_Click); });
+    connect(File1, &FileList::doubleClicked, this, [this] { Run(&Form1::File1_DblClick); });
+    connect(File1, &FileList::lostFocus, this, [this] { Run(&Form1::File1_LostFocus); });
+    connect(Check3, &QCheckBox::toggled, this, [this] { Run(&Form1::Check3_Click); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Run(&Form1::Command1_Click); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Run(&Form1::Command2_Click); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Run(&Form1::Command7_Click); });
+    connect(cmd_quit, &QPushButton::clicked, this, [this] { Run(&Form1::cmd_quit_Click); });
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lbl_タイトル && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton &&
+            lbl_タイトル->rect().contains(mouse->position().toPoint()))
+            Run(&Form1::lbl_タイトル_Click);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::Form_Load()
+{
+    setWindowState(Qt::WindowNoState);
+    const QString start =
+        NearestExistingFolder(QDir::cleanPath(QDir(m_startFolder).absolutePath()));
+    Drive1->setDrive(start);
+    Dir1->setPath(start);
+}
+
+void Form1::Drive1_Change()
+{
+    try {
+        Dir1->setDrive(Drive1->drive());
+    } catch (const PlatformError &error) {
+        if (error.number() == ErrorNumber::DeviceUnavailable) {
+            ShowMessage(this, DriveNotReadyMessage, MessageStyle::Exclamation);
+            Drive1->setDrive(Dir1->path());
+        } else {
+            ShowMessage(this, ApplicationErrorMessage, MessageStyle::Exclamation);
+        }
+    }
+}
+
+void Form1::Dir1_Change()
+{
+    try {
+        File1->setPath(Dir1->path());
+    } catch (const PlatformError &error) {
+        FolderUnreadable(error, Dir1->path());
+    }
+}
+
+void Form1::Check3_Click()
+{
+    try {
+        if (Check3->isChecked()) {
+            Text3->setText(HtmlPattern);
+            Text4->setText(Text3->text());
+            File1->setPattern(Text3->text());
+        } else {
+            Text3->setText(QString());
+            Text4->setText(JpegPattern + Text3->text());
+            File1->setPattern(JpegPattern + Text3->text());
+        }
+    } catch (const PlatformError &error) {
+        FolderUnreadable(error, File1->path());
+    }
+}
+
+void Form1::Command1_Click()
+{
+    Image1->clearPicture();
+    const QString folder = File1->path();
+    int count = 0;
+    try {
+        const BusyPointer busy;
+        count = WriteAlbum(folder);
+    } catch (const PlatformError &error) {
+        if (!QFileInfo(folder).isDir()) {
+            FolderUnreadable(error, folder);
+            return;
+        }
+        ShowMessage(this,
+                    QStringLiteral("フォルダー「%1」にアルバムを作成できませんでした。\n%2")
+                        .arg(Native(folder), error.reason()),
+                    MessageStyle::Exclamation);
+        return;
+    }
+    if (count > 0)
+        Check3->setChecked(true);
+}
+
+void Form1::Command2_Click()
+{
+    ShowOptionsWindow(this, [this] { return File1->path(); });
+}
+
+void Form1::cmd_quit_Click()
+{
+    // Ends the event loop at once; every window, the options window included, goes with it.
+    QCoreApplication::exit(0);
+}
+
+void Form1::lbl_タイトル_Click()
+{
+    ShellOpen(this, AppInfo::DownloadPage());
+}
+
+void Form1::File1_Click()
+{
+    try {
+        temp = File1->fileName().right(3).trimmed().toUpper();
+        if (temp == u"TML" || temp == u"HTM")
+            return;
+        PathCheck();
+        const PictureHeader header = ReadPictureHeader(SelectedFiles);
+        Image2->setPicture(QImage(), header.naturalSize);
+        Image1->clearPicture();
+        if (temp == u"JPG" || temp == u"PEG") {
+            jpg_imageset();
+            // Decoded only as large as it is shown.
+            QSize shown;
+            if (Image1->stretch()) {
+                shown = Image1->size() * Image1->devicePixelRatioF();
+                if (shown.width() > header.naturalSize.width() ||
+                    shown.height() > header.naturalSize.height())
+                    shown = Image1->size();
+            }
+            Image1->setPicture(LoadPicture(SelectedFiles, shown), header.naturalSize);
+        }
+    } catch (const PlatformError &error) {
+        // The box never goes on showing a picture other than the one selected.
+        Image1->clearPicture();
+        switch (error.number()) {
+        case ErrorNumber::FileNotFound:
+            Image1->resize(TwipsRect(1920, 480, PreviewBoxWidth, PreviewBoxHeight).size());
+            Image1->setNotice(FileNotFoundNotice);
+            break;
+        case ErrorNumber::InvalidPicture:
+            ShowMessage(this, NotAPictureMessage, MessageStyle::Plain);
+            break;
+        default:
+            ShowMessage(this, QString(), MessageStyle::Plain);
+            break;
+        }
+    }
+}
+
+void Form1::File1_LostFocus()
+{
+    Image1->clearPicture();
+}
+
+void Form1::File1_DblClick()
+{
+    const int index = File1->listIndex();
+    if (index < 0 || !File1->isSelected(index))
+        return;
+    const QString page = HtmlPageToOpen(File1->path(), File1->fileName());
+    if (!page.isEmpty())
+        ShellOpen(this, page);
+}
+
+void Form1::Command7_Click()
+{
+    try {
+        temp = File1->fileName().right(3);
+        PathCheck();
+        Image1->clearPicture();
+        if (IsDeletablePicture(temp))
+            DeleteFileNow(SelectedFiles);
+    } catch (const PlatformError &error) {
+        Image1->clearPicture();
+        if (error.number() == ErrorNumber::InvalidPicture)
+            ShowMessage(this, NotAPictureMessage, MessageStyle::Plain);
+        return;
+    }
+    RefreshFileList();
+    Image1->clearPicture();
+}
+
+void Form1::PathCheck()
+{
+    SelectedFiles = JoinPath(File1->path(), File1->fileName());
+}
+
+void Form1::jpg_imageset()
+{
+    Image1->setStretch(false);
+    X1 = NaturalTwips(Image2->width());
+    Y1 = NaturalTwips(Image2->height());
+    Xmax = PreviewBoxWidth;
+    Ymax = PreviewBoxHeight;
+    PhotoScale();
+}
+
+void Form1::PhotoScale()
+{
+    const PhotoFit fit = FitPhoto(X1, Y1, Xmax, Ymax);
+    if (!fit.scaled) {
+        Image1->setStretch(false);
+        return;
+    }
+    Image1->resize(fit.pixelSize());
+    Image1->setStretch(true);
+}
+
+void Form1::RefreshFileList()
+{
+    try {
+        File1->refresh();
+    } catch (const PlatformError &error) {
+        FolderUnreadable(error, File1->path());
+    }
+}
+
+void Form1::FolderUnreadable(const PlatformError &error, const QString &folder)
+{
+    if (m_recovering)
+        return; // one message per failure; the recovery itself failing changes nothing more
+    const QScopedValueRollback recovering(m_recovering, true);
+    const QString target = NearestExistingFolder(folder);
+    ShowMessage(this,
+                QStringLiteral("%1\n「%2」を表示します。").arg(error.reason(), Native(target)),
+                MessageStyle::Exclamation);
+    MoveListsTo(target);
+}
+
+void Form1::MoveListsTo(const QString &folder)
+{
+    try {
+        Dir1->setPath(folder);
+        if (File1->path() != Dir1->path())
+            File1->setPath(Dir1->path());
+        Drive1->setDrive(Dir1->path());
+    } catch (const PlatformError &) {
+        // The folder went too, in between; the lists stay where they are.
+    }
+}
+
+} // namespace vornel

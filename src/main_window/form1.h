@@ -1,0 +1,95 @@
+#pragma once
+
+#include "shared/volumes.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+
+QT_BEGIN_NAMESPACE
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+QT_END_NAMESPACE
+
+namespace vornel {
+
+class DriveList;
+class FileList;
+class FolderList;
+class ImageBox;
+class PlatformError;
+
+// The main window: drive, folder and file lists that follow one another, the preview of the
+// selected picture, and the commands that work on the folder the file list shows.
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Form1(const QString &startFolder,
+                   std::shared_ptr<VolumeSource> volumes = SystemVolumes(),
+                   QWidget *parent = nullptr);
+
+    QLabel *lbl_タイトル = nullptr;
+    DriveList *Drive1 = nullptr;
+    FolderList *Dir1 = nullptr;
+    FileList *File1 = nullptr;
+    ImageBox *Image1 = nullptr;
+    QPushButton *Command1 = nullptr;
+    ImageBox *Image2 = nullptr;
+    QLineEdit *Text4 = nullptr;
+    QLineEdit *Text3 = nullptr;
+    QPushButton *Command7 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *cmd_quit = nullptr;
+    QCheckBox *Check3 = nullptr;
+    QLabel *Label2 = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void connectHandlers();
+
+    void Form_Load();
+    void Drive1_Change();
+    void Dir1_Change();
+    void Check3_Click();
+    void Command1_Click();
+    void Command2_Click();
+    void cmd_quit_Click();
+    void lbl_タイトル_Click();
+    void File1_Click();
+    void File1_LostFocus();
+    void File1_DblClick();
+    void Command7_Click();
+
+    void PathCheck();
+    void jpg_imageset();
+    void PhotoScale();
+
+    // Runs a handler so that nothing it throws reaches the event loop.
+    template <typename Handler> void Run(Handler handler);
+    // The file list's folder can no longer be read: say so and show the nearest folder that
+    // can.
+    void FolderUnreadable(const PlatformError &error, const QString &folder);
+    void MoveListsTo(const QString &folder);
+    void RefreshFileList();
+
+    QString m_startFolder;
+    bool m_recovering = false;
+
+    QString SelectedFiles;
+    QString temp;
+    std::int32_t X1 = 0;
+    std::int32_t Y1 = 0;
+    std::int16_t Xmax = 0;
+    std::int16_t Ymax = 0;
+};
+
+} // namespace vornel

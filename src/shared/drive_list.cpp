@@ -1,0 +1,70 @@
+#include "shared/drive_list.h"
+
+#include <QDir>
+
+namespace vornel {
+
+namespace {
+
+QString ItemText(const Volume &volume)
+{
+    const QString root = QDir::toNativeSeparators(volume.rootPath);
+    if (volume.label.isEmpty())
+        return root;
+    return root + u" ["_qs + volume.label + u']';
+}
+
+} // namespace
+
+DriveList::DriveList(std::shared_ptr<VolumeSource> volumes, QWidget *parent)
+    : QComboBox(parent), m_volumes(std::move(volumes)), m_drive(u"/"_qs)
+{
+    setEditable(false);
+    connect(this, &QComboBox::activated, this, &DriveList::choose);
+    refresh();
+}
+
+void DriveList::refresh()
+{
+    m_listed = m_volumes->volumes();
+    const QSignalBlocker blocker(this);
+    clear();
+    for (const Volume &volume : std::as_const(m_listed))
+        addItem(ItemText(volume), volume.rootPath);
+    selectCurrent();
+}
+
+void DriveList::selectCurrent()
+{
+    const QSignalBlocker blocker(this);
+    int index = findData(m_drive);
+    if (index < 0) {
+        // A volume that went away stays shown while it is the current one.
+        addItem(QDir::toNativeSeparators(m_drive), m_drive);
+        index = count() - 1;
+    }
+    setCurrentIndex(index);
+}
+
+void DriveList::setDrive(const QString &path)
+{
+    m_drive = VolumeRootOf(m_listed, path);
+    selectCurrent();
+}
+
+void DriveList::showPopup()
+{
+    refresh();
+    QComboBox::showPopup();
+}
+
+void DriveList::choose(int index)
+{
+    const QString root = itemData(index).toString();
+    if (root.isEmpty() || root == m_drive)
+        return;
+    m_drive = root;
+    emit changed();
+}
+
+} // namespace vornel

@@ -1,0 +1,154 @@
+#include "shared/file_list.h"
+
+#include "shared/folder_listing.h"
+#include "shared/subfolders.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QListView>
+#include <QVBoxLayout>
+
+namespace vornel {
+
+int FileNamesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_names.size());
+}
+
+QVariant FileNamesModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_names.size())
+        return {};
+    return m_names.at(index.row());
+}
+
+void FileNamesModel::setNames(QStringList names)
+{
+    beginResetModel();
+    m_names = std::move(names);
+    endResetModel();
+}
+
+FileList::FileList(QWidget *parent)
+    : QWidget(parent), m_view(new QListView(this)), m_model(new FileNamesModel(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_view->setModel(m_model);
+    m_view->setUniformItemSizes(true);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->installEventFilter(this);
+    setFocusProxy(m_view);
+
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_updating && !fileName().isEmpty())
+            emit clicked();
+    });
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.isValid())
+            emit doubleClicked();
+    });
+}
+
+void FileList::relist(const QString &folder, const QString &patternText)
+{
+    if (folder.isEmpty()) {
+        m_patternText = patternText; // nothing to list before the first folder
+        return;
+    }
+    const FilePattern pattern(patternText);
+    QStringList names;
+    ForEachFolderFile(
+        folder, EntryFacts::NamesOnly,
+        [&names](const FolderEntry &entry) { names.append(entry.name); },
+        [&pattern](QStringView name) { return pattern.matches(name); });
+    SortNamesCaseless(names);
+
+    m_updating = true;
+    m_model->setNames(std::move(names));
+    m_view->selectionModel()->clear();
+    m_updating = false;
+    m_path = folder;
+    m_patternText = patternText;
+}
+
+void FileList::setPath(const QString &folder)
+{
+    relist(folder, m_patternText);
+}
+
+void FileList::setPattern(const QString &pattern)
+{
+    // The pattern is taken even when the folder cannot be read, so the next folder shown
+    // lists in the new mode.
+    m_patternText = pattern;
+    relist(m_path, pattern);
+}
+
+void FileList::refresh()
+{
+    relist(m_path, m_patternText);
+}
+
+int FileList::selectedRow() const
+{
+    const QModelIndexList selected = m_view->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+int FileList::listIndex() const
+{
+    // The selection is updated before the current index, and the click is raised in between.
+    const int selected = selectedRow();
+    if (selected >= 0)
+        return selected;
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? current.row() : -1;
+}
+
+void FileList::setListIndex(int index)
+{
+    if (index < 0 || index >= listCount()) {
+        m_view->selectionModel()->clear();
+        return;
+    }
+    m_view->setCurrentIndex(m_model->index(index));
+}
+
+bool FileList::isSelected(int index) const
+{
+    return index >= 0 && index < listCount() &&
+           m_view->selectionModel()->isSelected(m_model->index(index));
+}
+
+QString FileList::fileName() const
+{
+    const int index = selectedRow();
+    return index >= 0 ? m_model->names().at(index) : QString();
+}
+
+int FileList::listCount() const
+{
+    return int(m_model->names().size());
+}
+
+QString FileList::list(int index) const
+{
+    return index >= 0 && index < listCount() ? m_model->names().at(index) : QString();
+}
+
+bool FileList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::FocusOut) {
+        // Another window taking the focus (a message box, another program) is not the user
+        // moving to another control.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            emit lostFocus();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace vornel

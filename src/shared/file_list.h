@@ -1,0 +1,83 @@
+#pragma once
+
+#include "shared/wildcard.h"
+
+#include <QAbstractListModel>
+#include <QStringList>
+#include <QWidget>
+
+QT_BEGIN_NAMESPACE
+class QListView;
+QT_END_NAMESPACE
+
+namespace vornel {
+
+// The names a file list shows, in the order it shows them.
+class FileNamesModel : public QAbstractListModel
+{
+    Q_OBJECT
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+
+    const QStringList &names() const { return m_names; }
+    void setNames(QStringList names);
+
+private:
+    QStringList m_names;
+};
+
+// The file list: the ordinary files of one folder whose names match a pattern, sorted by name
+// with letter case ignored. A model and a view, so folders of many thousand files list at once.
+class FileList : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FileList(QWidget *parent = nullptr);
+
+    QString path() const { return m_path; }
+    QString pattern() const { return m_patternText; }
+    // Each relists the folder. They throw PlatformError when it cannot be read, and then keep
+    // the folder and names they had; a new pattern is kept all the same.
+    void setPath(const QString &folder);
+    void setPattern(const QString &pattern);
+    void refresh();
+
+    // The selected entry, else the entry with the focus mark, else -1.
+    int listIndex() const;
+    void setListIndex(int index);
+    bool isSelected(int index) const;
+    // The name of the selected entry, an empty text when none is selected.
+    QString fileName() const;
+    int listCount() const;
+    QString list(int index) const;
+
+    QListView *view() const { return m_view; }
+
+signals:
+    // The user selected another entry, by mouse or keyboard.
+    void clicked();
+    // A double click on an entry; comes after the click that selected it.
+    void doubleClicked();
+    // The focus moved from the list to another control of the window.
+    void lostFocus();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void relist(const QString &folder, const QString &patternText);
+    int selectedRow() const;
+
+    QListView *m_view;
+    FileNamesModel *m_model;
+    QString m_path;
+    QString m_patternText;
+    bool m_updating = false;
+};
+
+} // namespace vornel

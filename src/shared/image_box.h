@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+namespace vornel {
+
+// An image box: holds a picture or none. With Stretch off, a new picture resizes the box to
+// the picture's natural size; with Stretch on, the picture is drawn scaled to the box's size.
+// A short notice can be shown in place of a picture.
+class ImageBox : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ImageBox(QWidget *parent = nullptr);
+
+    // `naturalSize` is the size the picture has on its own, in pixels; the pixels given may be
+    // fewer (decoded for the size they are shown at) or none at all (only measured).
+    void setPicture(const QImage &pixels, QSize naturalSize);
+    void clearPicture();
+    bool hasPicture() const { return m_naturalSize.isValid(); }
+    QImage pixels() const { return m_pixels; }
+    QSize naturalSize() const { return m_naturalSize; }
+
+    bool stretch() const { return m_stretch; }
+    void setStretch(bool stretch);
+
+    QString notice() const { return m_notice; }
+    void setNotice(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QImage m_pixels;
+    QSize m_naturalSize;
+    bool m_stretch = false;
+    QString m_notice;
+};
+
+} // namespace vornel

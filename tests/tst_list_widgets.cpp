@@ -1,0 +1,207 @@
+#include "shared/drive_list.h"
+#include "shared/file_list.h"
+#include "shared/folder_list.h"
+#include "shared/platform_error.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QListView>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include <memory>
+#include <sys/stat.h>
+
+using namespace vornel;
+using namespace vornel::test;
+
+namespace {
+
+class FakeVolumes final : public VolumeSource
+{
+public:
+    QList<Volume> list;
+    QList<Volume> volumes() const override { return list; }
+    bool isReady(const QString &rootPath) const override { return QFileInfo(rootPath).isDir(); }
+};
+
+QStringList Names(const FileList &list)
+{
+    QStringList names;
+    for (int i = 0; i < list.listCount(); ++i)
+        names.append(list.list(i));
+    return names;
+}
+
+} // namespace
+
+class TestListWidgets : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileListSortsAndFilters();
+    void fileListEvents();
+    void fileListKeepsStateWhenFolderGone();
+    void folderListShowsPathAndSubfolders();
+    void driveListRefreshesWhenOpened();
+    void volumeRootOf_data();
+    void volumeRootOf();
+};
+
+void TestListWidgets::fileListSortsAndFilters()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"b.jpg", "A.jpg", "c.JPEG", "_x.jpe", "aa.jpg", ".hidden.jpg",
+                             "notes.txt", "Ä.jpg", "日本.jpg"})
+        QVERIFY(WriteSized(dir.filePath(QString::fromUtf8(name)), 1));
+    QVERIFY(QDir(dir.path()).mkdir(u"folder.jpg"_qs));
+    QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(u"pipe.jpg"_qs)).constData(), 0600), 0);
+
+    FileList list;
+    list.setPattern(u"*.jpg;*.jpe"_qs);
+    list.setPath(dir.path());
+    QCOMPARE(Names(list), (QStringList{u"_x.jpe"_qs, u"A.jpg"_qs, u"aa.jpg"_qs, u"b.jpg"_qs,
+                                       u"c.JPEG"_qs, u"Ä.jpg"_qs, u"日本.jpg"_qs}));
+    QCOMPARE(list.listIndex(), -1);
+    QCOMPARE(list.fileName(), QString());
+}
+
+void TestListWidgets::fileListEvents()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
+        QVERIFY(WriteSized(dir.filePath(QString::fromLatin1(name)), 1));
+    FileList list;
+    list.resize(150, 200);
+    list.setPattern(u"*.jpg"_qs);
+    list.setPath(dir.path());
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+
+    QStringList events;
+    connect(&list, &FileList::clicked, &list,
+            [&] { events.append(u"Click "_qs + list.fileName()); });
+    connect(&list, &FileList::doubleClicked, &list,
+            [&] { events.append(u"DblClick "_qs + list.fileName()); });
+
+    QListView *view = list.view();
+    const QPoint b = view->visualRect(view->model()->index(1, 0)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, b);
+    QCOMPARE(list.listIndex(), 1);
+    QVERIFY(list.isSelected(1));
+    QTest::keyClick(view, Qt::Key_Down);
+    QTest::keyClick(view, Qt::Key_Up);
+    // Relisting is no selection by the user.
+    list.refresh();
+    QCOMPARE(list.listIndex(), -1);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, b);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, b);
+    QCOMPARE(events, (QStringList{u"Click b.jpg"_qs, u"Click c.jpg"_qs, u"Click b.jpg"_qs,
+                                  u"Click b.jpg"_qs, u"DblClick b.jpg"_qs}));
+}
+
+void TestListWidgets::fileListKeepsStateWhenFolderGone()
+{
+    QTemporaryDir dir;
+    QVERIFY(WriteSized(dir.filePath(u"a.jpg"_qs), 1));
+    FileList list;
+    list.setPattern(u"*.jpg;*.jpe"_qs);
+    list.setPath(dir.path());
+    const QString gone = dir.filePath(u"gone"_qs);
+    try {
+        list.setPath(gone);
+        QFAIL("listing a missing folder succeeded");
+    } catch (const PlatformError &error) {
+        QCOMPARE(error.number(), ErrorNumber::PathNotFound);
+        QVERIFY(error.reason().contains(gone));
+    }
+    QCOMPARE(list.path(), dir.path());
+    QCOMPARE(Names(list), QStringList{u"a.jpg"_qs});
+}
+
+void TestListWidgets::folderListShowsPathAndSubfolders()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(u"vol"_qs);
+    for (const char *sub : {"vol/photos/b", "vol/photos/A", "vol/photos/.cache", "vol/other"})
+        QVERIFY(QDir(dir.path()).mkpath(QString::fromLatin1(sub)));
+    QVERIFY(WriteSized(root + u"/photos/file"_qs, 1));
+    auto volumes = std::make_shared<FakeVolumes>();
+    volumes->list = {{u"/"_qs, {}}, {root, u"VOL"_qs}};
+
+    FolderList list(volumes);
+    QSignalSpy changes(&list, &FolderList::changed);
+    list.setPath(root + u"/photos"_qs);
+    QCOMPARE(changes.size(), 1);
+    QStringList shown;
+    QList<int> depths;
+    for (QTreeWidgetItemIterator it(&list); *it; ++it) {
+        shown.append((*it)->text(0));
+        int depth = 0;
+        for (QTreeWidgetItem *up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        depths.append(depth);
+    }
+    QCOMPARE(shown, (QStringList{QDir::toNativeSeparators(root), u"photos"_qs, u"A"_qs, u"b"_qs}));
+    QCOMPARE(depths, (QList<int>{0, 1, 2, 2}));
+
+    // The same folder again is no change; the volume remembers its folder.
+    list.setPath(root + u"/photos"_qs);
+    QCOMPARE(changes.size(), 1);
+    list.setPath(u"/"_qs);
+    list.setDrive(root);
+    QCOMPARE(list.path(), root + u"/photos"_qs);
+    QCOMPARE(changes.size(), 3);
+}
+
+void TestListWidgets::driveListRefreshesWhenOpened()
+{
+    QTemporaryDir dir;
+    auto volumes = std::make_shared<FakeVolumes>();
+    volumes->list = {{u"/"_qs, {}}};
+    DriveList list(volumes);
+    list.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QCOMPARE(list.count(), 1);
+
+    volumes->list.append({dir.path(), u"STICK"_qs});
+    list.showPopup();
+    list.hidePopup();
+    QCOMPARE(list.count(), 2);
+    QCOMPARE(list.itemText(1), QDir::toNativeSeparators(dir.path()) + u" [STICK]"_qs);
+    QCOMPARE(list.drive(), u"/"_qs);
+
+    list.setDrive(dir.path() + u"/deep/inside"_qs);
+    QCOMPARE(list.drive(), dir.path());
+    QCOMPARE(list.currentIndex(), 1);
+}
+
+void TestListWidgets::volumeRootOf_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("root");
+    QTest::newRow("root itself") << u"/"_qs << u"/"_qs;
+    QTest::newRow("on the root volume") << u"/home/user"_qs << u"/"_qs;
+    QTest::newRow("volume itself") << u"/media/user/STICK"_qs << u"/media/user/STICK"_qs;
+    QTest::newRow("inside a volume") << u"/media/user/STICK/dcim"_qs << u"/media/user/STICK"_qs;
+    QTest::newRow("name that only starts alike") << u"/media/user/STICK2"_qs << u"/"_qs;
+    QTest::newRow("nested volume wins") << u"/mnt/disk/inner/x"_qs << u"/mnt/disk/inner"_qs;
+}
+
+void TestListWidgets::volumeRootOf()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, root);
+    const QList<Volume> volumes{{u"/"_qs, {}},
+                                {u"/media/user/STICK"_qs, {}},
+                                {u"/mnt/disk"_qs, {}},
+                                {u"/mnt/disk/inner"_qs, {}}};
+    QCOMPARE(VolumeRootOf(volumes, path), root);
+}
+
+QTEST_MAIN(TestListWidgets)
+#include "tst_list_widgets.moc"
