@@ -3,6 +3,8 @@
 #include "shared/platform_error.h"
 #include "test_support.h"
 
+#include <QBuffer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -69,6 +71,11 @@ private slots:
     void timeFormatWithSeconds();
     void dateFormats_data();
     void dateFormats();
+    void narrowDatesMatchLocaleText_data();
+    void narrowDatesMatchLocaleText();
+    void namesTakenAsTheyAreNeedNoEscaping();
+    void lineWriterKeepsEveryByte_data();
+    void lineWriterKeepsEveryByte();
     void symbolicLinkIsReplacedNotFollowed();
     void oldPageKeptWhenFolderIsReadOnly();
     void albumPathThatIsAFolderFails();
@@ -195,9 +202,9 @@ void TestAlbumWriter::escapeName_data()
     QTest::newRow("colon") << u"javascript:alert(1).jpg"_qs << u"javascript:alert(1).jpg"_qs
                            << u"./javascript:alert(1).jpg"_qs;
     QTest::newRow("newline and tab")
-        << u"a\nb\tc.jpg"_qs << u"a&#10;b&#9;c.jpg"_qs << u"a&#10;b&#9;c.jpg"_qs;
+        << u"a\nb\tc.jpg"_qs << u"a&#10;b&#9;c.jpg"_qs << u"a%0Ab%09c.jpg"_qs;
     QTest::newRow("carriage return and delete")
-        << u"a\rb\x7f.jpg"_qs << u"a&#13;b&#127;.jpg"_qs << u"a&#13;b&#127;.jpg"_qs;
+        << u"a\rb\x7f.jpg"_qs << u"a&#13;b&#127;.jpg"_qs << u"a%0Db%7F.jpg"_qs;
     QTest::newRow("japanese") << u"海の写真.jpg"_qs << u"海の写真.jpg"_qs << u"海の写真.jpg"_qs;
 }
 
@@ -220,9 +227,11 @@ void TestAlbumWriter::hostileNamesInPage()
     QVERIFY(!page.contains("<script>"));
     QCOMPARE(PageLines(page).size(), 12 + 22 + 4);
     const QByteArray escaped("x&quot;&gt;&lt;script&gt;alert(1)&lt;script&gt;&#10;:.jpg");
+    // Browsers drop a newline from a URL, so the address carries it percent-encoded.
+    const QByteArray address("x&quot;&gt;&lt;script&gt;alert(1)&lt;script&gt;%0A:.jpg");
     QCOMPARE(EntryLine(page, "<IMG src="),
-             "<IMG src=\"./" + escaped + "\" height=\"100\" Width = \"135\">");
-    QCOMPARE(EntryLine(page, "<a href="), "<a href=\"./" + escaped + "\">");
+             "<IMG src=\"./" + address + "\" height=\"100\" Width = \"135\">");
+    QCOMPARE(EntryLine(page, "<a href="), "<a href=\"./" + address + "\">");
     QCOMPARE(EntryLine(page, "<a name="), "<a name=\"" + escaped + "\"></a>");
     QCOMPARE(EntryLine(page, "<! "),
              "<! " + escaped + " ------------------------------------------------->");
@@ -368,6 +377,85 @@ void TestAlbumWriter::missingFolderFails()
 {
     QTemporaryDir dir;
     QVERIFY_THROWS_EXCEPTION(PlatformError, WriteAlbum(dir.path() + u"/gone"_qs));
+}
+
+void TestAlbumWriter::narrowDatesMatchLocaleText_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QSet<QString> seen;
+    const QList<QLocale> all =
+        QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory);
+    for (const QLocale &locale : all) {
+        const QString name = locale.bcp47Name();
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        QTest::newRow(qPrintable(name)) << locale;
+    }
+}
+
+void TestAlbumWriter::narrowDatesMatchLocaleText()
+{
+    QFETCH(QLocale, locale);
+    AlbumDateFormat dates{locale};
+    NarrowEncoder encoder;
+    // Midnight, the second after it, one minute seen twice, and then every hour of the day
+    // with changing minutes and seconds, spread over a year.
+    QList<std::time_t> times{1714489200, 1714489201, May1st134510Jst, May1st134510Jst + 7,
+                             May1st134510Jst};
+    for (int k = 0; k < 120; ++k)
+        times.append(std::time_t(1704034800 + k * (3 * 86400 + 3607)));
+    for (const std::time_t t : times) {
+        const QByteArray expected = encoder.encode(dates.format(t));
+        QCOMPARE(dates.narrow(t, encoder).toByteArray(), expected);
+    }
+}
+
+void TestAlbumWriter::namesTakenAsTheyAreNeedNoEscaping()
+{
+    // The page copies such names' bytes unescaped, so the two must agree on every printable
+    // character, at either end of a name and inside it.
+    for (char16_t c = 0x20; c < 0x7f; ++c) {
+        const QString names[] = {QChar(c) + u"a.jpg"_qs, u"a"_qs + QChar(c) + u"b.jpg"_qs,
+                                 u"a.jpg"_qs + QChar(c)};
+        for (const QString &name : names) {
+            if (!NameNeedsNoEscaping(name.toLatin1()))
+                continue;
+            QCOMPARE(EscapeName(name, NameUse::Text), name);
+            QCOMPARE(EscapeName(name, NameUse::Address), name);
+        }
+    }
+    QVERIFY(NameNeedsNoEscaping("DSC_0001 (2).JPG"));
+    QVERIFY(!NameNeedsNoEscaping(u"写真.jpg"_qs.toUtf8()));
+    QVERIFY(!NameNeedsNoEscaping("a\x80.jpg"));
+    QVERIFY(!NameNeedsNoEscaping(""));
+}
+
+void TestAlbumWriter::lineWriterKeepsEveryByte_data()
+{
+    QTest::addColumn<int>("pieceSize");
+    QTest::newRow("empty") << 0;
+    QTest::newRow("one byte") << 1;
+    QTest::newRow("just under a flush") << (1 << 20) - 20;
+    QTest::newRow("past the reserve") << (1 << 20) + 70000;
+    QTest::newRow("several flushes") << 3 * (1 << 20) + 7;
+}
+
+void TestAlbumWriter::lineWriterKeepsEveryByte()
+{
+    QFETCH(int, pieceSize);
+    QBuffer device;
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    AlbumLineWriter writer(device, u"test"_qs);
+    QByteArray expected;
+    for (char fill : {'a', 'b', 'c'}) {
+        const QByteArray piece(pieceSize, fill);
+        writer.indent().raw(piece).number(-5).number(42).text(u"海"_qs).endLine();
+        expected += QByteArray(AlbumIndentWidth, ' ') + piece + "-5  42 \x8a\x43\r\n";
+    }
+    writer.finish();
+    QCOMPARE(writer.lineCount(), 3);
+    QCOMPARE(device.data(), expected);
 }
 
 int main(int argc, char **argv)

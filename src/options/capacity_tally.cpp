@@ -3,6 +3,7 @@
 #include "shared/folder_listing.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace vornel {
 
@@ -243,9 +244,33 @@ std::optional<Decimal> ParseQuota(QStringView text, const QLocale &locale)
     return ParseWith(core, SignsOf(QLocale::c()));
 }
 
+namespace {
+
+// Sizes are summed in 128 bits: a sparse file may claim nearly 2^63 bytes by itself, so a few
+// of them overflow any 64-bit sum.
+__extension__ using SizeSum = unsigned __int128;
+
+QByteArray DigitsOf(SizeSum value)
+{
+    if (value <= SizeSum(std::numeric_limits<quint64>::max()))
+        return QByteArray::number(static_cast<quint64>(value));
+    QByteArray digits;
+    for (; value != 0; value /= 10)
+        digits.prepend(static_cast<char>('0' + static_cast<int>(value % 10)));
+    return digits;
+}
+
+QString SumText(SizeSum value)
+{
+    return QString::fromLatin1(DigitsOf(value));
+}
+
+} // namespace
+
 TallyResult TallyFolder(const QString &folder, const QString &quotaText)
 {
-    qint64 textSum = 0, jpegSum = 0, gifSum = 0, otherSum = 0, total = 0;
+    SizeSum textSum = 0, jpegSum = 0, gifSum = 0, otherSum = 0, total = 0;
+    bool anyText = false, anyJpeg = false, anyGif = false, anyOther = false;
     TallyResult result;
     bool anyFile = false;
 
@@ -253,31 +278,42 @@ TallyResult TallyFolder(const QString &folder, const QString &quotaText)
         switch (KindOf(entry.name)) {
         case FileKind::Text:
             textSum += entry.size;
-            result.textSum = QString::number(textSum) + QStringLiteral(" bite TXT");
+            anyText = true;
             break;
         case FileKind::JpegPicture:
             jpegSum += entry.size;
-            result.jpegSum = QString::number(jpegSum) + QStringLiteral(" bite JPG");
+            anyJpeg = true;
             break;
         case FileKind::GifPicture:
             gifSum += entry.size;
-            result.gifSum = QString::number(gifSum) + QStringLiteral(" bite GIF");
+            anyGif = true;
             break;
         case FileKind::HtmlPage:
         case FileKind::Other:
             otherSum += entry.size;
-            result.otherSum = QString::number(otherSum) + QStringLiteral(" bite etc");
+            anyOther = true;
             break;
         }
         total += entry.size;
         anyFile = true;
     });
 
-    result.total = (anyFile ? QString::number(total) : QString()) + QStringLiteral(" bite");
+    // A category's text shows its final sum, so it is made once, after the pass.
+    if (anyText)
+        result.textSum = SumText(textSum) + QStringLiteral(" bite TXT");
+    if (anyJpeg)
+        result.jpegSum = SumText(jpegSum) + QStringLiteral(" bite JPG");
+    if (anyGif)
+        result.gifSum = SumText(gifSum) + QStringLiteral(" bite GIF");
+    if (anyOther)
+        result.otherSum = SumText(otherSum) + QStringLiteral(" bite etc");
+    result.total = (anyFile ? SumText(total) : QString()) + QStringLiteral(" bite");
 
     const QLocale locale = QLocale::system();
     if (const auto quota = ParseQuota(quotaText, locale)) {
-        const Decimal remaining = *quota - Decimal::FromInteger(total);
+        Decimal used;
+        used.integerDigits = total == 0 ? QByteArray() : DigitsOf(total);
+        const Decimal remaining = *quota - used;
         const QString point = locale.decimalPoint();
         result.remaining = remaining.toString(point.size() == 1 ? point.front() : QChar(u'.')) +
                            QStringLiteral(" bite");
