@@ -3,9 +3,16 @@
 //
 //   vornel_bench_core album DIR     WriteAlbum, both passes, the page written into DIR
 //   vornel_bench_core tally DIR     TallyFolder with the default quota
+//   vornel_bench_core preview FILE  what a click on a photo costs: header read, fit into the
+//                                   preview box, decode at the size shown
+//   vornel_bench_core preview-memory FILE
+//                                   the same, printing instead how many KiB the process's
+//                                   peak memory rose above its resting memory
 
 #include "album/album_writer.h"
+#include "main_window/photo_fit.h"
 #include "options/capacity_tally.h"
+#include "shared/picture_loading.h"
 #include "shared/platform_error.h"
 
 #include <QCoreApplication>
@@ -14,13 +21,57 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <string>
 
 namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: vornel_bench_core album|tally DIR\n");
+    std::fprintf(stderr, "usage: vornel_bench_core album|tally DIR\n"
+                         "       vornel_bench_core preview|preview-memory FILE\n");
     return 2;
+}
+
+// The steps of a click on a photo, as the main window takes them.
+QImage Preview(const QString &path)
+{
+    const vornel::PictureHeader header = vornel::ReadPictureHeader(path);
+    const vornel::PhotoFit fit =
+        vornel::FitPhoto(vornel::NaturalTwips(header.naturalSize.width()),
+                         vornel::NaturalTwips(header.naturalSize.height()), vornel::PreviewBoxWidth,
+                         vornel::PreviewBoxHeight);
+    return vornel::LoadPicture(path, fit.scaled ? fit.pixelSize() : QSize());
+}
+
+// A figure of /proc/self/status, in KiB.
+long StatusKib(const char *field)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::stol(line.substr(prefix.size()));
+    }
+    return -1;
+}
+
+int PreviewMemory(const QString &path)
+{
+    // Resting: everything loaded that the process needs before the click. Writing 5 to
+    // clear_refs resets the peak to what is resident now.
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5";
+    }
+    const long resting = StatusKib("VmRSS");
+    const QImage image = Preview(path);
+    const long peak = StatusKib("VmHWM");
+    if (image.isNull() || resting < 0 || peak < 0)
+        return 1;
+    std::printf("%ld\n", peak - resting);
+    return 0;
 }
 
 } // namespace
@@ -30,16 +81,21 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc != 3)
         return Usage();
-    const QString folder = QString::fromLocal8Bit(argv[2]);
+    const QString argument = QString::fromLocal8Bit(argv[2]);
     const auto start = std::chrono::steady_clock::now();
     try {
         if (std::strcmp(argv[1], "album") == 0) {
-            if (vornel::WriteAlbum(folder) == 0) {
+            if (vornel::WriteAlbum(argument) == 0) {
                 std::fprintf(stderr, "vornel_bench_core: no JPEG files in %s\n", argv[2]);
                 return 1;
             }
+        } else if (std::strcmp(argv[1], "preview") == 0) {
+            if (Preview(argument).isNull())
+                return 1;
+        } else if (std::strcmp(argv[1], "preview-memory") == 0) {
+            return PreviewMemory(argument);
         } else if (std::strcmp(argv[1], "tally") == 0) {
-            if (vornel::TallyFolder(folder, QStringLiteral("5000000")).total.isEmpty())
+            if (vornel::TallyFolder(argument, QStringLiteral("5000000")).total.isEmpty())
                 return 1;
         } else {
             return Usage();

@@ -10,12 +10,17 @@ namespace vornel {
 
 QIcon ProgramIcon()
 {
-    static const bool registered = (InitIconResource(), true);
-    Q_UNUSED(registered);
-    QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/vornel-%1.png").arg(size), QSize(size, size));
-    return icon;
+    // Each size is decoded as it is added, so the icon is made once and shared by every
+    // window. It lives to the end of the process: its pixmaps must not outlive the application
+    // object, and a static's destructor would run after it.
+    static const QIcon *const icon = [] {
+        InitIconResource();
+        auto *made = new QIcon;
+        for (const int size : {16, 32, 48, 64, 128, 256})
+            made->addFile(QStringLiteral(":/icons/vornel-%1.png").arg(size), QSize(size, size));
+        return made;
+    }();
+    return *icon;
 }
 
 } // namespace vornel

@@ -1,0 +1,24 @@
+// The program's start-up up to its shown main window, then an immediate end, so the wall time
+// of the whole process is what the user waits before the window appears.
+
+#include "main_window/form1.h"
+#include "shared/program_icon.h"
+#include "shared/toolkit.h"
+#include "shown_then_quit.h"
+
+#include <QApplication>
+#include <QDir>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(u"vornel"_qs);
+    QApplication::setWindowIcon(vornel::ProgramIcon());
+    vornel::InstallFontSubstitutions();
+
+    vornel::Form1 window(QDir::currentPath());
+    QuitWhenPainted quit;
+    window.installEventFilter(&quit);
+    window.show();
+    return app.exec();
+}
