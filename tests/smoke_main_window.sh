@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Starts the real program on a virtual X display, finds its window and ends it with "Exit".
+# Starts the real program on a virtual X display, finds its window, opens the options window
+# and ends both with "Exit".
 # Usage: smoke_main_window.sh /path/to/vornel
 set -euo pipefail
 
@@ -29,6 +30,20 @@ for _ in $(seq 1 100); do
 done
 if [ -z "$window" ]; then
     echo "no window named 'ImageViewer Vornel' appeared" >"$result"
+    kill "$pid" 2>/dev/null
+    exit 0
+fi
+
+# "Options" (192, 176; 57 x 25 pixels) opens the second window, which "Exit" must end too.
+xdotool mousemove --window "$window" 220 188 click 1
+options=""
+for _ in $(seq 1 100); do
+    options=$(xdotool search --onlyvisible --name '^Options$' 2>/dev/null | head -n 1) || true
+    [ -n "$options" ] && break
+    sleep 0.1
+done
+if [ -z "$options" ]; then
+    echo "the options window did not appear" >"$result"
     kill "$pid" 2>/dev/null
     exit 0
 fi

@@ -123,6 +123,7 @@ private slots:
     void doubleClickAndTitleOpen();
     void folderVanishedWhileShown();
     void subfolderVanishedBeforeOpening();
+    void optionsTalliesTheListedFolder();
 
 private:
     Form1 *open(const QString &folder);
@@ -620,6 +621,42 @@ void TestMainWindow::subfolderVanishedBeforeOpening()
     QCOMPARE(form->File1->path(), shown);
     QVERIFY(!FolderEntries(form->Dir1).contains(u"gone"_qs));
     QCOMPARE(Names(form->File1), QStringList{u"y.jpg"_qs});
+}
+
+void TestMainWindow::optionsTalliesTheListedFolder()
+{
+    const QString first = path(u"first"_qs);
+    const QString second = path(u"first/second"_qs);
+    QVERIFY(QDir().mkpath(second));
+    QVERIFY(WriteSized(first + u"/a.jpg"_qs, 345));
+    QVERIFY(WriteSized(second + u"/b.jpg"_qs, 12));
+    Form1 *form = open(first);
+
+    const auto optionsWindows = [] {
+        QList<QWidget *> found;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == u"frmOptions" && window->isVisible())
+                found.append(window);
+        }
+        return found;
+    };
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QCOMPARE(optionsWindows().size(), 1);
+    QWidget *options = optionsWindows().first();
+    auto *check = options->findChild<QPushButton *>(u"Command1"_qs);
+    auto *jpegSum = options->findChild<QLabel *>(u"Label3"_qs);
+    QVERIFY(check && jpegSum);
+
+    QTest::mouseClick(check, Qt::LeftButton);
+    QCOMPARE(jpegSum->text(), u"345 bite JPG"_qs);
+    // Each press asks the main window again, so a new folder is tallied.
+    form->Dir1->setFocus();
+    QTest::keyClick(form->Dir1, Qt::Key_Down);
+    QTest::keyClick(form->Dir1, Qt::Key_Return);
+    QCOMPARE(form->File1->path(), second);
+    QTest::mouseClick(check, Qt::LeftButton);
+    QCOMPARE(jpegSum->text(), u"12 bite JPG"_qs);
 }
 
 QTEST_MAIN(TestMainWindow)
