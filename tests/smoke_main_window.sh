@@ -64,7 +64,10 @@ kill "$pid" 2>/dev/null
 SESSION
 chmod +x "$work/session.sh"
 
-xvfb-run -a -s "-screen 0 1024x768x24" "$work/session.sh" "$program" "$work/result"
+# xvfb-run -a picks the first free display from its start number; two runs starting together
+# from the same number can pick the same one, so start from a number of our own.
+xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1024x768x24" \
+    "$work/session.sh" "$program" "$work/result"
 outcome=$(cat "$work/result" 2>/dev/null || echo "no result")
 echo "$outcome"
 [ "$outcome" = "ended with status 0" ]
