@@ -4,6 +4,7 @@
 #include "main_window/file_actions.h"
 #include "main_window/photo_fit.h"
 #include "options/options_window.h"
+#include "shared/accessibility.h"
 #include "shared/app_info.h"
 #include "shared/drive_list.h"
 #include "shared/file_list.h"
@@ -24,6 +25,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -112,6 +114,7 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     Dir1 = new FolderList(volumes, this);
     createControls();
     connectHandlers();
+    OrderTabsByLayout(this);
     Run(&Form1::Form_Load);
 }
 
@@ -123,17 +126,23 @@ void Form1::createControls()
     lbl_タイトル->setFont(ToolkitFont(u"ＭＳ ゴシック"_qs, 15.75, true));
     SetForeground(lbl_タイトル, u"&H00FF0000&");
     lbl_タイトル->installEventFilter(this);
+    MakeLabelPressable(lbl_タイトル);
 
     Drive1->setGeometry(TwipsRect(0, 480, 1812, 312));
+    SetComboBoxName(Drive1, u"ドライブ"_qs);
     Dir1->setGeometry(TwipsRect(0, 840, 1812, 1272));
+    Dir1->setAccessibleName(u"フォルダー"_qs);
 
     File1 = new FileList(this);
     File1->setGeometry(TwipsRect(0, 2160, 1812, 1770));
     File1->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_qs, 10.5));
     File1->setPattern(JpegPattern);
+    File1->setAccessibleName(u"ファイル"_qs);
+    File1->view()->setAccessibleName(File1->accessibleName());
 
     Image1 = new ImageBox(this);
     Image1->setGeometry(TwipsRect(1920, 480, 1812, 1572));
+    Image1->setAccessibleName(u"プレビュー"_qs);
 
     Command1 = MakeButton(this, u"Album"_qs, TwipsRect(1920, 2208, 1812, 372),
                           u"JPG画像を編集してサムネイル形式のＨＴＭＬファイルを作成します。"_qs);
@@ -197,6 +206,10 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         if (mouse->button() == Qt::LeftButton &&
             lbl_タイトル->rect().contains(mouse->position().toPoint()))
             Run(&Form1::lbl_タイトル_Click);
+    }
+    if (watched == lbl_タイトル && IsPressKey(event)) {
+        Run(&Form1::lbl_タイトル_Click);
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -301,15 +314,20 @@ void Form1::File1_Click()
         Image1->clearPicture();
         if (temp == u"JPG" || temp == u"PEG") {
             jpg_imageset();
-            // Decoded only as large as it is shown.
+            // Decoded only as large as it is shown, in device pixels so that it stays sharp on a
+            // scaled screen; a picture with fewer pixels than that is decoded whole.
+            const qreal ratio = Image1->devicePixelRatioF();
             QSize shown;
             if (Image1->stretch()) {
-                shown = Image1->size() * Image1->devicePixelRatioF();
+                shown = Image1->size() * ratio;
                 if (shown.width() > header.naturalSize.width() ||
                     shown.height() > header.naturalSize.height())
-                    shown = Image1->size();
+                    shown = QSize();
             }
-            Image1->setPicture(LoadPicture(SelectedFiles, shown), header.naturalSize);
+            QImage pixels = LoadPicture(SelectedFiles, shown);
+            if (!shown.isEmpty())
+                pixels.setDevicePixelRatio(ratio);
+            Image1->setPicture(pixels, header.naturalSize);
         }
     } catch (const PlatformError &error) {
         // The box never goes on showing a picture other than the one selected.

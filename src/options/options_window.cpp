@@ -1,6 +1,7 @@
 #include "options/options_window.h"
 
 #include "options/capacity_tally.h"
+#include "shared/accessibility.h"
 #include "shared/app_info.h"
 #include "shared/platform_error.h"
 #include "shared/program_icon.h"
@@ -92,6 +93,7 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     picIcon->setPixmap(ProgramIcon().pixmap(32, 32));
     picIcon->adjustSize();
     picIcon->setToolTip(AppInfo::Title() + u'\n' + AppInfo::RightsLine());
+    picIcon->setAccessibleName(u"アイコン"_qs);
 
     lblTitle = MakeLabel(this, u"lblTitle"_qs, QString(), TwipsRect(840, 120, 2295, 240));
     SetForeground(lblTitle, u"&H00000000&");
@@ -109,6 +111,7 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     Label12->setFont(ToolkitFont(pGothic, 10.5));
     Label12->setCursor(Qt::PointingHandCursor);
     Label12->installEventFilter(this);
+    MakeLabelPressable(Label12);
 
     lblDisclaimer =
         MakeLabel(this, u"lblDisclaimer"_qs, QString(), TwipsRect(240, 1080, 5052, 1188));
@@ -136,6 +139,7 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     Text7 = MakeTextBox(this, u"Text7"_qs, u"5000000"_qs, TwipsRect(3000, 2640, 972, 264));
     SetBackground(Text7, u"&H80000004&");
     Text7->setToolTip(u"お使いのホームページの容量を入れると残り容量の計算できます。"_qs);
+    Text7->setAccessibleName(u"ホームページの容量"_qs);
 
     Command1 = MakeButton(this, u"Command1"_qs, u"Check"_qs, TwipsRect(4440, 2640, 1092, 372));
     Command1->setToolTip(u"指定フォルダー内のファイルサイズを集計します。"_qs);
@@ -158,12 +162,14 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     SetBackground(Text6, u"&H8000000A&");
     SetForeground(Text6, u"&H000000FF&");
     Text6->setToolTip(u"残りのファイルサイズです。"_qs);
+    Text6->setAccessibleName(u"残り容量"_qs);
 
     connect(Command1, &QPushButton::clicked, this, &frmOptions::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmOptions::Command2_Click);
     // The program may end with this window open; it goes with the rest.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
 
+    OrderTabsByLayout(this);
     Form_Load();
 }
 
@@ -181,6 +187,10 @@ bool frmOptions::eventFilter(QObject *watched, QEvent *event)
             Label12_Click();
             return true;
         }
+    }
+    if (watched == Label12 && IsPressKey(event)) {
+        Label12_Click();
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QListView>
 #include <QVBoxLayout>
 
@@ -147,6 +148,15 @@ bool FileList::eventFilter(QObject *watched, QEvent *event)
         const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             emit lostFocus();
+    }
+    if (watched == m_view && event->type() == QEvent::KeyPress) {
+        // Enter opens the selected entry, as a double click does.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            !(key->modifiers() & ~Qt::KeypadModifier) && !fileName().isEmpty()) {
+            emit doubleClicked();
+            return true;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -61,7 +61,8 @@ public:
 signals:
     // The user selected another entry, by mouse or keyboard.
     void clicked();
-    // A double click on an entry; comes after the click that selected it.
+    // A double click on an entry, which comes after the click that selected it, or Enter on
+    // the selected entry.
     void doubleClicked();
     // The focus moved from the list to another control of the window.
     void lostFocus();

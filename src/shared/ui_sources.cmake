@@ -11,3 +11,5 @@ target_sources(vornel_ui PRIVATE
     shared/folder_list.h shared/folder_list.cpp
     shared/file_list.h shared/file_list.cpp
 )
+# Names for screen readers and keyboard reach for the windows' controls.
+target_sources(vornel_ui PRIVATE shared/accessibility.h shared/accessibility.cpp)

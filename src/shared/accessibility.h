@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QtGlobal>
+
+QT_BEGIN_NAMESPACE
+class QComboBox;
+class QEvent;
+class QLabel;
+class QString;
+class QWidget;
+QT_END_NAMESPACE
+
+namespace vornel {
+
+// Gives a drop-down list the name a screen reader announces. Qt names a drop-down list on Linux
+// by its current entry and leaves its label to a buddy; these lists have no label beside them.
+void SetComboBoxName(QComboBox *box, const QString &name);
+
+// A label that acts when clicked: it takes the focus with Tab and is underlined while it has
+// it, so that a keyboard user can find it and press it with IsPressKey's keys.
+void MakeLabelPressable(QLabel *label);
+
+// Space, Enter or Return pressed: the keys that press a focused control.
+bool IsPressKey(const QEvent *event);
+
+// Chains the window's controls that take the focus with Tab in reading order: top to bottom,
+// and left to right among controls at the same height.
+void OrderTabsByLayout(QWidget *window);
+
+} // namespace vornel

@@ -1,0 +1,376 @@
+#include "main_window/form1.h"
+#include "options/options_window.h"
+#include "picture_fixtures.h"
+#include "shared/app_info.h"
+#include "shared/drive_list.h"
+#include "shared/file_list.h"
+#include "shared/folder_list.h"
+#include "shared/image_box.h"
+#include "shared/shell_open.h"
+#include "shared/toolkit.h"
+#include "test_support.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace vornel;
+using namespace vornel::test;
+
+namespace {
+
+// What a screen reader hears for a control: its name and its description.
+struct Spoken
+{
+    QString name;
+    QString description;
+    bool operator==(const Spoken &other) const = default;
+};
+
+Spoken SpokenFor(QWidget *widget)
+{
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+    if (!accessible)
+        return {u"<no accessible interface>"_qs, {}};
+    return {accessible->text(QAccessible::Name), accessible->text(QAccessible::Description)};
+}
+
+QString Show(const QList<Spoken> &list)
+{
+    QStringList parts;
+    for (const Spoken &spoken : list)
+        parts.append(spoken.name + u" / "_qs + spoken.description);
+    return parts.join(u"\n"_qs);
+}
+
+// Presses Tab (or Shift+Tab) `count` times from the focused control and notes each stop.
+QList<Spoken> WalkFocus(QWidget *window, int count, bool backwards = false)
+{
+    QList<Spoken> stops;
+    for (int i = 0; i < count; ++i) {
+        QWidget *focused = QApplication::focusWidget();
+        if (!focused || focused->window() != window)
+            break;
+        QTest::keyClick(focused, backwards ? Qt::Key_Backtab : Qt::Key_Tab,
+                        backwards ? Qt::ShiftModifier : Qt::NoModifier);
+        if (QWidget *next = QApplication::focusWidget())
+            stops.append(SpokenFor(next));
+    }
+    return stops;
+}
+
+class FakeVolumes final : public VolumeSource
+{
+public:
+    QList<Volume> list;
+    QList<Volume> volumes() const override { return list; }
+    bool isReady(const QString &rootPath) const override { return QFileInfo(rootPath).isDir(); }
+};
+
+} // namespace
+
+class TestAccessibility : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void mainWindowTabOrder();
+    void optionsWindowTabOrder();
+    void everyControlNamedAndDescribed();
+    void mainWindowCommandsByKeyboard();
+    void listsByKeyboard();
+    void optionsCommandsByKeyboard();
+
+private:
+    Form1 *open(const QString &folder);
+    frmOptions *openOptions();
+    QStringList opened() const;
+    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<FakeVolumes> m_volumes;
+    std::unique_ptr<Form1> m_form;
+    QStringList m_messages;
+    QTemporaryDir m_bin;
+    QString m_openerRecord;
+};
+
+void TestAccessibility::initTestCase()
+{
+    // A stand-in opener first on PATH records what the windows hand to the desktop.
+    QVERIFY(m_bin.isValid());
+    m_openerRecord = m_bin.filePath(u"opened.txt"_qs);
+    const QString opener = m_bin.filePath(u"xdg-open"_qs);
+    QVERIFY(WriteFile(
+        opener,
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$VORNEL_OPENED\"; done\n"));
+    QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("VORNEL_OPENED", QFile::encodeName(m_openerRecord));
+    qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + qgetenv("PATH"));
+}
+
+void TestAccessibility::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_volumes = std::make_shared<FakeVolumes>();
+    m_volumes->list = {{u"/"_qs, {}}, {path(u"stick"_qs), u"STICK"_qs}};
+    QVERIFY(QDir().mkpath(path(u"stick"_qs)));
+    QVERIFY(QDir().mkpath(path(u"写真/旅行"_qs)));
+    QVERIFY(WriteJpeg(path(u"写真/a.jpg"_qs), 400, 200));
+    QVERIFY(WriteJpeg(path(u"写真/b.jpg"_qs), 30, 20));
+    m_messages.clear();
+    SetMessageHook(
+        [this](QWidget *, const QString &text, MessageStyle) { m_messages.append(text); });
+    QFile::remove(m_openerRecord);
+}
+
+void TestAccessibility::cleanup()
+{
+    m_form.reset();
+    SetMessageHook({});
+    m_dir.reset();
+}
+
+Form1 *TestAccessibility::open(const QString &folder)
+{
+    m_form = std::make_unique<Form1>(folder, m_volumes);
+    m_form->show();
+    m_form->activateWindow();
+    if (!QTest::qWaitFor([this] { return m_form->isActiveWindow(); }))
+        qWarning("main window did not become active");
+    return m_form.get();
+}
+
+frmOptions *TestAccessibility::openOptions()
+{
+    m_form->Command2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(m_form->Command2, Qt::Key_Space);
+    auto *options = m_form->findChild<frmOptions *>();
+    // The window manager's activation arrives after the window is shown.
+    if (options && !QTest::qWaitFor([options] { return options->isActiveWindow(); }))
+        qWarning("options window did not become active");
+    return options;
+}
+
+QStringList TestAccessibility::opened() const
+{
+    const QByteArray record = ReadAll(m_openerRecord);
+    return QString::fromUtf8(record).split(u'\n', Qt::SkipEmptyParts);
+}
+
+void TestAccessibility::mainWindowTabOrder()
+{
+    Form1 *form = open(path(u"写真"_qs));
+    const QList<Spoken> order{
+        {u"ヴォルネル/Vornel"_qs, {}},
+        {u"ドライブ"_qs, {}},
+        {u"フォルダー"_qs, {}},
+        {u"ファイル"_qs, {}},
+        {u"Album"_qs, u"JPG画像を編集してサムネイル形式のＨＴＭＬファイルを作成します。"_qs},
+        {u"JpgDel"_qs, u"選択されたJPG形式のファイルを削除します。"_qs},
+        {u"Options"_qs,
+         u"オマケのボタンです。指定フォルダ内のファイルサイズを集計する画面に飛びます。"_qs},
+        {u"Exit"_qs, u"プログラムを閉じます。"_qs},
+        {u"HTML"_qs, u"ＨＴＭＬ形式のファイルをリストに追加します。"_qs},
+    };
+    form->lbl_タイトル->setFocus(Qt::TabFocusReason);
+    QCOMPARE(SpokenFor(QApplication::focusWidget()), order.first());
+
+    // Around once and back to the title.
+    const QList<Spoken> forwards = WalkFocus(form, int(order.size()));
+    QList<Spoken> expected = order.mid(1);
+    expected.append(order.first());
+    QVERIFY2(forwards == expected, qPrintable(Show(forwards)));
+
+    QList<Spoken> backwards = WalkFocus(form, int(order.size()), true);
+    expected = order;
+    std::reverse(expected.begin(), expected.end());
+    QVERIFY2(backwards == expected, qPrintable(Show(backwards)));
+}
+
+void TestAccessibility::optionsWindowTabOrder()
+{
+    open(path(u"写真"_qs));
+    frmOptions *options = openOptions();
+    QVERIFY(options);
+    const QList<Spoken> order{
+        {AppInfo::LegalCopyright(), {}},
+        {u"ホームページの容量"_qs,
+         u"お使いのホームページの容量を入れると残り容量の計算できます。"_qs},
+        {u"Check"_qs, u"指定フォルダー内のファイルサイズを集計します。"_qs},
+        {u"OK"_qs, {}},
+        {u"残り容量"_qs, u"残りのファイルサイズです。"_qs},
+    };
+    QCOMPARE(SpokenFor(QApplication::focusWidget()), order.first());
+    const QList<Spoken> forwards = WalkFocus(options, int(order.size()));
+    QList<Spoken> expected = order.mid(1);
+    expected.append(order.first());
+    QVERIFY2(forwards == expected, qPrintable(Show(forwards)));
+}
+
+// Every control on view, the labels and pictures that Tab passes over included.
+void TestAccessibility::everyControlNamedAndDescribed()
+{
+    Form1 *form = open(path(u"写真"_qs));
+    frmOptions *options = openOptions();
+    QVERIFY(options);
+    int controls = 0;
+    for (QWidget *window : {static_cast<QWidget *>(form), static_cast<QWidget *>(options)}) {
+        for (QWidget *control : window->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            const auto *frame = qobject_cast<QFrame *>(control);
+            const bool line = frame && frame->frameShape() == QFrame::HLine;
+            if (control->isWindow() || !control->isVisible() || line)
+                continue;
+            ++controls;
+            const Spoken spoken = SpokenFor(control);
+            const QString where = window->windowTitle() + u": "_qs +
+                                  QString::fromLatin1(control->metaObject()->className()) + u' ' +
+                                  control->objectName();
+            QVERIFY2(!spoken.name.trimmed().isEmpty(), qPrintable(where));
+            QVERIFY2(spoken.description == control->toolTip(), qPrintable(where));
+        }
+    }
+    // All that the two windows show but the lines: eleven in the main window, seventeen in the
+    // options window.
+    QCOMPARE(controls, 11 + 17);
+    QCOMPARE(SpokenFor(form->File1->view()).name, u"ファイル"_qs);
+    QCOMPARE(SpokenFor(form->Image1).name, u"プレビュー"_qs);
+}
+
+void TestAccessibility::mainWindowCommandsByKeyboard()
+{
+    const QString folder = path(u"写真"_qs);
+    Form1 *form = open(folder);
+    QListView *files = form->File1->view();
+
+    // Into the file list: Space and the arrow keys choose and preview a picture.
+    form->Dir1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Dir1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), files);
+    QTest::keyClick(files, Qt::Key_Space);
+    QCOMPARE(form->File1->fileName(), u"a.jpg"_qs);
+    QVERIFY(form->Image1->hasPicture());
+    QVERIFY(form->Image1->stretch());
+    QTest::keyClick(files, Qt::Key_Down);
+    QCOMPARE(form->File1->fileName(), u"b.jpg"_qs);
+    QVERIFY(form->Image1->hasPicture());
+    QVERIFY(!form->Image1->stretch());
+
+    // JpgDel, two stops on: the picture goes.
+    QTest::keyClick(files, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->Command7);
+    QTest::keyClick(form->Command7, Qt::Key_Space);
+    QVERIFY(!QFileInfo::exists(folder + u"/b.jpg"_qs));
+    QVERIFY(QFileInfo::exists(folder + u"/a.jpg"_qs));
+
+    // Album, one stop back: the page is written and the list shows it.
+    QTest::keyClick(form->Command7, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), form->Command1);
+    QTest::keyClick(form->Command1, Qt::Key_Space);
+    QVERIFY(QFileInfo(folder + u"/Album.html"_qs).isFile());
+    QVERIFY(form->Check3->isChecked());
+
+    // Back in the list, Space takes the one entry, and Enter opens the page.
+    files->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(files, Qt::Key_Space);
+    QCOMPARE(form->File1->fileName(), u"Album.html"_qs);
+    QTest::keyClick(files, Qt::Key_Return);
+    QTRY_COMPARE(opened(), QStringList{ShellOpenUrl(folder + u"/Album.html"_qs)});
+
+    // The HTML box toggles with Space.
+    form->Check3->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Check3, Qt::Key_Space);
+    QVERIFY(!form->Check3->isChecked());
+    QCOMPARE(form->File1->pattern(), u"*.jpg;*.jpe"_qs);
+
+    // The title, one stop after the HTML box, opens the download page with Space or Enter.
+    QTest::keyClick(form->Check3, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form->lbl_タイトル);
+    QVERIFY(form->lbl_タイトル->font().underline()); // where the focus is shows
+    QFile::remove(m_openerRecord);
+    QTest::keyClick(form->lbl_タイトル, Qt::Key_Space);
+    QTest::keyClick(form->lbl_タイトル, Qt::Key_Enter, Qt::KeypadModifier);
+    const QString page = ShellOpenUrl(AppInfo::DownloadPage());
+    QTRY_COMPARE(opened(), (QStringList{page, page}));
+
+    // Exit is a button like the others.
+    QSignalSpy exitPressed(form->cmd_quit, &QPushButton::clicked);
+    form->cmd_quit->setFocus(Qt::TabFocusReason);
+    QVERIFY(!form->lbl_タイトル->font().underline());
+    QTest::keyClick(form->cmd_quit, Qt::Key_Space);
+    QCOMPARE(exitPressed.count(), 1);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestAccessibility::listsByKeyboard()
+{
+    const QString folder = path(u"写真"_qs);
+    Form1 *form = open(folder);
+
+    // Down in the folder list reaches the subfolder; Enter goes there.
+    form->Dir1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Dir1, Qt::Key_End);
+    QTest::keyClick(form->Dir1, Qt::Key_Return);
+    QCOMPARE(form->File1->path(), folder + u"/旅行"_qs);
+
+    // Another drive chosen with the arrow keys moves both lists there.
+    form->Drive1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form->Drive1, Qt::Key_Down);
+    QCOMPARE(form->Drive1->drive(), path(u"stick"_qs));
+    QCOMPARE(form->File1->path(), path(u"stick"_qs));
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestAccessibility::optionsCommandsByKeyboard()
+{
+    open(path(u"写真"_qs));
+    frmOptions *options = openOptions();
+    QVERIFY(options);
+    const QPointer<frmOptions> guard(options);
+    auto *link = options->findChild<QLabel *>(u"Label12"_qs);
+    auto *quota = options->findChild<QLineEdit *>(u"Text7"_qs);
+    auto *total = options->findChild<QLabel *>(u"Label6"_qs);
+    QVERIFY(link && quota && total);
+
+    QCOMPARE(QApplication::focusWidget(), link);
+    QTest::keyClick(link, Qt::Key_Return);
+    QTRY_COMPARE(opened(), QStringList{ShellOpenUrl(AppInfo::ContactMailTarget())});
+
+    // Type a quota, Tab to Check and press it.
+    QTest::keyClick(link, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), quota);
+    quota->selectAll();
+    QTest::keyClicks(quota, u"9000000"_qs);
+    QTest::keyClick(quota, Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY2(total->text() != u"Total data file size"_qs, qPrintable(total->text()));
+    auto *remaining = options->findChild<QLineEdit *>(u"Text6"_qs);
+    QVERIFY(remaining && !remaining->text().isEmpty());
+
+    // OK closes the window.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(m_messages.isEmpty());
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"
