@@ -21,22 +21,44 @@ QString Shown(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The reader cannot tell a missing file from an unreadable one, so ask the system first.
-void CheckOpenable(const QString &path)
+[[noreturn]] void ThrowNotAFile(const QString &path)
 {
-    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    throw PlatformError(ErrorNumber::InvalidPicture,
+                        QStringLiteral("「%1」は画像ファイルではありません。").arg(Shown(path)));
+}
+
+// The reader cannot tell a missing file from an unreadable one, so the system opens the file
+// and the reader reads what was opened. Only a regular file gets that far: opening a FIFO
+// would wait for a writer for ever.
+void OpenPictureFile(const QString &path, QFile &file)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    struct stat info;
     int error = 0;
-    if (fd >= 0) {
-        struct stat info;
-        const bool folder = fstat(fd, &info) == 0 && S_ISDIR(info.st_mode);
-        close(fd);
-        if (!folder)
-            return;
-        error = EISDIR; // a folder is no picture file at all
-    } else {
+    if (stat(encoded.constData(), &info) != 0) {
         error = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        error = EISDIR; // a folder is no picture file at all
+    } else if (!S_ISREG(info.st_mode)) {
+        ThrowNotAFile(path);
+    } else {
+        const int fd = open(encoded.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            error = errno;
+        } else {
+            // Replaced between the two looks.
+            if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+                close(fd);
+                ThrowNotAFile(path);
+            }
+            if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+                return;
+            close(fd);
+            error = EIO;
+        }
     }
-    const int number = (error == ENOENT || error == ENOTDIR || error == EISDIR)
+    // A loop of links leads to no file, as a dangling link does.
+    const int number = (error == ENOENT || error == ENOTDIR || error == EISDIR || error == ELOOP)
                            ? ErrorNumber::FileNotFound
                            : ErrorNumber::PathFileAccess;
     throw PlatformError(
@@ -66,8 +88,9 @@ bool Turned(QImageIOHandler::Transformations transformation)
 
 PictureHeader ReadPictureHeader(const QString &path)
 {
-    CheckOpenable(path);
-    QImageReader reader(path);
+    QFile file;
+    OpenPictureFile(path, file);
+    QImageReader reader(&file);
     Prepare(reader);
     const QSize stored = reader.size();
     if (!stored.isValid() || stored.isEmpty())
@@ -81,8 +104,9 @@ PictureHeader ReadPictureHeader(const QString &path)
 
 QImage LoadPicture(const QString &path, QSize uprightSize)
 {
-    CheckOpenable(path);
-    QImageReader reader(path);
+    QFile file;
+    OpenPictureFile(path, file);
+    QImageReader reader(&file);
     Prepare(reader);
     if (!uprightSize.isEmpty()) {
         // The reader scales first and turns the picture upright afterwards.
