@@ -7,6 +7,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vornel {
@@ -21,10 +23,21 @@ void DeleteFileNow(const QString &path)
 {
     const QByteArray encoded = QFile::encodeName(path);
     int error = 0;
-    if (access(encoded.constData(), W_OK) != 0)
+    struct stat entry;
+    struct stat target;
+    if (lstat(encoded.constData(), &entry) != 0) {
         error = errno;
-    else if (unlink(encoded.constData()) != 0)
+    } else if (!S_ISREG(entry.st_mode) &&
+               !(S_ISLNK(entry.st_mode) && stat(encoded.constData(), &target) == 0 &&
+                 S_ISREG(target.st_mode))) {
+        // Only a picture file goes, or a link to one (the link, not the file it leads to);
+        // what took a listed name's place since (a folder, a FIFO, a dangling link) stays.
+        error = EPERM;
+    } else if (faccessat(AT_FDCWD, encoded.constData(), W_OK, AT_EACCESS) != 0) {
         error = errno;
+    } else if (unlink(encoded.constData()) != 0) {
+        error = errno;
+    }
     if (error == 0)
         return;
     throw PlatformError(error == ENOENT ? ErrorNumber::FileNotFound : ErrorNumber::PathFileAccess,

@@ -9,9 +9,10 @@ namespace vornel {
 // GIF pictures only.
 bool IsDeletablePicture(QStringView tail);
 
-// Deletes the file at once, for good. A file without write permission is left alone, as a
-// read-only file is on a desktop. Throws PlatformError: FileNotFound when it is gone,
-// PathFileAccess when it cannot be deleted.
+// Deletes the file at once, for good: a regular file, or a link to one (the link goes, the
+// file it leads to stays). Anything else, and a file without write permission, is left alone,
+// as a read-only file is on a desktop. Throws PlatformError: FileNotFound when it is gone,
+// PathFileAccess when it cannot or may not be deleted.
 void DeleteFileNow(const QString &path);
 
 // The page a double click on `name` in `folder` opens: the full path when its last four
