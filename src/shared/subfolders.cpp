@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,9 +32,16 @@ struct DirCloser
                             .arg(QDir::toNativeSeparators(folder), SystemMessage(error)));
 }
 
+// By the effective rights, which are the ones opening the folder will meet.
+bool CanSearch(const QByteArray &folder)
+{
+    return faccessat(AT_FDCWD, folder.constData(), X_OK, AT_EACCESS) == 0;
+}
+
 bool CanList(const QString &folder)
 {
-    return access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0 &&
+    const QByteArray encoded = QFile::encodeName(folder);
+    return faccessat(AT_FDCWD, encoded.constData(), R_OK, AT_EACCESS) == 0 && CanSearch(encoded) &&
            QFileInfo(folder).isDir();
 }
 
@@ -63,10 +71,14 @@ void SortNamesCaseless(QStringList &names)
 
 QStringList ListSubfolders(const QString &folder)
 {
-    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    const QByteArray encoded = QFile::encodeName(folder);
+    DIR *dir = opendir(encoded.constData());
     if (!dir)
         ThrowUnreadable(folder, errno);
     DirCloser closer{dir};
+    // Names alone are no use: without search rights no file inside can be opened.
+    if (!CanSearch(encoded))
+        ThrowUnreadable(folder, errno);
     const int dirFd = dirfd(dir);
 
     QStringList names;
