@@ -336,9 +336,15 @@ void Form1::File1_Click()
         case ErrorNumber::FileNotFound:
             Image1->resize(TwipsRect(1920, 480, PreviewBoxWidth, PreviewBoxHeight).size());
             Image1->setNotice(FileNotFoundNotice);
+            // The whole folder may have gone; then say so and show one that is there.
+            if (!QFileInfo(File1->path()).isDir())
+                RefreshFileList();
             break;
         case ErrorNumber::InvalidPicture:
             ShowMessage(this, NotAPictureMessage, MessageStyle::Plain);
+            break;
+        case ErrorNumber::BadFileName:
+            ShowMessage(this, error.reason(), MessageStyle::Exclamation);
             break;
         default:
             ShowMessage(this, QString(), MessageStyle::Plain);
@@ -357,6 +363,7 @@ void Form1::File1_DblClick()
     const int index = File1->listIndex();
     if (index < 0 || !File1->isSelected(index))
         return;
+    CheckNameIsExact();
     const QString page = HtmlPageToOpen(File1->path(), File1->fileName());
     if (!page.isEmpty())
         ShellOpen(this, page);
@@ -374,6 +381,10 @@ void Form1::Command7_Click()
         Image1->clearPicture();
         if (error.number() == ErrorNumber::InvalidPicture)
             ShowMessage(this, NotAPictureMessage, MessageStyle::Plain);
+        else if (error.number() == ErrorNumber::BadFileName)
+            ShowMessage(this, error.reason(), MessageStyle::Exclamation);
+        else if (!QFileInfo(File1->path()).isDir())
+            RefreshFileList(); // the folder went, not only the file
         return;
     }
     RefreshFileList();
@@ -382,7 +393,19 @@ void Form1::Command7_Click()
 
 void Form1::PathCheck()
 {
+    CheckNameIsExact();
     SelectedFiles = JoinPath(File1->path(), File1->fileName());
+}
+
+void Form1::CheckNameIsExact() const
+{
+    if (File1->fileNameIsExact())
+        return;
+    throw PlatformError(
+        ErrorNumber::BadFileName,
+        QStringLiteral(
+            "「%1」は名前に読み取れない文字を含むため、開くことも削除することもできません。")
+            .arg(Native(JoinPath(File1->path(), File1->fileName()))));
 }
 
 void Form1::jpg_imageset()

@@ -70,6 +70,7 @@ private:
     void Command7_Click();
 
     void PathCheck();
+    void CheckNameIsExact() const;
     void jpg_imageset();
     void PhotoScale();
 

@@ -48,8 +48,9 @@ void DriveList::selectCurrent()
 
 void DriveList::setDrive(const QString &path)
 {
-    m_drive = VolumeRootOf(m_listed, path);
-    selectCurrent();
+    // By the volumes there now: the one that held the folder shown before may have gone.
+    m_drive = VolumeRootOf(m_volumes->volumes(), path);
+    refresh();
 }
 
 void DriveList::showPopup()

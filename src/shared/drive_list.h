@@ -19,7 +19,7 @@ public:
 
     // The root of the chosen volume.
     QString drive() const { return m_drive; }
-    // Selects the volume that holds path. Raises no Change.
+    // Reads the volumes again and selects the one that holds path. Raises no Change.
     void setDrive(const QString &path);
 
     void refresh();

@@ -4,12 +4,26 @@
 #include "shared/subfolders.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QListView>
 #include <QVBoxLayout>
 
 namespace vornel {
+
+namespace {
+
+bool IsAscii(const QByteArray &bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 int FileNamesModel::rowCount(const QModelIndex &parent) const
 {
@@ -61,9 +75,14 @@ void FileList::relist(const QString &folder, const QString &patternText)
     }
     const FilePattern pattern(patternText);
     QStringList names;
+    QSet<QString> inexact;
     ForEachFolderFile(
         folder, EntryFacts::NamesOnly,
-        [&names](const FolderEntry &entry) { names.append(entry.name); },
+        [&names, &inexact](const FolderEntry &entry) {
+            names.append(entry.name);
+            if (!IsAscii(entry.encodedName) && QFile::encodeName(entry.name) != entry.encodedName)
+                inexact.insert(entry.name);
+        },
         [&pattern](QStringView name) { return pattern.matches(name); });
     SortNamesCaseless(names);
 
@@ -71,6 +90,7 @@ void FileList::relist(const QString &folder, const QString &patternText)
     m_model->setNames(std::move(names));
     m_view->selectionModel()->clear();
     m_updating = false;
+    m_inexactNames = std::move(inexact);
     m_path = folder;
     m_patternText = patternText;
 }
@@ -128,6 +148,11 @@ QString FileList::fileName() const
 {
     const int index = selectedRow();
     return index >= 0 ? m_model->names().at(index) : QString();
+}
+
+bool FileList::fileNameIsExact() const
+{
+    return !m_inexactNames.contains(fileName());
 }
 
 int FileList::listCount() const

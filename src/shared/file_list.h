@@ -3,6 +3,7 @@
 #include "shared/wildcard.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -53,6 +54,10 @@ public:
     bool isSelected(int index) const;
     // The name of the selected entry, an empty text when none is selected.
     QString fileName() const;
+    // False when the selected name may not be the file's own: a name of the folder whose bytes
+    // are not valid in the system's encoding reads as this text, so the text may lead to
+    // another file or to none.
+    bool fileNameIsExact() const;
     int listCount() const;
     QString list(int index) const;
 
@@ -76,6 +81,7 @@ private:
 
     QListView *m_view;
     FileNamesModel *m_model;
+    QSet<QString> m_inexactNames;
     QString m_path;
     QString m_patternText;
     bool m_updating = false;

@@ -9,6 +9,7 @@ namespace vornel {
 // Error numbers that the windows react to; any other number is "something else went wrong".
 namespace ErrorNumber {
 inline constexpr int Overflow = 6;
+inline constexpr int BadFileName = 52;
 inline constexpr int FileNotFound = 53;
 inline constexpr int DeviceUnavailable = 68;
 inline constexpr int PathNotFound = 76;
