@@ -4,7 +4,7 @@
 VORNEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Packages every build needs.
-VORNEL_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev)
+VORNEL_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libjpeg-dev)
 # The fuzz targets need clang and its libFuzzer and sanitizer runtimes.
 VORNEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # Making and checking the Debian package, running the program on a virtual display and
