@@ -9,6 +9,7 @@
 #include "shared/shell_open.h"
 #include "shared/toolkit.h"
 #include "test_support.h"
+#include "window_support.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -71,14 +72,6 @@ QList<Spoken> WalkFocus(QWidget *window, int count, bool backwards = false)
     return stops;
 }
 
-class FakeVolumes final : public VolumeSource
-{
-public:
-    QList<Volume> list;
-    QList<Volume> volumes() const override { return list; }
-    bool isReady(const QString &rootPath) const override { return QFileInfo(rootPath).isDir(); }
-};
-
 } // namespace
 
 class TestAccessibility : public QObject
@@ -107,22 +100,12 @@ private:
     std::shared_ptr<FakeVolumes> m_volumes;
     std::unique_ptr<Form1> m_form;
     QStringList m_messages;
-    QTemporaryDir m_bin;
-    QString m_openerRecord;
+    RecordingOpener m_opener;
 };
 
 void TestAccessibility::initTestCase()
 {
-    // A stand-in opener first on PATH records what the windows hand to the desktop.
-    QVERIFY(m_bin.isValid());
-    m_openerRecord = m_bin.filePath(u"opened.txt"_qs);
-    const QString opener = m_bin.filePath(u"xdg-open"_qs);
-    QVERIFY(WriteFile(
-        opener,
-        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$VORNEL_OPENED\"; done\n"));
-    QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("VORNEL_OPENED", QFile::encodeName(m_openerRecord));
-    qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + qgetenv("PATH"));
+    QVERIFY(m_opener.install());
 }
 
 void TestAccessibility::init()
@@ -138,7 +121,7 @@ void TestAccessibility::init()
     m_messages.clear();
     SetMessageHook(
         [this](QWidget *, const QString &text, MessageStyle) { m_messages.append(text); });
-    QFile::remove(m_openerRecord);
+    m_opener.clear();
 }
 
 void TestAccessibility::cleanup()
@@ -171,7 +154,7 @@ frmOptions *TestAccessibility::openOptions()
 
 QStringList TestAccessibility::opened() const
 {
-    const QByteArray record = ReadAll(m_openerRecord);
+    const QByteArray record = ReadAll(m_opener.recordPath());
     return QString::fromUtf8(record).split(u'\n', Qt::SkipEmptyParts);
 }
 
@@ -305,7 +288,7 @@ void TestAccessibility::mainWindowCommandsByKeyboard()
     QTest::keyClick(form->Check3, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form->lbl_タイトル);
     QVERIFY(form->lbl_タイトル->font().underline()); // where the focus is shows
-    QFile::remove(m_openerRecord);
+    m_opener.clear();
     QTest::keyClick(form->lbl_タイトル, Qt::Key_Space);
     QTest::keyClick(form->lbl_タイトル, Qt::Key_Enter, Qt::KeypadModifier);
     const QString page = ShellOpenUrl(AppInfo::DownloadPage());

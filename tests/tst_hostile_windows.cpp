@@ -11,6 +11,7 @@
 #include "shared/image_box.h"
 #include "shared/toolkit.h"
 #include "test_support.h"
+#include "window_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -42,21 +43,7 @@ using namespace vornel::test;
 
 namespace {
 
-struct RecordedMessage
-{
-    QString text;
-    MessageStyle style;
-};
-
 // Drives the tests choose; readiness is whether the folder is there.
-class FakeVolumes final : public VolumeSource
-{
-public:
-    QList<Volume> list;
-    QList<Volume> volumes() const override { return list; }
-    bool isReady(const QString &rootPath) const override { return QFileInfo(rootPath).isDir(); }
-};
-
 // The system's volumes, and one more folder offered as a drive while something is mounted
 // there, as a camera card would be; readiness is the system's own judgement.
 class SystemPlusCard final : public VolumeSource
@@ -303,22 +290,12 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Form1> m_form;
     QList<RecordedMessage> m_messages;
-    QTemporaryDir m_bin;
-    QString m_openerRecord;
+    RecordingOpener m_opener;
 };
 
 void TestHostileWindows::initTestCase()
 {
-    // A stand-in opener first on PATH records what the window hands to the desktop.
-    QVERIFY(m_bin.isValid());
-    m_openerRecord = m_bin.filePath(u"opened.txt"_qs);
-    const QString opener = m_bin.filePath(u"xdg-open"_qs);
-    QVERIFY(WriteFile(
-        opener,
-        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$VORNEL_OPENED\"; done\n"));
-    QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("VORNEL_OPENED", QFile::encodeName(m_openerRecord));
-    qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + qgetenv("PATH"));
+    QVERIFY(m_opener.install());
 }
 
 void TestHostileWindows::init()
@@ -329,7 +306,7 @@ void TestHostileWindows::init()
     SetMessageHook([this](QWidget *, const QString &text, MessageStyle style) {
         m_messages.append({text, style});
     });
-    QFile::remove(m_openerRecord);
+    m_opener.clear();
 }
 
 void TestHostileWindows::cleanup()
@@ -756,9 +733,9 @@ void TestHostileWindows::hostileNames()
 
     QTest::mouseClick(form->Check3, Qt::LeftButton);
     doubleClickFile(page);
-    QTRY_VERIFY(ReadAll(m_openerRecord).endsWith('\n'));
+    QTRY_VERIFY(ReadAll(m_opener.recordPath()).endsWith('\n'));
     // The opener is handed a URL that leads to this page and no other.
-    const QByteArray recorded = ReadAll(m_openerRecord).trimmed();
+    const QByteArray recorded = ReadAll(m_opener.recordPath()).trimmed();
     QCOMPARE(QUrl::fromEncoded(recorded).toLocalFile(), p + u'/' + page);
     QVERIFY(m_messages.isEmpty());
 }
@@ -827,8 +804,8 @@ void TestHostileWindows::undecodableNameNeverReachesAnotherFile()
     doubleClickFile(shownPage);
     if (m_messages.isEmpty()) {
         // Opened: the URL leads to the real page's bytes.
-        QTRY_VERIFY(ReadAll(m_openerRecord).endsWith('\n'));
-        const QUrl url = QUrl::fromEncoded(ReadAll(m_openerRecord).trimmed());
+        QTRY_VERIFY(ReadAll(m_opener.recordPath()).endsWith('\n'));
+        const QUrl url = QUrl::fromEncoded(ReadAll(m_opener.recordPath()).trimmed());
         QCOMPARE(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()),
                  Encoded(p) + '/' + rawPage);
     } else {

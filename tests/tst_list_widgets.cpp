@@ -3,6 +3,7 @@
 #include "shared/folder_list.h"
 #include "shared/platform_error.h"
 #include "test_support.h"
+#include "window_support.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,14 +20,6 @@ using namespace vornel;
 using namespace vornel::test;
 
 namespace {
-
-class FakeVolumes final : public VolumeSource
-{
-public:
-    QList<Volume> list;
-    QList<Volume> volumes() const override { return list; }
-    bool isReady(const QString &rootPath) const override { return QFileInfo(rootPath).isDir(); }
-};
 
 QStringList Names(const FileList &list)
 {

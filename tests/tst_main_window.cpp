@@ -8,6 +8,7 @@
 #include "shared/shell_open.h"
 #include "shared/toolkit.h"
 #include "test_support.h"
+#include "window_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,26 +33,7 @@ using namespace vornel::test;
 
 namespace {
 
-struct RecordedMessage
-{
-    QString text;
-    MessageStyle style;
-};
-
 // Drives the tests choose: which exist and which are "without a medium".
-class FakeVolumes final : public VolumeSource
-{
-public:
-    QList<Volume> list;
-    QSet<QString> unready;
-
-    QList<Volume> volumes() const override { return list; }
-    bool isReady(const QString &rootPath) const override
-    {
-        return !unready.contains(rootPath) && QFileInfo(rootPath).isDir();
-    }
-};
-
 QStringList Names(const FileList *list)
 {
     QStringList names;
@@ -135,22 +117,12 @@ private:
     std::shared_ptr<FakeVolumes> m_volumes;
     std::unique_ptr<Form1> m_form;
     QList<RecordedMessage> m_messages;
-    QTemporaryDir m_bin;
-    QString m_openerRecord;
+    RecordingOpener m_opener;
 };
 
 void TestMainWindow::initTestCase()
 {
-    // A stand-in opener first on PATH records what the window hands to the desktop.
-    QVERIFY(m_bin.isValid());
-    m_openerRecord = m_bin.filePath(u"opened.txt"_qs);
-    const QString opener = m_bin.filePath(u"xdg-open"_qs);
-    QVERIFY(WriteFile(
-        opener,
-        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$VORNEL_OPENED\"; done\n"));
-    QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    qputenv("VORNEL_OPENED", QFile::encodeName(m_openerRecord));
-    qputenv("PATH", QFile::encodeName(m_bin.path()) + ':' + qgetenv("PATH"));
+    QVERIFY(m_opener.install());
 }
 
 void TestMainWindow::init()
@@ -167,7 +139,7 @@ void TestMainWindow::init()
     SetMessageHook([this](QWidget *, const QString &text, MessageStyle style) {
         m_messages.append({text, style});
     });
-    QFile::remove(m_openerRecord);
+    m_opener.clear();
 }
 
 void TestMainWindow::cleanup()
@@ -577,13 +549,13 @@ void TestMainWindow::doubleClickAndTitleOpen()
     QTest::mouseClick(form->Check3, Qt::LeftButton);
     doubleClickFile(u"index.html"_qs);
     const QByteArray page = QUrl::fromLocalFile(folder + u"/index.html"_qs).toEncoded();
-    QTRY_VERIFY(ReadAll(m_openerRecord).contains(page));
+    QTRY_VERIFY(ReadAll(m_opener.recordPath()).contains(page));
 
     QTest::mouseClick(form->lbl_タイトル, Qt::LeftButton);
     const QByteArray download = AppInfo::DownloadPage().toUtf8();
-    QTRY_VERIFY(ReadAll(m_openerRecord).contains(download));
+    QTRY_VERIFY(ReadAll(m_opener.recordPath()).contains(download));
     // The picture, double-clicked first, was never handed on.
-    QCOMPARE(ReadAll(m_openerRecord), page + '\n' + download + '\n');
+    QCOMPARE(ReadAll(m_opener.recordPath()), page + '\n' + download + '\n');
 }
 
 void TestMainWindow::folderVanishedWhileShown()

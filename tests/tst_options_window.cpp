@@ -5,6 +5,7 @@
 #include "shared/program_icon.h"
 #include "shared/toolkit.h"
 #include "test_support.h"
+#include "window_support.h"
 
 #include <QApplication>
 #include <QFile>
@@ -24,12 +25,6 @@ using namespace vornel;
 using namespace vornel::test;
 
 namespace {
-
-struct RecordedMessage
-{
-    QString text;
-    MessageStyle style;
-};
 
 using FileSizes = QList<QPair<QString, qint64>>;
 
