@@ -13,6 +13,22 @@
 
 namespace vornel::test {
 
+// The JPEG with the frame size in its start-of-frame segment replaced.
+inline QByteArray WithClaimedSize(QByteArray jpeg, quint16 width, quint16 height)
+{
+    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
+        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
+        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && marker >= 0xC0 && marker <= 0xC2) {
+            jpeg[i + 5] = char(height >> 8);
+            jpeg[i + 6] = char(height & 0xFF);
+            jpeg[i + 7] = char(width >> 8);
+            jpeg[i + 8] = char(width & 0xFF);
+            return jpeg;
+        }
+    }
+    return {};
+}
+
 // A picture whose left half is red and right half blue, so a turn shows in its corners.
 inline QImage HalvesPicture(int width, int height)
 {

@@ -5,9 +5,12 @@
 #include <QFile>
 #include <QString>
 
+#include <cstring>
 #include <ctime>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace vornel::test {
@@ -38,6 +41,25 @@ inline QByteArray ReadAll(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+// Binds a Unix socket at path and closes it again; the socket entry stays in the folder.
+inline bool MakeSocket(const QString &path)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray encoded = QFile::encodeName(path);
+    if (size_t(encoded.size()) >= sizeof address.sun_path) {
+        close(fd);
+        return false;
+    }
+    memcpy(address.sun_path, encoded.constData(), encoded.size());
+    const bool ok = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    close(fd);
+    return ok;
 }
 
 inline bool RunningAsRoot()

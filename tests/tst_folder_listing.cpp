@@ -6,8 +6,6 @@
 #include <QTest>
 
 #include <dirent.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 
 using namespace vornel;
 using namespace vornel::test;
@@ -106,18 +104,9 @@ void TestFolderListing::listsOnlyOrdinaryFiles()
     QVERIFY(QFile::link(p + u"/loop2.jpg"_qs, p + u"/loop1.jpg"_qs));
     QCOMPARE(mkfifo(QFile::encodeName(p + u"/pipe.txt"_qs).constData(), 0600), 0);
 
-    // A Unix socket bound inside the folder.
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    QVERIFY(fd >= 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray socketPath = QFile::encodeName(p + u"/sock.jpg"_qs);
-    QVERIFY(socketPath.size() < qsizetype(sizeof address.sun_path));
-    qstrcpy(address.sun_path, socketPath.constData());
-    QCOMPARE(bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QVERIFY(MakeSocket(p + u"/sock.jpg"_qs));
 
     QStringList names = ListFolderFiles(p);
-    close(fd);
     names.sort();
     QStringList expected{u"a.jpg"_qs, u"link-to-file.jpg"_qs, u"readonly.jpg"_qs, u"写真.JPG"_qs};
     expected.sort();

@@ -113,24 +113,6 @@ QByteArray RequestedName(const QByteArray &attribute)
     return bytes;
 }
 
-bool MakeSocket(const QString &path)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray encoded = QFile::encodeName(path);
-    if (size_t(encoded.size()) >= sizeof address.sun_path) {
-        close(fd);
-        return false;
-    }
-    memcpy(address.sun_path, encoded.constData(), encoded.size());
-    const bool ok = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
-
 QStringList FilesIn(const QString &folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);

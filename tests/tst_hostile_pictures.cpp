@@ -13,22 +13,6 @@ using namespace vornel::test;
 
 namespace {
 
-// The JPEG with the frame size in its start-of-frame segment replaced.
-QByteArray WithClaimedSize(QByteArray jpeg, quint16 width, quint16 height)
-{
-    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
-        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
-        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && marker >= 0xC0 && marker <= 0xC2) {
-            jpeg[i + 5] = char(height >> 8);
-            jpeg[i + 6] = char(height & 0xFF);
-            jpeg[i + 7] = char(width >> 8);
-            jpeg[i + 8] = char(width & 0xFF);
-            return jpeg;
-        }
-    }
-    return {};
-}
-
 long PeakResidentKib()
 {
     rusage usage{};

@@ -21,24 +21,6 @@ bool MakeSparse(const QString &path, qint64 size)
     return file.open(QIODevice::WriteOnly) && file.resize(size);
 }
 
-bool MakeSocket(const QString &path)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray encoded = QFile::encodeName(path);
-    if (size_t(encoded.size()) >= sizeof address.sun_path) {
-        close(fd);
-        return false;
-    }
-    memcpy(address.sun_path, encoded.constData(), encoded.size());
-    const bool ok = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
-
 // Decimal digits of a - b for digit strings with a >= b, computed apart from the code under
 // test, for totals that no 64-bit integer holds.
 QString Difference(const QString &a, const QString &b)

@@ -82,24 +82,6 @@ bool MakeFifo(const QString &path)
     return mkfifo(Encoded(path).constData(), 0600) == 0;
 }
 
-bool MakeSocket(const QString &path)
-{
-    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    if (fd < 0)
-        return false;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray encoded = Encoded(path);
-    if (size_t(encoded.size()) >= sizeof address.sun_path) {
-        close(fd);
-        return false;
-    }
-    memcpy(address.sun_path, encoded.constData(), encoded.size());
-    const bool ok = bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
-    close(fd);
-    return ok;
-}
-
 // What an entry is, without following a link: "file", "link", "folder", "fifo", "socket" or
 // "none".
 QString EntryType(const QByteArray &path)
@@ -204,22 +186,6 @@ QByteArray RedGif()
                       ",\x00\x00\x00\x00\x01\x00\x01\x00\x00"
                       "\x02\x02\x44\x01\x00;",
                       32);
-}
-
-// The JPEG with the frame size in its start-of-frame segment replaced.
-QByteArray WithClaimedSize(QByteArray jpeg, quint16 width, quint16 height)
-{
-    for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
-        const auto marker = static_cast<unsigned char>(jpeg[i + 1]);
-        if (static_cast<unsigned char>(jpeg[i]) == 0xFF && marker >= 0xC0 && marker <= 0xC2) {
-            jpeg[i + 5] = char(height >> 8);
-            jpeg[i + 6] = char(height & 0xFF);
-            jpeg[i + 7] = char(width >> 8);
-            jpeg[i + 8] = char(width & 0xFF);
-            return jpeg;
-        }
-    }
-    return {};
 }
 
 // A line of /proc/self/status in KiB.
