@@ -3,7 +3,6 @@
 
 #include "main_window/form1.h"
 #include "shared/program_icon.h"
-#include "shared/toolkit.h"
 #include "shown_then_quit.h"
 
 #include <QApplication>
@@ -12,9 +11,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"vornel"_qs);
-    QApplication::setWindowIcon(vornel::ProgramIcon());
-    vornel::InstallFontSubstitutions();
+    vornel::SetUpProgram();
 
     vornel::Form1 window(QDir::currentPath());
     QuitWhenPainted quit;

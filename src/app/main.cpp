@@ -1,6 +1,5 @@
 #include "main_window/form1.h"
 #include "shared/program_icon.h"
-#include "shared/toolkit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -8,9 +7,7 @@
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(u"vornel"_qs);
-    QApplication::setWindowIcon(vornel::ProgramIcon());
-    vornel::InstallFontSubstitutions();
+    vornel::SetUpProgram();
 
     vornel::Form1 window(QDir::currentPath());
     window.show();

@@ -1,5 +1,9 @@
 #include "shared/program_icon.h"
 
+#include "shared/toolkit.h"
+
+#include <QApplication>
+
 // The resource lives in a static library; naming it here keeps the linker from dropping it.
 static void InitIconResource()
 {
@@ -21,6 +25,13 @@ QIcon ProgramIcon()
         return made;
     }();
     return *icon;
+}
+
+void SetUpProgram()
+{
+    QApplication::setApplicationName(u"vornel"_qs);
+    QApplication::setWindowIcon(ProgramIcon());
+    InstallFontSubstitutions();
 }
 
 } // namespace vornel
