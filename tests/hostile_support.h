@@ -18,11 +18,9 @@ namespace vornel::test {
 
 // Called, when set, before every fstatat the code under test makes, with the entry's name.
 // Lets a test remove or rename files at the exact moment between reading a name and its facts.
-inline std::function<void(const char *name)> &BeforeStat()
-{
-    static std::function<void(const char *)> hook;
-    return hook;
-}
+// Defined in stat_hook.cpp, which interposes fstatat and is linked into each test program
+// that includes this header.
+std::function<void(const char *name)> &BeforeStat();
 
 // Root reads and writes whatever the permission bits say. Dropping the two overriding
 // capabilities from this thread's effective set makes the bits bind root as well, so
@@ -108,17 +106,3 @@ inline void RemoveRawNamed(const QString &folder, const QByteArray &name)
 }
 
 } // namespace vornel::test
-
-// Interposes the C library's fstatat for the whole test program, so BeforeStat sees the calls
-// of the library under test. Include this header from exactly one source file per program.
-#include <dlfcn.h>
-
-extern "C" int fstatat(int fd, const char *path, struct stat *buf, int flag) noexcept
-{
-    using Real = int (*)(int, const char *, struct stat *, int);
-    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fstatat"));
-    // A copy, so a hook may clear itself while it runs.
-    if (const auto hook = vornel::test::BeforeStat())
-        hook(path);
-    return real(fd, path, buf, flag);
-}

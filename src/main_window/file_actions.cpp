@@ -2,6 +2,7 @@
 
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
+#include "shared/posix_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,7 +41,7 @@ void DeleteFileNow(const QString &path)
     }
     if (error == 0)
         return;
-    throw PlatformError(error == ENOENT ? ErrorNumber::FileNotFound : ErrorNumber::PathFileAccess,
+    throw PlatformError(ErrorNumberFor(error, Sought::FileToDelete),
                         QStringLiteral("「%1」を削除できません。(%2)")
                             .arg(QDir::toNativeSeparators(path), SystemMessage(error)));
 }

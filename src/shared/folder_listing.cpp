@@ -1,13 +1,13 @@
 #include "shared/folder_listing.h"
 
 #include "shared/platform_error.h"
+#include "shared/posix_files.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
@@ -16,13 +16,6 @@
 namespace vornel {
 
 namespace {
-
-// Closes the directory stream on every way out of the pass, exceptions included.
-struct DirCloser
-{
-    DIR *dir;
-    ~DirCloser() { closedir(dir); }
-};
 
 // Fills the entry's name in place, so a pass over many plain names makes no allocation once
 // the buffers have grown; a visitor that kept a copy gets fresh buffers by detaching.
@@ -44,21 +37,7 @@ void SetEntryName(FolderEntry &entry, const char *fileSystemName)
         chars[i] = QChar(static_cast<char16_t>(fileSystemName[i]));
 }
 
-bool EntryVanished(int errorCode)
-{
-    // ENOENT: gone, or a dangling link. ELOOP: a link cycle. ENOTDIR: a component replaced.
-    return errorCode == ENOENT || errorCode == ELOOP || errorCode == ENOTDIR;
-}
-
 } // namespace
-
-QString SystemMessage(int errorCode)
-{
-    char buffer[256];
-    // GNU strerror_r returns the message, which may or may not live in buffer.
-    const char *message = strerror_r(errorCode, buffer, sizeof buffer);
-    return QString::fromLocal8Bit(message);
-}
 
 QString JoinPath(const QString &folder, const QString &name)
 {
@@ -127,21 +106,19 @@ void ForEachFolderFile(const QString &folder, EntryFacts facts,
 {
     const QByteArray encodedFolder =
         QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    DIR *dir = opendir(encodedFolder.constData());
-    if (!dir) {
+    const DirectoryHandle dir(encodedFolder);
+    if (!dir.isOpen()) {
         const int error = errno;
-        throw PlatformError(error == ENOENT || error == ENOTDIR ? ErrorNumber::PathNotFound
-                                                                : ErrorNumber::PathFileAccess,
+        throw PlatformError(ErrorNumberFor(error, Sought::Folder),
                             QStringLiteral("フォルダー「%1」を読めません。(%2)")
                                 .arg(QDir::toNativeSeparators(folder), SystemMessage(error)));
     }
-    DirCloser closer{dir};
-    const int dirFd = dirfd(dir);
+    const int dirFd = dir.descriptor();
 
     FolderEntry entry;
     for (;;) {
         errno = 0;
-        const dirent *item = readdir(dir);
+        const dirent *item = readdir(dir.stream());
         if (!item) {
             if (errno != 0) {
                 const int error = errno;

@@ -60,7 +60,4 @@ void ForEachFolderFile(const QString &folder, EntryFacts facts,
                        const std::function<void(const FolderEntry &)> &visit,
                        const std::function<bool(QStringView)> &accept = {});
 
-// The system's message for errno, for inclusion in a PlatformError reason.
-QString SystemMessage(int errorCode);
-
 } // namespace vornel

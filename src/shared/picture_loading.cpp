@@ -1,7 +1,7 @@
 #include "shared/picture_loading.h"
 
-#include "shared/folder_listing.h"
 #include "shared/platform_error.h"
+#include "shared/posix_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,12 +57,8 @@ void OpenPictureFile(const QString &path, QFile &file)
             error = EIO;
         }
     }
-    // A loop of links leads to no file, as a dangling link does.
-    const int number = (error == ENOENT || error == ENOTDIR || error == EISDIR || error == ELOOP)
-                           ? ErrorNumber::FileNotFound
-                           : ErrorNumber::PathFileAccess;
     throw PlatformError(
-        number,
+        ErrorNumberFor(error, Sought::FileToOpen),
         QStringLiteral("ファイル「%1」を開けません。(%2)").arg(Shown(path), SystemMessage(error)));
 }
 

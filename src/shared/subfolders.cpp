@@ -2,6 +2,7 @@
 
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
+#include "shared/posix_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,16 +18,9 @@ namespace vornel {
 
 namespace {
 
-struct DirCloser
-{
-    DIR *dir;
-    ~DirCloser() { closedir(dir); }
-};
-
 [[noreturn]] void ThrowUnreadable(const QString &folder, int error)
 {
-    throw PlatformError(error == ENOENT || error == ENOTDIR ? ErrorNumber::PathNotFound
-                                                            : ErrorNumber::PathFileAccess,
+    throw PlatformError(ErrorNumberFor(error, Sought::Folder),
                         QStringLiteral("フォルダー「%1」を読めません。(%2)")
                             .arg(QDir::toNativeSeparators(folder), SystemMessage(error)));
 }
@@ -72,19 +65,18 @@ void SortNamesCaseless(QStringList &names)
 QStringList ListSubfolders(const QString &folder)
 {
     const QByteArray encoded = QFile::encodeName(folder);
-    DIR *dir = opendir(encoded.constData());
-    if (!dir)
+    const DirectoryHandle dir(encoded);
+    if (!dir.isOpen())
         ThrowUnreadable(folder, errno);
-    DirCloser closer{dir};
     // Names alone are no use: without search rights no file inside can be opened.
     if (!CanSearch(encoded))
         ThrowUnreadable(folder, errno);
-    const int dirFd = dirfd(dir);
+    const int dirFd = dir.descriptor();
 
     QStringList names;
     for (;;) {
         errno = 0;
-        const dirent *item = readdir(dir);
+        const dirent *item = readdir(dir.stream());
         if (!item) {
             if (errno != 0)
                 ThrowUnreadable(folder, errno);

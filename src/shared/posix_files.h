@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <dirent.h>
+
+// The one place where the POSIX calls for folders and the system's error codes meet the rest
+// of the program: a port replaces this file and the callers stay as they are.
+
+namespace vornel {
+
+// An open directory stream, closed on every way out, exceptions included.
+class DirectoryHandle
+{
+public:
+    // Opens the folder; isOpen() is false and errno holds the cause when that fails.
+    explicit DirectoryHandle(const QByteArray &encodedFolder);
+    ~DirectoryHandle();
+    DirectoryHandle(const DirectoryHandle &) = delete;
+    DirectoryHandle &operator=(const DirectoryHandle &) = delete;
+
+    bool isOpen() const { return m_dir != nullptr; }
+    DIR *stream() const { return m_dir; }
+    int descriptor() const;
+
+private:
+    DIR *m_dir;
+};
+
+// What a failing call was looking for, which decides how its errno is reported.
+enum class Sought
+{
+    Folder,      // a folder to list: gone or not a folder is PathNotFound
+    FileToOpen,  // a file to read: gone, a folder, a dangling link or a link loop is FileNotFound
+    FileToDelete // a file to delete: only a missing name is FileNotFound, the rest a refusal
+};
+
+// The error number (ErrorNumber) that an errno stands for; PathFileAccess for any other cause.
+int ErrorNumberFor(int errorCode, Sought sought);
+
+// Whether a stat of an entry just read from its folder failed because the entry is no longer
+// there to be judged: gone, a dangling link, a link loop, or a path component replaced.
+bool EntryVanished(int errorCode);
+
+// The system's message for errno, for inclusion in a PlatformError reason.
+QString SystemMessage(int errorCode);
+
+} // namespace vornel
