@@ -1,6 +1,7 @@
 // The name escaping and narrow encoding of the album page: whatever a file is called, the page
 // keeps its markup and lines, and every name can be read back from what was written.
-#include "album/album_writer.h"
+#include "album/name_escaping.h"
+#include "album/narrow_encoder.h"
 #include "fuzz_support.h"
 
 #include <QStringDecoder>

@@ -1,7 +1,7 @@
 // The quota reading and the exact subtraction behind the remaining space: a number that is
 // read is well formed, prints back to itself, and subtracts as arithmetic says.
 #include "fuzz_support.h"
-#include "options/capacity_tally.h"
+#include "options/decimal.h"
 
 #include <QLocale>
 

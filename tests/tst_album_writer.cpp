@@ -1,4 +1,8 @@
+#include "album/album_date_format.h"
+#include "album/album_line_writer.h"
 #include "album/album_writer.h"
+#include "album/name_escaping.h"
+#include "album/narrow_encoder.h"
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
 #include "test_support.h"

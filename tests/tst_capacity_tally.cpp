@@ -21,8 +21,6 @@ private slots:
     void remaining();
     void quotaNotANumber_data();
     void quotaNotANumber();
-    void otherLocales_data();
-    void otherLocales();
     void totalsPastFourGibibytes();
     void missingFolderThrows();
 };
@@ -146,27 +144,6 @@ void TestCapacityTally::quotaNotANumber()
     // The sums are still there to be shown.
     QCOMPARE(r.textSum, u"100 bite TXT"_qs);
     QCOMPARE(r.total, u"100 bite"_qs);
-}
-
-void TestCapacityTally::otherLocales_data()
-{
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QString>("quota");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("de decimal comma") << u"de_DE"_qs << u"500,5"_qs << u"500.5"_qs;
-    QTest::newRow("de grouping") << u"de_DE"_qs << u"5.000.000"_qs << u"5000000"_qs;
-    QTest::newRow("de falls back to C") << u"de_DE"_qs << u"500.5"_qs << u"500.5"_qs;
-    QTest::newRow("ja grouping") << u"ja_JP"_qs << u"1,234.5"_qs << u"1234.5"_qs;
-}
-
-void TestCapacityTally::otherLocales()
-{
-    QFETCH(QString, locale);
-    QFETCH(QString, quota);
-    QFETCH(QString, expected);
-    const auto parsed = ParseQuota(quota, QLocale(locale));
-    QVERIFY(parsed.has_value());
-    QCOMPARE(parsed->toString(), expected);
 }
 
 void TestCapacityTally::totalsPastFourGibibytes()

@@ -1,4 +1,5 @@
 #include "album/album_writer.h"
+#include "album/narrow_encoder.h"
 #include "hostile_support.h"
 #include "shared/platform_error.h"
 #include "test_support.h"

@@ -1,0 +1,102 @@
+#include "album/album_line_writer.h"
+
+#include "shared/platform_error.h"
+
+#include <QIODevice>
+
+#include <charconv>
+#include <cstring>
+
+namespace vornel {
+
+namespace {
+
+constexpr qsizetype FlushThreshold = 1 << 20;
+constexpr qsizetype LineReserve = 64 * 1024;
+
+} // namespace
+
+AlbumLineWriter::AlbumLineWriter(QIODevice &device, const QString &displayName)
+    : m_device(device), m_displayName(displayName)
+{
+    m_buffer.resize(FlushThreshold + LineReserve);
+    m_data = m_buffer.data();
+}
+
+void AlbumLineWriter::put(const char *data, qsizetype size)
+{
+    if (m_used + size > m_buffer.size()) {
+        // Only a line far longer than any entry gets here.
+        m_buffer.resize(m_used + size + LineReserve);
+        m_data = m_buffer.data();
+    }
+    std::memcpy(m_data + m_used, data, size_t(size));
+    m_used += size;
+}
+
+AlbumLineWriter &AlbumLineWriter::indent()
+{
+    static constexpr char Spaces[AlbumIndentWidth + 1] = "         ";
+    static_assert(sizeof Spaces == AlbumIndentWidth + 1);
+    put(Spaces, AlbumIndentWidth);
+    return *this;
+}
+
+AlbumLineWriter &AlbumLineWriter::raw(QByteArrayView narrowBytes)
+{
+    put(narrowBytes.data(), narrowBytes.size());
+    return *this;
+}
+
+AlbumLineWriter &AlbumLineWriter::text(QStringView text)
+{
+    m_scratch.resize(0);
+    m_encoder.append(m_scratch, text);
+    put(m_scratch.constData(), m_scratch.size());
+    return *this;
+}
+
+AlbumLineWriter &AlbumLineWriter::number(qint64 value)
+{
+    // A number prints with a space where a plus sign would stand, and a space after it.
+    char digits[24];
+    char *end = digits;
+    if (value >= 0)
+        *end++ = ' ';
+    end = std::to_chars(end, digits + sizeof digits - 1, value).ptr;
+    *end++ = ' ';
+    put(digits, end - digits);
+    return *this;
+}
+
+void AlbumLineWriter::endLine()
+{
+    put("\r\n", 2);
+    ++m_lines;
+    if (m_used >= FlushThreshold)
+        flush();
+}
+
+void AlbumLineWriter::flush()
+{
+    const char *data = m_data;
+    qint64 left = m_used;
+    while (left > 0) {
+        const qint64 written = m_device.write(data, left);
+        if (written <= 0) {
+            throw PlatformError(ErrorNumber::PathFileAccess,
+                                QStringLiteral("「%1」を書き込めません。(%2)")
+                                    .arg(m_displayName, m_device.errorString()));
+        }
+        data += written;
+        left -= written;
+    }
+    m_used = 0;
+}
+
+void AlbumLineWriter::finish()
+{
+    flush();
+}
+
+} // namespace vornel

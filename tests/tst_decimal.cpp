@@ -1,0 +1,207 @@
+#include "options/decimal.h"
+
+#include <QTest>
+
+#include <limits>
+
+using namespace vornel;
+
+Q_DECLARE_METATYPE(vornel::Decimal)
+
+namespace {
+
+// A Decimal from its written form, built field by field so that the code under test does not
+// make its own expected values.
+Decimal Make(bool negative, const char *integerDigits, const char *fractionDigits = "")
+{
+    Decimal d;
+    d.negative = negative;
+    d.integerDigits = integerDigits;
+    d.fractionDigits = fractionDigits;
+    return d;
+}
+
+} // namespace
+
+namespace QTest {
+template <> char *toString(const vornel::Decimal &d)
+{
+    return qstrdup(qPrintable(d.toString()));
+}
+} // namespace QTest
+
+class TestDecimal : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fromInteger_data();
+    void fromInteger();
+    void subtract_data();
+    void subtract();
+    void toStringWithPoint_data();
+    void toStringWithPoint();
+    void equality();
+    void otherLocales_data();
+    void otherLocales();
+    void otherLocalesRefused_data();
+    void otherLocalesRefused();
+    void parsedIsNormalised_data();
+    void parsedIsNormalised();
+};
+
+void TestDecimal::fromInteger_data()
+{
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<Decimal>("expected");
+    QTest::newRow("zero") << qint64(0) << Make(false, "");
+    QTest::newRow("one") << qint64(1) << Make(false, "1");
+    QTest::newRow("minus one") << qint64(-1) << Make(true, "1");
+    QTest::newRow("ten keeps its zero") << qint64(10) << Make(false, "10");
+    QTest::newRow("largest") << std::numeric_limits<qint64>::max()
+                             << Make(false, "9223372036854775807");
+    // Its magnitude does not fit in a qint64.
+    QTest::newRow("smallest") << std::numeric_limits<qint64>::min()
+                              << Make(true, "9223372036854775808");
+}
+
+void TestDecimal::fromInteger()
+{
+    QFETCH(qint64, value);
+    QFETCH(Decimal, expected);
+    const Decimal d = Decimal::FromInteger(value);
+    QCOMPARE(d.negative, expected.negative);
+    QCOMPARE(d.integerDigits, expected.integerDigits);
+    QCOMPARE(d.fractionDigits, expected.fractionDigits);
+    QCOMPARE(d.isZero(), value == 0);
+}
+
+void TestDecimal::subtract_data()
+{
+    QTest::addColumn<Decimal>("a");
+    QTest::addColumn<Decimal>("b");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("positive result") << Make(false, "10") << Make(false, "3") << u"7"_qs;
+    QTest::newRow("negative result") << Make(false, "3") << Make(false, "10") << u"-7"_qs;
+    QTest::newRow("equal gives plain zero") << Make(true, "5") << Make(true, "5") << u"0"_qs;
+    QTest::newRow("minus a negative adds") << Make(false, "5") << Make(true, "7") << u"12"_qs;
+    QTest::newRow("negative minus positive") << Make(true, "5") << Make(false, "7") << u"-12"_qs;
+    QTest::newRow("negative minus larger negative")
+        << Make(true, "5") << Make(true, "7") << u"2"_qs;
+    QTest::newRow("carry into a new digit") << Make(false, "999") << Make(true, "1") << u"1000"_qs;
+    QTest::newRow("borrow across the point")
+        << Make(false, "1") << Make(false, "", "001") << u"0.999"_qs;
+    QTest::newRow("fractions of different length")
+        << Make(false, "2", "5") << Make(false, "1", "25") << u"1.25"_qs;
+    QTest::newRow("fraction cancels") << Make(false, "1", "5") << Make(false, "", "5") << u"1"_qs;
+    QTest::newRow("zero minus zero") << Make(false, "") << Make(false, "") << u"0"_qs;
+    QTest::newRow("zero minus a value") << Make(false, "") << Make(false, "4", "2") << u"-4.2"_qs;
+    QTest::newRow("forty digits") << Make(false, "1234567890123456789012345678901234567890")
+                                  << Make(false, "890")
+                                  << u"1234567890123456789012345678901234567000"_qs;
+}
+
+void TestDecimal::subtract()
+{
+    QFETCH(Decimal, a);
+    QFETCH(Decimal, b);
+    QFETCH(QString, expected);
+    const Decimal d = a - b;
+    QCOMPARE(d.toString(), expected);
+    // The result is normalised: no leading integer zeros, no trailing fraction zeros, and no
+    // minus sign on zero.
+    QVERIFY(!d.integerDigits.startsWith('0'));
+    QVERIFY(!d.fractionDigits.endsWith('0'));
+    QVERIFY(!(d.isZero() && d.negative));
+}
+
+void TestDecimal::toStringWithPoint_data()
+{
+    QTest::addColumn<Decimal>("value");
+    QTest::addColumn<QChar>("point");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zero") << Make(false, "") << QChar(u'.') << u"0"_qs;
+    QTest::newRow("fraction below one") << Make(false, "", "25") << QChar(u'.') << u"0.25"_qs;
+    QTest::newRow("negative fraction") << Make(true, "", "75") << QChar(u'.') << u"-0.75"_qs;
+    QTest::newRow("comma point") << Make(false, "500", "5") << QChar(u',') << u"500,5"_qs;
+    QTest::newRow("integer shows no point") << Make(true, "12") << QChar(u',') << u"-12"_qs;
+}
+
+void TestDecimal::toStringWithPoint()
+{
+    QFETCH(Decimal, value);
+    QFETCH(QChar, point);
+    QFETCH(QString, expected);
+    QCOMPARE(value.toString(point), expected);
+}
+
+void TestDecimal::equality()
+{
+    QCOMPARE(Decimal::FromInteger(42), Make(false, "42"));
+    QVERIFY(Decimal::FromInteger(42) != Decimal::FromInteger(-42));
+    QVERIFY(Make(false, "1", "5") != Make(false, "15"));
+    QCOMPARE(Decimal::FromInteger(7) - Decimal::FromInteger(7), Decimal());
+}
+
+void TestDecimal::otherLocales_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("quota");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("de decimal comma") << u"de_DE"_qs << u"500,5"_qs << u"500.5"_qs;
+    QTest::newRow("de grouping") << u"de_DE"_qs << u"5.000.000"_qs << u"5000000"_qs;
+    QTest::newRow("de falls back to C") << u"de_DE"_qs << u"500.5"_qs << u"500.5"_qs;
+    QTest::newRow("ja grouping") << u"ja_JP"_qs << u"1,234.5"_qs << u"1234.5"_qs;
+    QTest::newRow("ideographic spaces around") << u"ja_JP"_qs << u"\u3000７\u3000"_qs << u"7"_qs;
+    QTest::newRow("negative zero is zero") << u"C"_qs << u"-0.0"_qs << u"0"_qs;
+}
+
+void TestDecimal::otherLocales()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, quota);
+    QFETCH(QString, expected);
+    const auto parsed = ParseQuota(quota, QLocale(locale));
+    QVERIFY(parsed.has_value());
+    QCOMPARE(parsed->toString(), expected);
+}
+
+void TestDecimal::otherLocalesRefused_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("quota");
+    QTest::newRow("de groups of two") << u"de_DE"_qs << u"5.00.000"_qs;
+    QTest::newRow("C group after the point") << u"C"_qs << u"1.000,5"_qs;
+    QTest::newRow("point alone") << u"C"_qs << u"."_qs;
+    QTest::newRow("exponent sign alone") << u"C"_qs << u"1e+"_qs;
+}
+
+void TestDecimal::otherLocalesRefused()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, quota);
+    QVERIFY(!ParseQuota(quota, QLocale(locale)).has_value());
+}
+
+void TestDecimal::parsedIsNormalised_data()
+{
+    QTest::addColumn<QString>("quota");
+    QTest::addColumn<Decimal>("expected");
+    QTest::newRow("leading zeros") << u"007"_qs << Make(false, "7");
+    QTest::newRow("trailing fraction zeros") << u"1.500"_qs << Make(false, "1", "5");
+    QTest::newRow("exponent past the digits") << u"12e3"_qs << Make(false, "12000");
+    QTest::newRow("exponent into the fraction") << u"-125e-2"_qs << Make(true, "1", "25");
+}
+
+void TestDecimal::parsedIsNormalised()
+{
+    QFETCH(QString, quota);
+    QFETCH(Decimal, expected);
+    const auto parsed = ParseQuota(quota, QLocale::c());
+    QVERIFY(parsed.has_value());
+    QCOMPARE(*parsed, expected);
+}
+
+QTEST_GUILESS_MAIN(TestDecimal)
+
+#include "tst_decimal.moc"
