@@ -78,6 +78,7 @@ private slots:
     void narrowDatesMatchLocaleText_data();
     void narrowDatesMatchLocaleText();
     void namesTakenAsTheyAreNeedNoEscaping();
+    void rawAddressOfEveryByte();
     void lineWriterKeepsEveryByte_data();
     void lineWriterKeepsEveryByte();
     void symbolicLinkIsReplacedNotFollowed();
@@ -433,6 +434,25 @@ void TestAlbumWriter::namesTakenAsTheyAreNeedNoEscaping()
     QVERIFY(!NameNeedsNoEscaping(u"写真.jpg"_qs.toUtf8()));
     QVERIFY(!NameNeedsNoEscaping("a\x80.jpg"));
     QVERIFY(!NameNeedsNoEscaping(""));
+}
+
+void TestAlbumWriter::rawAddressOfEveryByte()
+{
+    // Letters, digits and the marks a browser leaves alone in a path stay; every other byte,
+    // NUL and the bytes above 0x7F included, becomes an upper-case percent escape.
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    const QByteArray kept("-._~!$'()*+,;=@");
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const bool stays = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || (byte != 0 && kept.contains(c));
+        const QByteArray expected =
+            stays ? QByteArray(1, c) : QByteArray("%") + Hex[byte >> 4] + Hex[byte & 0xF];
+        QCOMPARE(PercentEncodedAddress(QByteArray(1, c)), expected);
+        QCOMPARE(PercentEncodedAddress(QByteArray("a") + c + "b.jpg"),
+                 QByteArray("a") + expected + "b.jpg");
+    }
+    QCOMPARE(PercentEncodedAddress(QByteArrayView()), QByteArray());
 }
 
 void TestAlbumWriter::lineWriterKeepsEveryByte_data()

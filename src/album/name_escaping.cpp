@@ -92,22 +92,8 @@ bool NameNeedsNoEscaping(QByteArrayView fileSystemName)
 
 QByteArray PercentEncodedAddress(QByteArrayView fileSystemName)
 {
-    static constexpr char Hex[] = "0123456789ABCDEF";
-    static constexpr QByteArrayView Safe = "-._~!$'()*+,;=@";
-    QByteArray out;
-    out.reserve(fileSystemName.size() * 3);
-    for (const char c : fileSystemName) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-            (byte >= '0' && byte <= '9') || (byte != 0 && Safe.contains(c))) {
-            out += c;
-        } else {
-            out += '%';
-            out += Hex[byte >> 4];
-            out += Hex[byte & 0xF];
-        }
-    }
-    return out;
+    // Letters, digits and "-._~" are never encoded; these marks are kept as well.
+    return fileSystemName.toByteArray().toPercentEncoding("!$'()*+,;=@");
 }
 
 } // namespace vornel

@@ -4,6 +4,13 @@ namespace vornel {
 
 namespace {
 
+// Written by hand rather than with QRegularExpression::fromWildcard, for measured reasons
+// (bench/wildcard_compare.cpp, 400,000 random names against "*.jpg;*.jpe" and "*.htm"): the
+// answers agree on well-formed names, but the expression takes about twice as long per name
+// for the JPEG pattern, on the path that lists folders of a million names; it can match no
+// text holding a lone surrogate at all, not even with "*"; and it reads "?" as one code point
+// and "[" as the start of a class, where the file list takes one UTF-16 unit and a plain "[".
+//
 // Both texts are already case-folded. Backtracks to the last "*" only, which is enough for
 // wildcards without character classes.
 bool WildcardMatch(QStringView pattern, QStringView text)
