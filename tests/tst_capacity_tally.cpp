@@ -1,12 +1,45 @@
+#include "hostile_support.h"
 #include "options/capacity_tally.h"
 #include "shared/platform_error.h"
 #include "test_support.h"
 
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+
 using namespace vornel;
 using namespace vornel::test;
+
+namespace {
+
+bool MakeSparse(const QString &path, qint64 size)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(size);
+}
+
+// Decimal digits of a - b for digit strings with a >= b, computed apart from the code under
+// test, for totals that no 64-bit integer holds.
+QString Difference(const QString &a, const QString &b)
+{
+    QString out;
+    int borrow = 0;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const int x = a[a.size() - 1 - i].digitValue();
+        const int y = i < b.size() ? b[b.size() - 1 - i].digitValue() : 0;
+        int d = x - y - borrow;
+        borrow = d < 0;
+        out.prepend(QChar(u'0' + (d + 10) % 10));
+    }
+    while (out.size() > 1 && out.front() == u'0')
+        out.remove(0, 1);
+    return out;
+}
+
+} // namespace
 
 class TestCapacityTally : public QObject
 {
@@ -23,6 +56,14 @@ private slots:
     void quotaNotANumber();
     void totalsPastFourGibibytes();
     void missingFolderThrows();
+    void cleanup();
+    void specialEntriesNotCounted();
+    void namesThatAreNotUtf8AreCounted();
+    void fileVanishingDuringTally();
+    void unreadableEntries_data();
+    void unreadableEntries();
+    void hugeTotals_data();
+    void hugeTotals();
 };
 
 void TestCapacityTally::initTestCase()
@@ -168,6 +209,167 @@ void TestCapacityTally::missingFolderThrows()
 {
     QTemporaryDir dir;
     QVERIFY_THROWS_EXCEPTION(PlatformError, TallyFolder(dir.path() + u"/gone"_qs, u"1"_qs));
+}
+
+void TestCapacityTally::cleanup()
+{
+    BeforeStat() = nullptr;
+}
+
+void TestCapacityTally::specialEntriesNotCounted()
+{
+    QTemporaryDir dir;
+    const QString p = dir.path();
+    QVERIFY(WriteSized(p + u"/a.txt"_qs, 10));
+    QVERIFY(QFile::link(p + u"/a.txt"_qs, p + u"/alias.txt"_qs)); // counted by its target
+    QCOMPARE(mkfifo(QFile::encodeName(p + u"/fifo.jpg"_qs).constData(), 0600), 0);
+    QVERIFY(QFile::link(p + u"/fifo.jpg"_qs, p + u"/to-fifo.gif"_qs));
+    QVERIFY(MakeSocket(p + u"/socket.jpg"_qs));
+    QVERIFY(QDir(p).mkdir(u"folder.gif"_qs));
+    QVERIFY(WriteSized(p + u"/folder.gif/inner.gif"_qs, 1000));
+    QVERIFY(QFile::link(p + u"/folder.gif"_qs, p + u"/to-folder.jpg"_qs));
+    QVERIFY(QFile::link(p + u"/loop-b.jpg"_qs, p + u"/loop-a.jpg"_qs));
+    QVERIFY(QFile::link(p + u"/loop-a.jpg"_qs, p + u"/loop-b.jpg"_qs));
+    QVERIFY(QFile::link(p + u"/nowhere"_qs, p + u"/broken.txt"_qs));
+
+    const TallyResult r = TallyFolder(p, u"100"_qs);
+    QCOMPARE(r.textSum, u"20 bite TXT"_qs);
+    QCOMPARE(r.jpegSum, QString());
+    QCOMPARE(r.gifSum, QString());
+    QCOMPARE(r.otherSum, QString());
+    QCOMPARE(r.total, u"20 bite"_qs);
+    QCOMPARE(r.remaining, u"80 bite"_qs);
+}
+
+void TestCapacityTally::namesThatAreNotUtf8AreCounted()
+{
+    QTemporaryDir dir;
+    const QByteArray text("\xff\xfe.txt");
+    const QByteArray picture("caf\xe9.jpg");
+    QVERIFY(WriteRawNamed(dir.path(), text, "1234567"));
+    QVERIFY(WriteRawNamed(dir.path(), picture, "12"));
+    const auto removeRaw = qScopeGuard([&] {
+        RemoveRawNamed(dir.path(), text);
+        RemoveRawNamed(dir.path(), picture);
+    });
+    const TallyResult r = TallyFolder(dir.path(), u"5000000"_qs);
+    QCOMPARE(r.textSum, u"7 bite TXT"_qs);
+    QCOMPARE(r.jpegSum, u"2 bite JPG"_qs);
+    QCOMPARE(r.total, u"9 bite"_qs);
+}
+
+void TestCapacityTally::fileVanishingDuringTally()
+{
+    QTemporaryDir dir;
+    const QString p = dir.path();
+    const QStringList names{u"a.txt"_qs, u"b.txt"_qs, u"c.txt"_qs, u"d.txt"_qs};
+    for (const QString &name : names)
+        QVERIFY(WriteSized(p + u'/' + name, 4));
+    // Reading the first file's size removes the other three, as another program might.
+    BeforeStat() = [&](const char *name) {
+        BeforeStat() = nullptr;
+        for (const QString &other : names) {
+            if (other != QString::fromUtf8(name))
+                QFile::remove(p + u'/' + other);
+        }
+    };
+    const TallyResult r = TallyFolder(p, u"10"_qs);
+    QCOMPARE(r.textSum, u"4 bite TXT"_qs);
+    QCOMPARE(r.total, u"4 bite"_qs);
+    QCOMPARE(r.remaining, u"6 bite"_qs);
+}
+
+void TestCapacityTally::unreadableEntries_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode");
+    QTest::addColumn<bool>("fails");
+    // A file's size needs no read permission on the file itself.
+    QTest::newRow("unreadable file") << 0700 << 0000 << false;
+    QTest::newRow("unreadable folder") << 0300 << 0600 << true;
+    QTest::newRow("folder without search") << 0600 << 0600 << true;
+    QTest::newRow("folder without any access") << 0000 << 0600 << true;
+}
+
+void TestCapacityTally::unreadableEntries()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(bool, fails);
+    QTemporaryDir dir;
+    const QString folder = dir.path() + u"/shared"_qs;
+    QVERIFY(QDir().mkdir(folder));
+    const QString file = folder + u"/secret.txt"_qs;
+    QVERIFY(WriteSized(file, 42));
+    QVERIFY(chmod(QFile::encodeName(file).constData(), fileMode) == 0);
+    QVERIFY(chmod(QFile::encodeName(folder).constData(), folderMode) == 0);
+    const auto restore = qScopeGuard([&] {
+        chmod(QFile::encodeName(folder).constData(), 0700);
+        chmod(QFile::encodeName(file).constData(), 0600);
+    });
+
+    std::optional<TallyResult> result;
+    QString reason;
+    {
+        PermissionBitsBind bind;
+        if (!bind.active())
+            QSKIP("running as root without the right to drop capabilities: root ignores the "
+                  "permission bits, so the failure cannot be provoked");
+        try {
+            result = TallyFolder(folder, u"100"_qs);
+        } catch (const PlatformError &e) {
+            reason = e.reason();
+        }
+    }
+    if (fails) {
+        QVERIFY2(!result, "the tally of an unreadable folder did not fail");
+        QVERIFY2(reason.contains(folder), qPrintable(reason));
+    } else {
+        QVERIFY2(result, qPrintable(reason));
+        QCOMPARE(result->textSum, u"42 bite TXT"_qs);
+        QCOMPARE(result->remaining, u"58 bite"_qs);
+    }
+}
+
+void TestCapacityTally::hugeTotals_data()
+{
+    QTest::addColumn<qint64>("each"); // the size of each of three sparse files
+    QTest::addColumn<QString>("total");
+    QTest::newRow("past 2^32") << (qint64(1) << 32) + 1 << u"12884901891"_qs;
+    QTest::newRow("past 2^53") << (qint64(1) << 52) + 1 << u"13510798882111491"_qs;
+    QTest::newRow("past 2^63") << std::numeric_limits<qint64>::max() << u"27670116110564327421"_qs;
+}
+
+void TestCapacityTally::hugeTotals()
+{
+    QFETCH(qint64, each);
+    QFETCH(QString, total);
+    QTemporaryDir dir;
+    QString folder = dir.path();
+    // Files this large exist only as sparse files on a file system that allows them; ext4
+    // stops at 16 TiB, tmpfs does not.
+    std::optional<SmallVolume> volume;
+    if (!MakeSparse(folder + u"/probe"_qs, each)) {
+        if (!RunningAsRoot())
+            QSKIP("this file system cannot hold files that large and only root can mount a tmpfs");
+        volume.emplace(dir.path() + u"/volume"_qs, "size=1m");
+        if (!volume->mounted())
+            QSKIP("mounting a tmpfs was refused");
+        folder = volume->path();
+    } else {
+        QVERIFY(QFile::remove(folder + u"/probe"_qs));
+    }
+    QVERIFY(MakeSparse(folder + u"/a.jpg"_qs, each));
+    QVERIFY(MakeSparse(folder + u"/b.jpg"_qs, each));
+    QVERIFY(MakeSparse(folder + u"/c.txt"_qs, each));
+
+    const TallyResult r = TallyFolder(folder, u"5000000"_qs);
+    QCOMPARE(r.textSum, QString::number(each) + u" bite TXT"_qs);
+    QCOMPARE(r.jpegSum, Difference(total, QString::number(each)) + u" bite JPG"_qs);
+    QCOMPARE(r.total, total + u" bite"_qs);
+    QCOMPARE(r.remaining, u'-' + Difference(total, u"5000000"_qs) + u" bite"_qs);
+    if (volume)
+        QVERIFY(volume->unmount());
 }
 
 int main(int argc, char **argv)

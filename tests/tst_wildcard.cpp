@@ -53,6 +53,15 @@ void TestWildcard::matches_data()
     QTest::newRow("empty pieces ignored") << u"*.jpg;;"_qs << u"a.jpg"_qs << true;
     QTest::newRow("empty pattern") << QString() << u"a.jpg"_qs << false;
     QTest::newRow("only separators") << u";;"_qs << u"a.jpg"_qs << false;
+    // Names may hold the wildcard characters themselves; they match like any other letter.
+    QTest::newRow("name with leading star") << u"*.jpg;*.jpe"_qs << u"*x.jpg"_qs << true;
+    QTest::newRow("name with star before the extension")
+        << u"*.jpg;*.jpe"_qs << u"best*.jpeg"_qs << true;
+    QTest::newRow("name with question mark") << u"*.jpg;*.jpe"_qs << u"?.JPG"_qs << true;
+    QTest::newRow("name with star and dots") << u"*.*"_qs << u"no*.*x"_qs << true;
+    QTest::newRow("name of star then other extension") << u"*.jpg;*.jpe"_qs << u"*.gif"_qs << false;
+    QTest::newRow("html name with star") << u"*.htm"_qs << u"*index*.html"_qs << true;
+    QTest::newRow("name with semicolon") << u"*.htm"_qs << u"a;b.htm"_qs << true;
 }
 
 void TestWildcard::matches()

@@ -1,0 +1,142 @@
+#include "hostile_support.h"
+#include "main_window/file_actions.h"
+#include "shared/platform_error.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <optional>
+#include <sys/stat.h>
+
+using namespace vornel;
+using namespace vornel::test;
+
+namespace {
+
+// What stands at the name the delete command is given.
+enum class Entry
+{
+    RegularFile,
+    LinkToFile,
+    LinkToReadOnlyFile,
+    DanglingLink,
+    LinkToFolder,
+    Folder,
+    Fifo,
+    ReadOnlyFile,
+    Missing
+};
+
+// The name that DeleteFileNow is given, and, for a link, the file or folder it leads to.
+bool MakeEntry(Entry entry, const QString &name, const QString &target)
+{
+    switch (entry) {
+    case Entry::RegularFile:
+        return WriteFile(name, "photo");
+    case Entry::LinkToFile:
+        return WriteFile(target, "photo") && QFile::link(target, name);
+    case Entry::LinkToReadOnlyFile:
+        return WriteFile(target, "photo") &&
+               chmod(QFile::encodeName(target).constData(), 0444) == 0 && QFile::link(target, name);
+    case Entry::DanglingLink:
+        return QFile::link(target, name);
+    case Entry::LinkToFolder:
+        return QDir().mkdir(target) && QFile::link(target, name);
+    case Entry::Folder:
+        return QDir().mkdir(name);
+    case Entry::Fifo:
+        return mkfifo(QFile::encodeName(name).constData(), 0600) == 0;
+    case Entry::ReadOnlyFile:
+        return WriteFile(name, "photo") && chmod(QFile::encodeName(name).constData(), 0444) == 0;
+    case Entry::Missing:
+        return true;
+    }
+    return false;
+}
+
+bool Present(const QString &path)
+{
+    struct stat info;
+    return lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Entry)
+
+class TestFileDeletion : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void deleteFileNow_data();
+    void deleteFileNow();
+};
+
+void TestFileDeletion::deleteFileNow_data()
+{
+    QTest::addColumn<Entry>("entry");
+    QTest::addColumn<int>("error"); // 0 when the name is deleted
+    QTest::addColumn<bool>("targetStays");
+    QTest::newRow("regular file") << Entry::RegularFile << 0 << false;
+    // The link goes; the file it leads to belongs to its own folder.
+    QTest::newRow("link to a file") << Entry::LinkToFile << 0 << true;
+    // The write right is the one of the file the link leads to.
+    QTest::newRow("link to a read-only file")
+        << Entry::LinkToReadOnlyFile << ErrorNumber::PathFileAccess << true;
+    QTest::newRow("dangling link") << Entry::DanglingLink << ErrorNumber::PathFileAccess << false;
+    QTest::newRow("link to a folder") << Entry::LinkToFolder << ErrorNumber::PathFileAccess << true;
+    QTest::newRow("folder") << Entry::Folder << ErrorNumber::PathFileAccess << false;
+    QTest::newRow("fifo") << Entry::Fifo << ErrorNumber::PathFileAccess << false;
+    QTest::newRow("read-only file") << Entry::ReadOnlyFile << ErrorNumber::PathFileAccess << false;
+    QTest::newRow("missing file") << Entry::Missing << ErrorNumber::FileNotFound << false;
+}
+
+void TestFileDeletion::deleteFileNow()
+{
+    QFETCH(Entry, entry);
+    QFETCH(int, error);
+    QFETCH(bool, targetStays);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString name = dir.filePath(u"写真.jpg"_qs);
+    const QString target = elsewhere.filePath(u"target.jpg"_qs);
+    QVERIFY(MakeEntry(entry, name, target));
+    const bool readOnly = entry == Entry::ReadOnlyFile || entry == Entry::LinkToReadOnlyFile;
+
+    std::optional<PlatformError> failure;
+    {
+        // Root may write any file, so the bits must bind it for a read-only file to stay.
+        PermissionBitsBind bind;
+        if (readOnly && !bind.active())
+            QSKIP("running as root without the right to drop capabilities: a read-only file "
+                  "cannot be provoked");
+        try {
+            DeleteFileNow(name);
+        } catch (const PlatformError &e) {
+            failure = e;
+        }
+    }
+
+    if (error == 0) {
+        QVERIFY2(!failure, failure ? qPrintable(failure->reason()) : "");
+        QVERIFY(!Present(name));
+    } else {
+        QVERIFY2(failure, "the delete was reported as done");
+        QCOMPARE(failure->number(), error);
+        QVERIFY2(failure->reason().contains(QDir::toNativeSeparators(name)),
+                 qPrintable(failure->reason()));
+        QCOMPARE(Present(name), entry != Entry::Missing);
+    }
+    if (targetStays) {
+        QVERIFY(Present(target));
+        if (entry != Entry::LinkToFolder)
+            QCOMPARE(ReadAll(target), QByteArray("photo"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestFileDeletion)
+#include "tst_file_deletion.moc"
