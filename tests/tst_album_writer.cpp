@@ -23,6 +23,7 @@
 
 using namespace vornel;
 using namespace vornel::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -37,7 +38,7 @@ QList<QByteArray> PageLines(const QByteArray &page)
     return lines;
 }
 
-// The names the page links to, in page order (the E15 lines follow each href line).
+// The names the page links to, in page order: the line after each href line shows the name.
 QList<QByteArray> LinkedNames(const QByteArray &page)
 {
     const QList<QByteArray> lines = PageLines(page);
@@ -206,38 +207,38 @@ private slots:
 void TestAlbumWriter::initTestCase()
 {
     // Pinned in main() before the application starts; checked here so a failure is clear.
-    QCOMPARE(QLocale::system().name(), u"ja_JP"_qs);
+    QCOMPARE(QLocale::system().name(), u"ja_JP"_s);
 }
 
 void TestAlbumWriter::pageMatchesGoldenBytes()
 {
     QTemporaryDir dir;
     const QString p = dir.path();
-    QVERIFY(WriteSized(p + u"/a.jpg"_qs, 345));
-    QVERIFY(SetModified(p + u"/a.jpg"_qs, May1st134510Jst));
+    QVERIFY(WriteSized(p + u"/a.jpg"_s, 345));
+    QVERIFY(SetModified(p + u"/a.jpg"_s, May1st134510Jst));
     // Neither of these is a JPEG by the album's rule, nor listed at all.
-    QVERIFY(WriteSized(p + u"/x.jpe"_qs, 1));
-    QVERIFY(WriteSized(p + u"/x.gif"_qs, 1));
-    QVERIFY(WriteSized(p + u"/.hidden.jpg"_qs, 1));
-    QVERIFY(QDir(p).mkdir(u"old.jpg"_qs));
+    QVERIFY(WriteSized(p + u"/x.jpe"_s, 1));
+    QVERIFY(WriteSized(p + u"/x.gif"_s, 1));
+    QVERIFY(WriteSized(p + u"/.hidden.jpg"_s, 1));
+    QVERIFY(QDir(p).mkdir(u"old.jpg"_s));
 
     QCOMPARE(WriteAlbum(p), 1);
     const QByteArray golden = ReadAll(QFINDTESTDATA("data/album_one_picture.html"));
     QVERIFY(!golden.isEmpty());
-    QCOMPARE(ReadAll(p + u"/Album.html"_qs), golden);
+    QCOMPARE(ReadAll(p + u"/Album.html"_s), golden);
 
     // Writing again over the page gives the same bytes and never lists the page itself.
     QCOMPARE(WriteAlbum(p), 1);
-    QCOMPARE(ReadAll(p + u"/Album.html"_qs), golden);
+    QCOMPARE(ReadAll(p + u"/Album.html"_s), golden);
 }
 
 void TestAlbumWriter::everyLineEndsWithCrLf()
 {
     QTemporaryDir dir;
-    QVERIFY(WriteSized(dir.path() + u"/one.jpg"_qs, 1));
-    QVERIFY(WriteSized(dir.path() + u"/two.JPEG"_qs, 2));
+    QVERIFY(WriteSized(dir.path() + u"/one.jpg"_s, 1));
+    QVERIFY(WriteSized(dir.path() + u"/two.JPEG"_s, 2));
     QCOMPARE(WriteAlbum(dir.path()), 2);
-    const QByteArray page = ReadAll(dir.path() + u"/Album.html"_qs);
+    const QByteArray page = ReadAll(dir.path() + u"/Album.html"_s);
     QVERIFY(page.endsWith("</html>\r\n"));
     QCOMPARE(page.count('\n'), page.count("\r\n"));
     QCOMPARE(page.count('\r'), page.count("\r\n"));
@@ -246,14 +247,14 @@ void TestAlbumWriter::everyLineEndsWithCrLf()
 void TestAlbumWriter::lineCountPerEntry()
 {
     QTemporaryDir dir;
-    const QStringList pictures{u"a.jpg"_qs, u"clip.mpeg"_qs, u"x.jpeg"_qs, u"B.JPG"_qs};
+    const QStringList pictures{u"a.jpg"_s, u"clip.mpeg"_s, u"x.jpeg"_s, u"B.JPG"_s};
     for (const QString &name : pictures)
         QVERIFY(WriteSized(dir.path() + u'/' + name, 10));
     for (const char *other : {"x.jpe", "x.gif", "readme.txt", "index.html"})
         QVERIFY(WriteSized(dir.path() + u'/' + QString::fromLatin1(other), 10));
 
     QCOMPARE(WriteAlbum(dir.path()), 4);
-    const QByteArray page = ReadAll(dir.path() + u"/Album.html"_qs);
+    const QByteArray page = ReadAll(dir.path() + u"/Album.html"_s);
     QCOMPARE(PageLines(page).size(), 12 + 22 * 4 + 4);
     QList<QByteArray> linked = LinkedNames(page);
     std::sort(linked.begin(), linked.end());
@@ -273,20 +274,20 @@ void TestAlbumWriter::entriesFollowFileSystemOrder()
         if (KindOf(name) == FileKind::JpegPicture)
             expected.append(name.toLatin1());
     }
-    QCOMPARE(LinkedNames(ReadAll(dir.path() + u"/Album.html"_qs)), expected);
+    QCOMPARE(LinkedNames(ReadAll(dir.path() + u"/Album.html"_s)), expected);
 }
 
 void TestAlbumWriter::folderWithoutJpegTouchesNothing()
 {
     QTemporaryDir dir;
-    const QString page = dir.path() + u"/Album.html"_qs;
+    const QString page = dir.path() + u"/Album.html"_s;
     QCOMPARE(WriteAlbum(dir.path()), 0);
     QVERIFY(!QFile::exists(page));
 
     QVERIFY(WriteFile(page, "old page"));
     QVERIFY(SetModified(page, 1000000000));
-    QVERIFY(WriteSized(dir.path() + u"/x.jpe"_qs, 1));
-    QVERIFY(WriteSized(dir.path() + u"/.hidden.jpg"_qs, 1));
+    QVERIFY(WriteSized(dir.path() + u"/x.jpe"_s, 1));
+    QVERIFY(WriteSized(dir.path() + u"/.hidden.jpg"_s, 1));
     QCOMPARE(WriteAlbum(dir.path()), 0);
     QCOMPARE(ReadAll(page), QByteArray("old page"));
     QCOMPARE(QFileInfo(page).lastModified().toSecsSinceEpoch(), qint64(1000000000));
@@ -296,9 +297,9 @@ void TestAlbumWriter::folderWithoutJpegTouchesNothing()
 void TestAlbumWriter::japaneseNamesInWindows31j()
 {
     QTemporaryDir dir;
-    QVERIFY(WriteSized(dir.path() + u"/写真①.jpg"_qs, 5));
+    QVERIFY(WriteSized(dir.path() + u"/写真①.jpg"_s, 5));
     QCOMPARE(WriteAlbum(dir.path()), 1);
-    const QByteArray page = ReadAll(dir.path() + u"/Album.html"_qs);
+    const QByteArray page = ReadAll(dir.path() + u"/Album.html"_s);
     // 写 8E CA, 真 90 5E, ① 87 40 in Windows-31J.
     const QByteArray name("\x8e\xca\x90\x5e\x87\x40.jpg");
     QCOMPARE(LinkedNames(page), QList<QByteArray>{name});
@@ -313,20 +314,19 @@ void TestAlbumWriter::escapeName_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("address");
-    QTest::newRow("plain") << u"a.jpg"_qs << u"a.jpg"_qs << u"a.jpg"_qs;
-    QTest::newRow("ampersand and space stay")
-        << u"a & b.jpg"_qs << u"a & b.jpg"_qs << u"a & b.jpg"_qs;
-    QTest::newRow("quote") << u"say \"hi\".jpg"_qs << u"say &quot;hi&quot;.jpg"_qs
-                           << u"say &quot;hi&quot;.jpg"_qs;
+    QTest::newRow("plain") << u"a.jpg"_s << u"a.jpg"_s << u"a.jpg"_s;
+    QTest::newRow("ampersand and space stay") << u"a & b.jpg"_s << u"a & b.jpg"_s << u"a & b.jpg"_s;
+    QTest::newRow("quote") << u"say \"hi\".jpg"_s << u"say &quot;hi&quot;.jpg"_s
+                           << u"say &quot;hi&quot;.jpg"_s;
     QTest::newRow("angle brackets")
-        << u"<script>.jpg"_qs << u"&lt;script&gt;.jpg"_qs << u"&lt;script&gt;.jpg"_qs;
-    QTest::newRow("colon") << u"javascript:alert(1).jpg"_qs << u"javascript:alert(1).jpg"_qs
-                           << u"./javascript:alert(1).jpg"_qs;
+        << u"<script>.jpg"_s << u"&lt;script&gt;.jpg"_s << u"&lt;script&gt;.jpg"_s;
+    QTest::newRow("colon") << u"javascript:alert(1).jpg"_s << u"javascript:alert(1).jpg"_s
+                           << u"./javascript:alert(1).jpg"_s;
     QTest::newRow("newline and tab")
-        << u"a\nb\tc.jpg"_qs << u"a&#10;b&#9;c.jpg"_qs << u"a%0Ab%09c.jpg"_qs;
+        << u"a\nb\tc.jpg"_s << u"a&#10;b&#9;c.jpg"_s << u"a%0Ab%09c.jpg"_s;
     QTest::newRow("carriage return and delete")
-        << u"a\rb\x7f.jpg"_qs << u"a&#13;b&#127;.jpg"_qs << u"a%0Db%7F.jpg"_qs;
-    QTest::newRow("japanese") << u"海の写真.jpg"_qs << u"海の写真.jpg"_qs << u"海の写真.jpg"_qs;
+        << u"a\rb\x7f.jpg"_s << u"a&#13;b&#127;.jpg"_s << u"a%0Db%7F.jpg"_s;
+    QTest::newRow("japanese") << u"海の写真.jpg"_s << u"海の写真.jpg"_s << u"海の写真.jpg"_s;
 }
 
 void TestAlbumWriter::escapeName()
@@ -341,10 +341,10 @@ void TestAlbumWriter::escapeName()
 void TestAlbumWriter::hostileNamesInPage()
 {
     QTemporaryDir dir;
-    const QString name = u"x\"><script>alert(1)<script>\n:.jpg"_qs;
+    const QString name = u"x\"><script>alert(1)<script>\n:.jpg"_s;
     QVERIFY(WriteSized(dir.path() + u'/' + name, 3));
     QCOMPARE(WriteAlbum(dir.path()), 1);
-    const QByteArray page = ReadAll(dir.path() + u"/Album.html"_qs);
+    const QByteArray page = ReadAll(dir.path() + u"/Album.html"_s);
     QVERIFY(!page.contains("<script>"));
     QCOMPARE(PageLines(page).size(), 12 + 22 + 4);
     const QByteArray escaped("x&quot;&gt;&lt;script&gt;alert(1)&lt;script&gt;&#10;:.jpg");
@@ -362,10 +362,10 @@ void TestAlbumWriter::unrepresentableCharactersBecomeReferences_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("written");
-    QTest::newRow("accented") << u"café.jpg"_qs << QByteArray("caf&#233;.jpg");
-    QTest::newRow("emoji") << u"\U0001F600.jpg"_qs << QByteArray("&#128512;.jpg");
-    QTest::newRow("yen sign") << u"\u00a5100.jpg"_qs << QByteArray("&#165;100.jpg");
-    QTest::newRow("mixed with japanese") << u"海é.jpg"_qs << QByteArray("\x8a\x43&#233;.jpg");
+    QTest::newRow("accented") << u"café.jpg"_s << QByteArray("caf&#233;.jpg");
+    QTest::newRow("emoji") << u"\U0001F600.jpg"_s << QByteArray("&#128512;.jpg");
+    QTest::newRow("yen sign") << u"\u00a5100.jpg"_s << QByteArray("&#165;100.jpg");
+    QTest::newRow("mixed with japanese") << u"海é.jpg"_s << QByteArray("\x8a\x43&#233;.jpg");
 }
 
 void TestAlbumWriter::unrepresentableCharactersBecomeReferences()
@@ -375,7 +375,7 @@ void TestAlbumWriter::unrepresentableCharactersBecomeReferences()
     QTemporaryDir dir;
     QVERIFY(WriteSized(dir.path() + u'/' + name, 1));
     QCOMPARE(WriteAlbum(dir.path()), 1);
-    const QByteArray page = ReadAll(dir.path() + u"/Album.html"_qs);
+    const QByteArray page = ReadAll(dir.path() + u"/Album.html"_s);
     QCOMPARE(LinkedNames(page), QList<QByteArray>{written});
     QVERIFY(!page.contains('?'));
 }
@@ -393,11 +393,11 @@ void TestAlbumWriter::timeFormatWithSeconds_data()
 {
     QTest::addColumn<QString>("shortFormat");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("japanese") << u"H:mm"_qs << u"H:mm:ss"_qs;
-    QTest::newRow("english") << u"h:mm AP"_qs << u"h:mm:ss AP"_qs;
-    QTest::newRow("has seconds") << u"HH:mm:ss"_qs << u"HH:mm:ss"_qs;
-    QTest::newRow("dot separator") << u"HH.mm"_qs << u"HH.mm.ss"_qs;
-    QTest::newRow("no minutes") << u"HH"_qs << u"HH:ss"_qs;
+    QTest::newRow("japanese") << u"H:mm"_s << u"H:mm:ss"_s;
+    QTest::newRow("english") << u"h:mm AP"_s << u"h:mm:ss AP"_s;
+    QTest::newRow("has seconds") << u"HH:mm:ss"_s << u"HH:mm:ss"_s;
+    QTest::newRow("dot separator") << u"HH.mm"_s << u"HH.mm.ss"_s;
+    QTest::newRow("no minutes") << u"HH"_s << u"HH:ss"_s;
 }
 
 void TestAlbumWriter::timeFormatWithSeconds()
@@ -413,16 +413,16 @@ void TestAlbumWriter::dateFormats_data()
     QTest::addColumn<qint64>("time");
     QTest::addColumn<QString>("expected");
     // The process runs at UTC+9 (TZ pinned in main).
-    QTest::newRow("ja afternoon") << u"ja_JP"_qs << qint64(May1st134510Jst)
-                                  << u"2024/05/01 13:45:10"_qs;
+    QTest::newRow("ja afternoon") << u"ja_JP"_s << qint64(May1st134510Jst)
+                                  << u"2024/05/01 13:45:10"_s;
     QTest::newRow("ja morning single digit hour")
-        << u"ja_JP"_qs << qint64(1704067503) << u"2024/01/01 9:05:03"_qs;
+        << u"ja_JP"_s << qint64(1704067503) << u"2024/01/01 9:05:03"_s;
     QTest::newRow("ja midnight is date only")
-        << u"ja_JP"_qs << qint64(1714489200) << u"2024/05/01"_qs;
+        << u"ja_JP"_s << qint64(1714489200) << u"2024/05/01"_s;
     QTest::newRow("ja one second past midnight")
-        << u"ja_JP"_qs << qint64(1714489201) << u"2024/05/01 0:00:01"_qs;
-    QTest::newRow("en_US") << u"en_US"_qs << qint64(May1st134510Jst) << u"5/1/24 1:45:10 PM"_qs;
-    QTest::newRow("de_DE") << u"de_DE"_qs << qint64(May1st134510Jst) << u"01.05.24 13:45:10"_qs;
+        << u"ja_JP"_s << qint64(1714489201) << u"2024/05/01 0:00:01"_s;
+    QTest::newRow("en_US") << u"en_US"_s << qint64(May1st134510Jst) << u"5/1/24 1:45:10 PM"_s;
+    QTest::newRow("de_DE") << u"de_DE"_s << qint64(May1st134510Jst) << u"01.05.24 13:45:10"_s;
 }
 
 void TestAlbumWriter::dateFormats()
@@ -441,9 +441,9 @@ void TestAlbumWriter::oldPageKeptWhenFolderIsReadOnly()
     if (RunningAsRoot())
         QSKIP("root writes into read-only folders, so the failure cannot be provoked this way");
     QTemporaryDir dir;
-    const QString page = dir.path() + u"/Album.html"_qs;
+    const QString page = dir.path() + u"/Album.html"_s;
     QVERIFY(WriteFile(page, "old page"));
-    QVERIFY(WriteSized(dir.path() + u"/a.jpg"_qs, 1));
+    QVERIFY(WriteSized(dir.path() + u"/a.jpg"_s, 1));
     QVERIFY(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
     try {
         WriteAlbum(dir.path());
@@ -461,25 +461,25 @@ void TestAlbumWriter::oldPageKeptWhenFolderIsReadOnly()
 void TestAlbumWriter::albumPathThatIsAFolderFails()
 {
     QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkdir(u"Album.html"_qs));
-    QVERIFY(WriteFile(dir.path() + u"/Album.html/keep.txt"_qs, "inside"));
-    QVERIFY(WriteSized(dir.path() + u"/a.jpg"_qs, 1));
+    QVERIFY(QDir(dir.path()).mkdir(u"Album.html"_s));
+    QVERIFY(WriteFile(dir.path() + u"/Album.html/keep.txt"_s, "inside"));
+    QVERIFY(WriteSized(dir.path() + u"/a.jpg"_s, 1));
     try {
         WriteAlbum(dir.path());
         QFAIL("an album path that is a folder did not fail");
     } catch (const PlatformError &e) {
-        QVERIFY2(e.reason().contains(dir.path() + u"/Album.html"_qs), qPrintable(e.reason()));
+        QVERIFY2(e.reason().contains(dir.path() + u"/Album.html"_s), qPrintable(e.reason()));
     }
-    QVERIFY(QFileInfo(dir.path() + u"/Album.html"_qs).isDir());
-    QCOMPARE(ReadAll(dir.path() + u"/Album.html/keep.txt"_qs), QByteArray("inside"));
+    QVERIFY(QFileInfo(dir.path() + u"/Album.html"_s).isDir());
+    QCOMPARE(ReadAll(dir.path() + u"/Album.html/keep.txt"_s), QByteArray("inside"));
     // No temporary page is left behind.
-    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.jpg"_qs});
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.jpg"_s});
 }
 
 void TestAlbumWriter::missingFolderFails()
 {
     QTemporaryDir dir;
-    QVERIFY_THROWS_EXCEPTION(PlatformError, WriteAlbum(dir.path() + u"/gone"_qs));
+    QVERIFY_THROWS_EXCEPTION(PlatformError, WriteAlbum(dir.path() + u"/gone"_s));
 }
 
 void TestAlbumWriter::narrowDatesMatchLocaleText_data()
@@ -519,8 +519,8 @@ void TestAlbumWriter::namesTakenAsTheyAreNeedNoEscaping()
     // The page copies such names' bytes unescaped, so the two must agree on every printable
     // character, at either end of a name and inside it.
     for (char16_t c = 0x20; c < 0x7f; ++c) {
-        const QString names[] = {QChar(c) + u"a.jpg"_qs, u"a"_qs + QChar(c) + u"b.jpg"_qs,
-                                 u"a.jpg"_qs + QChar(c)};
+        const QString names[] = {QChar(c) + u"a.jpg"_s, u"a"_s + QChar(c) + u"b.jpg"_s,
+                                 u"a.jpg"_s + QChar(c)};
         for (const QString &name : names) {
             if (!NameNeedsNoEscaping(name.toLatin1()))
                 continue;
@@ -529,7 +529,7 @@ void TestAlbumWriter::namesTakenAsTheyAreNeedNoEscaping()
         }
     }
     QVERIFY(NameNeedsNoEscaping("DSC_0001 (2).JPG"));
-    QVERIFY(!NameNeedsNoEscaping(u"写真.jpg"_qs.toUtf8()));
+    QVERIFY(!NameNeedsNoEscaping(u"写真.jpg"_s.toUtf8()));
     QVERIFY(!NameNeedsNoEscaping("a\x80.jpg"));
     QVERIFY(!NameNeedsNoEscaping(""));
 }
@@ -568,11 +568,11 @@ void TestAlbumWriter::lineWriterKeepsEveryByte()
     QFETCH(int, pieceSize);
     QBuffer device;
     QVERIFY(device.open(QIODevice::WriteOnly));
-    AlbumLineWriter writer(device, u"test"_qs);
+    AlbumLineWriter writer(device, u"test"_s);
     QByteArray expected;
     for (char fill : {'a', 'b', 'c'}) {
         const QByteArray piece(pieceSize, fill);
-        writer.indent().raw(piece).number(-5).number(42).text(u"海"_qs).endLine();
+        writer.indent().raw(piece).number(-5).number(42).text(u"海"_s).endLine();
         expected += QByteArray(AlbumIndentWidth, ' ') + piece + "-5  42 \x8a\x43\r\n";
     }
     writer.finish();
@@ -638,7 +638,7 @@ void TestAlbumWriter::hostileNames()
     const auto removeRaw = qScopeGuard([&] { RemoveRawNamed(dir.path(), name); });
 
     QCOMPARE(WriteAlbum(dir.path()), 1);
-    const QByteArray page = ReadAll(dir.path() + u"/Album.html"_qs);
+    const QByteArray page = ReadAll(dir.path() + u"/Album.html"_s);
     // No name may add a line to the page.
     QCOMPARE(page.count("\r\n"), HeaderLines + EntryLines + FooterLines);
     QCOMPARE(page.count('\n'), page.count("\r\n"));
@@ -671,11 +671,11 @@ void TestAlbumWriter::swappedControlsWrittenAsAscii_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
     // 海 is 8A 43. Text with and without Japanese must give the same control bytes.
-    QTest::newRow("0x1A with japanese") << u"海\x1a"_qs << QByteArray("\x8a\x43\x1a");
-    QTest::newRow("0x1C with japanese") << u"海\x1c"_qs << QByteArray("\x8a\x43\x1c");
-    QTest::newRow("0x7F with japanese") << u"海\x7f"_qs << QByteArray("\x8a\x43\x7f");
-    QTest::newRow("0x7F alone") << u"\x7f"_qs << QByteArray("\x7f");
-    QTest::newRow("with unrepresentable") << u"\x1c\u00e9"_qs << QByteArray("\x1c&#233;");
+    QTest::newRow("0x1A with japanese") << u"海\x1a"_s << QByteArray("\x8a\x43\x1a");
+    QTest::newRow("0x1C with japanese") << u"海\x1c"_s << QByteArray("\x8a\x43\x1c");
+    QTest::newRow("0x7F with japanese") << u"海\x7f"_s << QByteArray("\x8a\x43\x7f");
+    QTest::newRow("0x7F alone") << u"\x7f"_s << QByteArray("\x7f");
+    QTest::newRow("with unrepresentable") << u"\x1c\u00e9"_s << QByteArray("\x1c&#233;");
 }
 
 void TestAlbumWriter::swappedControlsWrittenAsAscii()
@@ -693,12 +693,12 @@ void TestAlbumWriter::filesThatAreNotPictures()
     // The album goes by names alone: broken or fake pictures get entries with their sizes.
     QTemporaryDir dir;
     const QString p = dir.path();
-    QVERIFY(WriteFile(p + u"/empty.jpg"_qs, {}));
-    QVERIFY(WriteFile(p + u"/truncated.jpg"_qs, QByteArray("\xff\xd8\xff\xe0\x00\x10JF", 8)));
-    QVERIFY(WriteFile(p + u"/notes.jpg"_qs, "just some text\n"));
-    QVERIFY(WriteFile(p + u"/really-a.png.jpg"_qs, QByteArray("\x89PNG\r\n\x1a\n", 8)));
+    QVERIFY(WriteFile(p + u"/empty.jpg"_s, {}));
+    QVERIFY(WriteFile(p + u"/truncated.jpg"_s, QByteArray("\xff\xd8\xff\xe0\x00\x10JF", 8)));
+    QVERIFY(WriteFile(p + u"/notes.jpg"_s, "just some text\n"));
+    QVERIFY(WriteFile(p + u"/really-a.png.jpg"_s, QByteArray("\x89PNG\r\n\x1a\n", 8)));
     QCOMPARE(WriteAlbum(p), 4);
-    const QList<QByteArray> lines = PageLinesWithoutCr(ReadAll(p + u"/Album.html"_qs));
+    const QList<QByteArray> lines = PageLinesWithoutCr(ReadAll(p + u"/Album.html"_s));
     QCOMPARE(lines.size(), HeaderLines + 4 * EntryLines + FooterLines);
     QMap<QByteArray, QByteArray> sizes;
     for (int entry = 0; entry < 4; ++entry)
@@ -713,25 +713,25 @@ void TestAlbumWriter::specialEntriesNeverListed()
 {
     QTemporaryDir dir;
     const QString p = dir.path();
-    QVERIFY(WriteSized(p + u"/good.jpg"_qs, 3));
-    QVERIFY(QFile::link(p + u"/good.jpg"_qs, p + u"/alias.jpg"_qs));
-    QCOMPARE(mkfifo(QFile::encodeName(p + u"/fifo.jpg"_qs).constData(), 0600), 0);
-    QVERIFY(QFile::link(p + u"/fifo.jpg"_qs, p + u"/to-fifo.jpg"_qs));
-    QVERIFY(MakeSocket(p + u"/socket.jpg"_qs));
-    QVERIFY(QDir(p).mkdir(u"folder.jpg"_qs));
-    QVERIFY(QFile::link(p + u"/folder.jpg"_qs, p + u"/to-folder.jpg"_qs));
-    QVERIFY(QFile::link(p + u"/loop-b.jpg"_qs, p + u"/loop-a.jpg"_qs));
-    QVERIFY(QFile::link(p + u"/loop-a.jpg"_qs, p + u"/loop-b.jpg"_qs));
-    QVERIFY(QFile::link(p + u"/self.jpg"_qs, p + u"/self.jpg"_qs));
-    QVERIFY(QFile::link(p + u"/nowhere.jpg"_qs, p + u"/broken.jpg"_qs));
+    QVERIFY(WriteSized(p + u"/good.jpg"_s, 3));
+    QVERIFY(QFile::link(p + u"/good.jpg"_s, p + u"/alias.jpg"_s));
+    QCOMPARE(mkfifo(QFile::encodeName(p + u"/fifo.jpg"_s).constData(), 0600), 0);
+    QVERIFY(QFile::link(p + u"/fifo.jpg"_s, p + u"/to-fifo.jpg"_s));
+    QVERIFY(MakeSocket(p + u"/socket.jpg"_s));
+    QVERIFY(QDir(p).mkdir(u"folder.jpg"_s));
+    QVERIFY(QFile::link(p + u"/folder.jpg"_s, p + u"/to-folder.jpg"_s));
+    QVERIFY(QFile::link(p + u"/loop-b.jpg"_s, p + u"/loop-a.jpg"_s));
+    QVERIFY(QFile::link(p + u"/loop-a.jpg"_s, p + u"/loop-b.jpg"_s));
+    QVERIFY(QFile::link(p + u"/self.jpg"_s, p + u"/self.jpg"_s));
+    QVERIFY(QFile::link(p + u"/nowhere.jpg"_s, p + u"/broken.jpg"_s));
 
     QCOMPARE(WriteAlbum(p), 2);
-    const QList<QByteArray> lines = PageLinesWithoutCr(ReadAll(p + u"/Album.html"_qs));
+    const QList<QByteArray> lines = PageLinesWithoutCr(ReadAll(p + u"/Album.html"_s));
     QCOMPARE(lines.size(), HeaderLines + 2 * EntryLines + FooterLines);
     QStringList listed{QString::fromLatin1(EntryLineAt(lines, 0, 15)),
                        QString::fromLatin1(EntryLineAt(lines, 1, 15))};
     listed.sort();
-    QCOMPARE(listed, (QStringList{u"alias.jpg"_qs, u"good.jpg"_qs}));
+    QCOMPARE(listed, (QStringList{u"alias.jpg"_s, u"good.jpg"_s}));
     QCOMPARE(EntryLineAt(lines, 0, 18), QByteArray("<i>Size<br> 3 <br></i>"));
     QCOMPARE(EntryLineAt(lines, 1, 18), QByteArray("<i>Size<br> 3 <br></i>"));
 }
@@ -740,7 +740,7 @@ void TestAlbumWriter::fileVanishingBetweenPasses()
 {
     QTemporaryDir dir;
     const QString p = dir.path();
-    const QStringList names{u"a.jpg"_qs, u"b.jpg"_qs, u"c.jpg"_qs, u"d.jpg"_qs};
+    const QStringList names{u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s, u"d.jpg"_s};
     for (const QString &name : names)
         QVERIFY(WriteSized(p + u'/' + name, 5));
     // The counting pass saw all four. The first fact the writing pass reads removes the
@@ -756,7 +756,7 @@ void TestAlbumWriter::fileVanishingBetweenPasses()
     };
     QCOMPARE(WriteAlbum(p), 4);
     QVERIFY(names.contains(kept));
-    const QList<QByteArray> lines = PageLinesWithoutCr(ReadAll(p + u"/Album.html"_qs));
+    const QList<QByteArray> lines = PageLinesWithoutCr(ReadAll(p + u"/Album.html"_s));
     QCOMPARE(lines.size(), HeaderLines + EntryLines + FooterLines);
     QCOMPARE(QString::fromLatin1(EntryLineAt(lines, 0, 15)), kept);
     QCOMPARE(lines.last(), QByteArray("</html>"));
@@ -766,9 +766,9 @@ void TestAlbumWriter::albumPathIsALink_data()
 {
     QTest::addColumn<QString>("target"); // what the link points to, in the other folder
     QTest::addColumn<bool>("targetIsFolder");
-    QTest::newRow("file elsewhere") << u"precious.html"_qs << false;
-    QTest::newRow("folder elsewhere") << u"folder"_qs << true;
-    QTest::newRow("dangling") << u"missing.html"_qs << false;
+    QTest::newRow("file elsewhere") << u"precious.html"_s << false;
+    QTest::newRow("folder elsewhere") << u"folder"_s << true;
+    QTest::newRow("dangling") << u"missing.html"_s << false;
 }
 
 void TestAlbumWriter::albumPathIsALink()
@@ -781,13 +781,13 @@ void TestAlbumWriter::albumPathIsALink()
     const bool dangling = target.startsWith(u"missing");
     if (targetIsFolder) {
         QVERIFY(QDir(elsewhere.path()).mkdir(target));
-        QVERIFY(WriteFile(targetPath + u"/inside.txt"_qs, "inside"));
+        QVERIFY(WriteFile(targetPath + u"/inside.txt"_s, "inside"));
     } else if (!dangling) {
         QVERIFY(WriteFile(targetPath, "do not touch"));
     }
-    const QString page = dir.path() + u"/Album.html"_qs;
+    const QString page = dir.path() + u"/Album.html"_s;
     QVERIFY(QFile::link(targetPath, page));
-    QVERIFY(WriteSized(dir.path() + u"/a.jpg"_qs, 1));
+    QVERIFY(WriteSized(dir.path() + u"/a.jpg"_s, 1));
 
     QCOMPARE(WriteAlbum(dir.path()), 1);
     const QFileInfo info(page);
@@ -795,14 +795,14 @@ void TestAlbumWriter::albumPathIsALink()
     QVERIFY(info.isFile());
     QVERIFY(ReadAll(page).startsWith("<!Vornel Ver2.4"));
     if (targetIsFolder) {
-        QCOMPARE(FilesIn(targetPath), QStringList{u"inside.txt"_qs});
-        QCOMPARE(ReadAll(targetPath + u"/inside.txt"_qs), QByteArray("inside"));
+        QCOMPARE(FilesIn(targetPath), QStringList{u"inside.txt"_s});
+        QCOMPARE(ReadAll(targetPath + u"/inside.txt"_s), QByteArray("inside"));
     } else if (dangling) {
         QVERIFY(!QFileInfo::exists(targetPath));
     } else {
         QCOMPARE(ReadAll(targetPath), QByteArray("do not touch"));
     }
-    QCOMPARE(FilesIn(dir.path()), (QStringList{u"Album.html"_qs, u"a.jpg"_qs}));
+    QCOMPARE(FilesIn(dir.path()), (QStringList{u"Album.html"_s, u"a.jpg"_s}));
 }
 
 void TestAlbumWriter::unreadableFolders_data()
@@ -819,8 +819,8 @@ void TestAlbumWriter::unreadableFolders()
     QFETCH(int, mode);
     QTemporaryDir dir;
     const QString p = dir.path();
-    QVERIFY(WriteFile(p + u"/Album.html"_qs, "old page"));
-    QVERIFY(WriteSized(p + u"/a.jpg"_qs, 1));
+    QVERIFY(WriteFile(p + u"/Album.html"_s, "old page"));
+    QVERIFY(WriteSized(p + u"/a.jpg"_s, 1));
     QVERIFY(chmod(QFile::encodeName(p).constData(), mode) == 0);
     QString reason;
     {
@@ -839,8 +839,8 @@ void TestAlbumWriter::unreadableFolders()
     QVERIFY(chmod(QFile::encodeName(p).constData(), 0700) == 0);
     QVERIFY2(!reason.isEmpty(), "writing the album did not fail");
     QVERIFY2(reason.contains(p), qPrintable(reason));
-    QCOMPARE(ReadAll(p + u"/Album.html"_qs), QByteArray("old page"));
-    QCOMPARE(FilesIn(p), (QStringList{u"Album.html"_qs, u"a.jpg"_qs}));
+    QCOMPARE(ReadAll(p + u"/Album.html"_s), QByteArray("old page"));
+    QCOMPARE(FilesIn(p), (QStringList{u"Album.html"_s, u"a.jpg"_s}));
 }
 
 void TestAlbumWriter::fullDiskKeepsOldPage()
@@ -848,21 +848,21 @@ void TestAlbumWriter::fullDiskKeepsOldPage()
     if (!RunningAsRoot())
         QSKIP("a full disk is provoked with a small tmpfs, which only root can mount");
     QTemporaryDir dir;
-    SmallVolume volume(dir.path() + u"/volume"_qs, "size=64k,mode=0700");
+    SmallVolume volume(dir.path() + u"/volume"_s, "size=64k,mode=0700");
     if (!volume.mounted())
         QSKIP("mounting a tmpfs was refused, so a full disk cannot be provoked");
     const QString p = volume.path();
-    QVERIFY(WriteFile(p + u"/Album.html"_qs, "old page"));
+    QVERIFY(WriteFile(p + u"/Album.html"_s, "old page"));
     // Long names make each entry about 1.6 KB, so the page needs far more than 64 KiB.
     for (int i = 0; i < 200; ++i)
-        QVERIFY(WriteFile(p + u"/%1-%2.jpg"_qs.arg(i).arg(QString(200, u'x')), {}));
+        QVERIFY(WriteFile(p + u"/%1-%2.jpg"_s.arg(i).arg(QString(200, u'x')), {}));
     try {
         WriteAlbum(p);
         QFAIL("writing onto a full disk did not fail");
     } catch (const PlatformError &e) {
-        QVERIFY2(e.reason().contains(p + u"/Album.html"_qs), qPrintable(e.reason()));
+        QVERIFY2(e.reason().contains(p + u"/Album.html"_s), qPrintable(e.reason()));
     }
-    QCOMPARE(ReadAll(p + u"/Album.html"_qs), QByteArray("old page"));
+    QCOMPARE(ReadAll(p + u"/Album.html"_s), QByteArray("old page"));
     // No half-written temporary page is left behind.
     QCOMPARE(FilesIn(p).size(), 201);
     QVERIFY(volume.unmount());

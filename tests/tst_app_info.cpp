@@ -1,8 +1,10 @@
+#include "expected_settings.h"
 #include "shared/app_info.h"
 
 #include <QTest>
 
 using namespace vornel;
+using namespace Qt::StringLiterals;
 
 class TestAppInfo : public QObject
 {
@@ -15,13 +17,13 @@ private slots:
 
 void TestAppInfo::fixedTexts()
 {
-    QCOMPARE(AppInfo::Title(), u"ヴォルネル/Vornel"_qs);
-    QVERIFY(AppInfo::Comments().startsWith(u"警告:.... このソフト使用したことによって"_qs));
+    QCOMPARE(AppInfo::Title(), u"ヴォルネル/Vornel"_s);
+    QVERIFY(AppInfo::Comments().startsWith(u"警告:.... このソフト使用したことによって"_s));
     QVERIFY(AppInfo::Comments().endsWith(
-        u"上記までメールをお願いします。......フリーソフトウェアです。"_qs));
+        u"上記までメールをお願いします。......フリーソフトウェアです。"_s));
     QCOMPARE(AppInfo::Major(), 1);
     QCOMPARE(AppInfo::Minor(), 4);
-    QCOMPARE(AppInfo::VersionLine(), u"for Windows95/98 Version 1. 4"_qs);
+    QCOMPARE(AppInfo::VersionLine(), u"for Windows95/98 Version 1. 4"_s);
 }
 
 void TestAppInfo::buildSettings()
@@ -30,11 +32,11 @@ void TestAppInfo::buildSettings()
     QCOMPARE(AppInfo::RightsLine(), QString::fromUtf8(EXPECTED_RIGHTS_LINE));
     QCOMPARE(AppInfo::CompanyName(), AppInfo::RightsLine());
     QCOMPARE(AppInfo::ContactAddress(), QString::fromUtf8(EXPECTED_CONTACT_ADDRESS));
-    QCOMPARE(AppInfo::LegalCopyright(), u"E-mail : "_qs + AppInfo::ContactAddress() + u' ');
-    QCOMPARE(AppInfo::DownloadPage(), u"http://"_qs + QString::fromUtf8(EXPECTED_DOWNLOAD_HOST) +
-                                          u"/QUORVIX/download.html"_qs);
-    QCOMPARE(AppInfo::ContactMailTarget(), u"mailto:"_qs + AppInfo::ContactAddress() +
-                                               u"?subject=「ヴォルネル」バグ報告.意見等"_qs);
+    QCOMPARE(AppInfo::LegalCopyright(), u"E-mail : "_s + AppInfo::ContactAddress() + u' ');
+    QCOMPARE(AppInfo::DownloadPage(), u"http://"_s + QString::fromUtf8(EXPECTED_DOWNLOAD_HOST) +
+                                          u"/QUORVIX/download.html"_s);
+    QCOMPARE(AppInfo::ContactMailTarget(), u"mailto:"_s + AppInfo::ContactAddress() +
+                                               u"?subject=「ヴォルネル」バグ報告.意見等"_s);
 }
 
 QTEST_GUILESS_MAIN(TestAppInfo)

@@ -5,6 +5,7 @@
 #include <limits>
 
 using namespace vornel;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(vornel::Decimal)
 
@@ -81,24 +82,23 @@ void TestDecimal::subtract_data()
     QTest::addColumn<Decimal>("a");
     QTest::addColumn<Decimal>("b");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("positive result") << Make(false, "10") << Make(false, "3") << u"7"_qs;
-    QTest::newRow("negative result") << Make(false, "3") << Make(false, "10") << u"-7"_qs;
-    QTest::newRow("equal gives plain zero") << Make(true, "5") << Make(true, "5") << u"0"_qs;
-    QTest::newRow("minus a negative adds") << Make(false, "5") << Make(true, "7") << u"12"_qs;
-    QTest::newRow("negative minus positive") << Make(true, "5") << Make(false, "7") << u"-12"_qs;
-    QTest::newRow("negative minus larger negative")
-        << Make(true, "5") << Make(true, "7") << u"2"_qs;
-    QTest::newRow("carry into a new digit") << Make(false, "999") << Make(true, "1") << u"1000"_qs;
+    QTest::newRow("positive result") << Make(false, "10") << Make(false, "3") << u"7"_s;
+    QTest::newRow("negative result") << Make(false, "3") << Make(false, "10") << u"-7"_s;
+    QTest::newRow("equal gives plain zero") << Make(true, "5") << Make(true, "5") << u"0"_s;
+    QTest::newRow("minus a negative adds") << Make(false, "5") << Make(true, "7") << u"12"_s;
+    QTest::newRow("negative minus positive") << Make(true, "5") << Make(false, "7") << u"-12"_s;
+    QTest::newRow("negative minus larger negative") << Make(true, "5") << Make(true, "7") << u"2"_s;
+    QTest::newRow("carry into a new digit") << Make(false, "999") << Make(true, "1") << u"1000"_s;
     QTest::newRow("borrow across the point")
-        << Make(false, "1") << Make(false, "", "001") << u"0.999"_qs;
+        << Make(false, "1") << Make(false, "", "001") << u"0.999"_s;
     QTest::newRow("fractions of different length")
-        << Make(false, "2", "5") << Make(false, "1", "25") << u"1.25"_qs;
-    QTest::newRow("fraction cancels") << Make(false, "1", "5") << Make(false, "", "5") << u"1"_qs;
-    QTest::newRow("zero minus zero") << Make(false, "") << Make(false, "") << u"0"_qs;
-    QTest::newRow("zero minus a value") << Make(false, "") << Make(false, "4", "2") << u"-4.2"_qs;
+        << Make(false, "2", "5") << Make(false, "1", "25") << u"1.25"_s;
+    QTest::newRow("fraction cancels") << Make(false, "1", "5") << Make(false, "", "5") << u"1"_s;
+    QTest::newRow("zero minus zero") << Make(false, "") << Make(false, "") << u"0"_s;
+    QTest::newRow("zero minus a value") << Make(false, "") << Make(false, "4", "2") << u"-4.2"_s;
     QTest::newRow("forty digits") << Make(false, "1234567890123456789012345678901234567890")
                                   << Make(false, "890")
-                                  << u"1234567890123456789012345678901234567000"_qs;
+                                  << u"1234567890123456789012345678901234567000"_s;
 }
 
 void TestDecimal::subtract()
@@ -120,11 +120,11 @@ void TestDecimal::toStringWithPoint_data()
     QTest::addColumn<Decimal>("value");
     QTest::addColumn<QChar>("point");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("zero") << Make(false, "") << QChar(u'.') << u"0"_qs;
-    QTest::newRow("fraction below one") << Make(false, "", "25") << QChar(u'.') << u"0.25"_qs;
-    QTest::newRow("negative fraction") << Make(true, "", "75") << QChar(u'.') << u"-0.75"_qs;
-    QTest::newRow("comma point") << Make(false, "500", "5") << QChar(u',') << u"500,5"_qs;
-    QTest::newRow("integer shows no point") << Make(true, "12") << QChar(u',') << u"-12"_qs;
+    QTest::newRow("zero") << Make(false, "") << QChar(u'.') << u"0"_s;
+    QTest::newRow("fraction below one") << Make(false, "", "25") << QChar(u'.') << u"0.25"_s;
+    QTest::newRow("negative fraction") << Make(true, "", "75") << QChar(u'.') << u"-0.75"_s;
+    QTest::newRow("comma point") << Make(false, "500", "5") << QChar(u',') << u"500,5"_s;
+    QTest::newRow("integer shows no point") << Make(true, "12") << QChar(u',') << u"-12"_s;
 }
 
 void TestDecimal::toStringWithPoint()
@@ -148,12 +148,12 @@ void TestDecimal::otherLocales_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("quota");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("de decimal comma") << u"de_DE"_qs << u"500,5"_qs << u"500.5"_qs;
-    QTest::newRow("de grouping") << u"de_DE"_qs << u"5.000.000"_qs << u"5000000"_qs;
-    QTest::newRow("de falls back to C") << u"de_DE"_qs << u"500.5"_qs << u"500.5"_qs;
-    QTest::newRow("ja grouping") << u"ja_JP"_qs << u"1,234.5"_qs << u"1234.5"_qs;
-    QTest::newRow("ideographic spaces around") << u"ja_JP"_qs << u"\u3000７\u3000"_qs << u"7"_qs;
-    QTest::newRow("negative zero is zero") << u"C"_qs << u"-0.0"_qs << u"0"_qs;
+    QTest::newRow("de decimal comma") << u"de_DE"_s << u"500,5"_s << u"500.5"_s;
+    QTest::newRow("de grouping") << u"de_DE"_s << u"5.000.000"_s << u"5000000"_s;
+    QTest::newRow("de falls back to C") << u"de_DE"_s << u"500.5"_s << u"500.5"_s;
+    QTest::newRow("ja grouping") << u"ja_JP"_s << u"1,234.5"_s << u"1234.5"_s;
+    QTest::newRow("ideographic spaces around") << u"ja_JP"_s << u"\u3000７\u3000"_s << u"7"_s;
+    QTest::newRow("negative zero is zero") << u"C"_s << u"-0.0"_s << u"0"_s;
 }
 
 void TestDecimal::otherLocales()
@@ -170,10 +170,10 @@ void TestDecimal::otherLocalesRefused_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("quota");
-    QTest::newRow("de groups of two") << u"de_DE"_qs << u"5.00.000"_qs;
-    QTest::newRow("C group after the point") << u"C"_qs << u"1.000,5"_qs;
-    QTest::newRow("point alone") << u"C"_qs << u"."_qs;
-    QTest::newRow("exponent sign alone") << u"C"_qs << u"1e+"_qs;
+    QTest::newRow("de groups of two") << u"de_DE"_s << u"5.00.000"_s;
+    QTest::newRow("C group after the point") << u"C"_s << u"1.000,5"_s;
+    QTest::newRow("point alone") << u"C"_s << u"."_s;
+    QTest::newRow("exponent sign alone") << u"C"_s << u"1e+"_s;
 }
 
 void TestDecimal::otherLocalesRefused()
@@ -187,10 +187,10 @@ void TestDecimal::parsedIsNormalised_data()
 {
     QTest::addColumn<QString>("quota");
     QTest::addColumn<Decimal>("expected");
-    QTest::newRow("leading zeros") << u"007"_qs << Make(false, "7");
-    QTest::newRow("trailing fraction zeros") << u"1.500"_qs << Make(false, "1", "5");
-    QTest::newRow("exponent past the digits") << u"12e3"_qs << Make(false, "12000");
-    QTest::newRow("exponent into the fraction") << u"-125e-2"_qs << Make(true, "1", "25");
+    QTest::newRow("leading zeros") << u"007"_s << Make(false, "7");
+    QTest::newRow("trailing fraction zeros") << u"1.500"_s << Make(false, "1", "5");
+    QTest::newRow("exponent past the digits") << u"12e3"_s << Make(false, "12000");
+    QTest::newRow("exponent into the fraction") << u"-125e-2"_s << Make(true, "1", "25");
 }
 
 void TestDecimal::parsedIsNormalised()

@@ -13,6 +13,7 @@
 
 using namespace vornel;
 using namespace vornel::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -102,8 +103,8 @@ void TestFileDeletion::deleteFileNow()
     QFETCH(bool, targetStays);
     QTemporaryDir dir;
     QTemporaryDir elsewhere;
-    const QString name = dir.filePath(u"写真.jpg"_qs);
-    const QString target = elsewhere.filePath(u"target.jpg"_qs);
+    const QString name = dir.filePath(u"写真.jpg"_s);
+    const QString target = elsewhere.filePath(u"target.jpg"_s);
     QVERIFY(MakeEntry(entry, name, target));
     const bool readOnly = entry == Entry::ReadOnlyFile || entry == Entry::LinkToReadOnlyFile;
 

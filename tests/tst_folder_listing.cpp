@@ -9,6 +9,7 @@
 
 using namespace vornel;
 using namespace vornel::test;
+using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(vornel::FileKind)
 
@@ -37,11 +38,11 @@ void TestFolderListing::joinPath_data()
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("root") << u"/"_qs << u"a.jpg"_qs << u"/a.jpg"_qs;
-    QTest::newRow("folder") << u"/photos"_qs << u"a.jpg"_qs << u"/photos/a.jpg"_qs;
-    QTest::newRow("trailing separator") << u"/photos/"_qs << u"a.jpg"_qs << u"/photos/a.jpg"_qs;
-    QTest::newRow("japanese") << u"/写真"_qs << u"海.jpg"_qs << u"/写真/海.jpg"_qs;
-    QTest::newRow("album page") << u"/p"_qs << u"Album.html"_qs << u"/p/Album.html"_qs;
+    QTest::newRow("root") << u"/"_s << u"a.jpg"_s << u"/a.jpg"_s;
+    QTest::newRow("folder") << u"/photos"_s << u"a.jpg"_s << u"/photos/a.jpg"_s;
+    QTest::newRow("trailing separator") << u"/photos/"_s << u"a.jpg"_s << u"/photos/a.jpg"_s;
+    QTest::newRow("japanese") << u"/写真"_s << u"海.jpg"_s << u"/写真/海.jpg"_s;
+    QTest::newRow("album page") << u"/p"_s << u"Album.html"_s << u"/p/Album.html"_s;
 }
 
 void TestFolderListing::joinPath()
@@ -56,26 +57,26 @@ void TestFolderListing::kindOf_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<FileKind>("kind");
-    QTest::newRow("DSC0001.JPG") << u"DSC0001.JPG"_qs << FileKind::JpegPicture;
-    QTest::newRow("x.Jpg") << u"x.Jpg"_qs << FileKind::JpegPicture;
-    QTest::newRow("x.jpeg") << u"x.jpeg"_qs << FileKind::JpegPicture;
-    QTest::newRow("clip.mpeg") << u"clip.mpeg"_qs << FileKind::JpegPicture;
-    QTest::newRow("no dot jpg") << u"notajpg"_qs << FileKind::JpegPicture;
-    QTest::newRow("x.jpe") << u"x.jpe"_qs << FileKind::Other;
-    QTest::newRow("ab") << u"ab"_qs << FileKind::Other;
+    QTest::newRow("DSC0001.JPG") << u"DSC0001.JPG"_s << FileKind::JpegPicture;
+    QTest::newRow("x.Jpg") << u"x.Jpg"_s << FileKind::JpegPicture;
+    QTest::newRow("x.jpeg") << u"x.jpeg"_s << FileKind::JpegPicture;
+    QTest::newRow("clip.mpeg") << u"clip.mpeg"_s << FileKind::JpegPicture;
+    QTest::newRow("no dot jpg") << u"notajpg"_s << FileKind::JpegPicture;
+    QTest::newRow("x.jpe") << u"x.jpe"_s << FileKind::Other;
+    QTest::newRow("ab") << u"ab"_s << FileKind::Other;
     QTest::newRow("empty") << QString() << FileKind::Other;
-    QTest::newRow("jpg exactly") << u"jpg"_qs << FileKind::JpegPicture;
-    QTest::newRow("photo.jpg.bak") << u"photo.jpg.bak"_qs << FileKind::Other;
-    QTest::newRow("index.html") << u"index.html"_qs << FileKind::HtmlPage;
-    QTest::newRow("a.htm") << u"a.htm"_qs << FileKind::HtmlPage;
-    QTest::newRow("readme.Txt") << u"readme.Txt"_qs << FileKind::Text;
-    QTest::newRow("anim.GIF") << u"anim.GIF"_qs << FileKind::GifPicture;
-    QTest::newRow("trailing space") << u"x.jpg "_qs << FileKind::Other;
-    QTest::newRow("space before gif") << u"x. gif"_qs << FileKind::GifPicture;
-    QTest::newRow("full-width") << u"写真.ＪＰＧ"_qs << FileKind::Other;
-    QTest::newRow("dotless i upper-cases to I") << u"x.gıf"_qs << FileKind::GifPicture;
-    QTest::newRow("tab at the end") << u"x.jpg\t"_qs << FileKind::Other;
-    QTest::newRow("control character in tail") << u"x.j\x01g"_qs << FileKind::Other;
+    QTest::newRow("jpg exactly") << u"jpg"_s << FileKind::JpegPicture;
+    QTest::newRow("photo.jpg.bak") << u"photo.jpg.bak"_s << FileKind::Other;
+    QTest::newRow("index.html") << u"index.html"_s << FileKind::HtmlPage;
+    QTest::newRow("a.htm") << u"a.htm"_s << FileKind::HtmlPage;
+    QTest::newRow("readme.Txt") << u"readme.Txt"_s << FileKind::Text;
+    QTest::newRow("anim.GIF") << u"anim.GIF"_s << FileKind::GifPicture;
+    QTest::newRow("trailing space") << u"x.jpg "_s << FileKind::Other;
+    QTest::newRow("space before gif") << u"x. gif"_s << FileKind::GifPicture;
+    QTest::newRow("full-width") << u"写真.ＪＰＧ"_s << FileKind::Other;
+    QTest::newRow("dotless i upper-cases to I") << u"x.gıf"_s << FileKind::GifPicture;
+    QTest::newRow("tab at the end") << u"x.jpg\t"_s << FileKind::Other;
+    QTest::newRow("control character in tail") << u"x.j\x01g"_s << FileKind::Other;
 }
 
 void TestFolderListing::kindOf()
@@ -90,25 +91,25 @@ void TestFolderListing::listsOnlyOrdinaryFiles()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString p = dir.path();
-    QVERIFY(WriteSized(p + u"/a.jpg"_qs, 1));
-    QVERIFY(WriteSized(p + u"/readonly.jpg"_qs, 1));
-    QVERIFY(QFile::setPermissions(p + u"/readonly.jpg"_qs, QFile::ReadOwner));
-    QVERIFY(WriteSized(p + u"/写真.JPG"_qs, 1));
-    QVERIFY(WriteSized(p + u"/.hidden.jpg"_qs, 1));
-    QVERIFY(QDir(p).mkdir(u"old.jpg"_qs));
-    QVERIFY(QDir(p).mkdir(u".cache"_qs));
-    QVERIFY(QFile::link(p + u"/a.jpg"_qs, p + u"/link-to-file.jpg"_qs));
-    QVERIFY(QFile::link(p + u"/old.jpg"_qs, p + u"/link-to-dir.jpg"_qs));
-    QVERIFY(QFile::link(p + u"/gone.jpg"_qs, p + u"/broken.jpg"_qs));
-    QVERIFY(QFile::link(p + u"/loop1.jpg"_qs, p + u"/loop2.jpg"_qs));
-    QVERIFY(QFile::link(p + u"/loop2.jpg"_qs, p + u"/loop1.jpg"_qs));
-    QCOMPARE(mkfifo(QFile::encodeName(p + u"/pipe.txt"_qs).constData(), 0600), 0);
+    QVERIFY(WriteSized(p + u"/a.jpg"_s, 1));
+    QVERIFY(WriteSized(p + u"/readonly.jpg"_s, 1));
+    QVERIFY(QFile::setPermissions(p + u"/readonly.jpg"_s, QFile::ReadOwner));
+    QVERIFY(WriteSized(p + u"/写真.JPG"_s, 1));
+    QVERIFY(WriteSized(p + u"/.hidden.jpg"_s, 1));
+    QVERIFY(QDir(p).mkdir(u"old.jpg"_s));
+    QVERIFY(QDir(p).mkdir(u".cache"_s));
+    QVERIFY(QFile::link(p + u"/a.jpg"_s, p + u"/link-to-file.jpg"_s));
+    QVERIFY(QFile::link(p + u"/old.jpg"_s, p + u"/link-to-dir.jpg"_s));
+    QVERIFY(QFile::link(p + u"/gone.jpg"_s, p + u"/broken.jpg"_s));
+    QVERIFY(QFile::link(p + u"/loop1.jpg"_s, p + u"/loop2.jpg"_s));
+    QVERIFY(QFile::link(p + u"/loop2.jpg"_s, p + u"/loop1.jpg"_s));
+    QCOMPARE(mkfifo(QFile::encodeName(p + u"/pipe.txt"_s).constData(), 0600), 0);
 
-    QVERIFY(MakeSocket(p + u"/sock.jpg"_qs));
+    QVERIFY(MakeSocket(p + u"/sock.jpg"_s));
 
     QStringList names = ListFolderFiles(p);
     names.sort();
-    QStringList expected{u"a.jpg"_qs, u"link-to-file.jpg"_qs, u"readonly.jpg"_qs, u"写真.JPG"_qs};
+    QStringList expected{u"a.jpg"_s, u"link-to-file.jpg"_s, u"readonly.jpg"_s, u"写真.JPG"_s};
     expected.sort();
     QCOMPARE(names, expected);
 }
@@ -116,8 +117,8 @@ void TestFolderListing::listsOnlyOrdinaryFiles()
 void TestFolderListing::emptyFolderYieldsNothing()
 {
     QTemporaryDir dir;
-    QVERIFY(QDir(dir.path()).mkdir(u"sub"_qs));
-    QVERIFY(WriteSized(dir.path() + u"/.only-hidden"_qs, 3));
+    QVERIFY(QDir(dir.path()).mkdir(u"sub"_s));
+    QVERIFY(WriteSized(dir.path() + u"/.only-hidden"_s, 3));
     QVERIFY(ListFolderFiles(dir.path()).isEmpty());
 }
 
@@ -143,9 +144,9 @@ void TestFolderListing::fifoNamedLikePictureDoesNotBlock()
 {
     // Opening a FIFO would block forever with no writer; listing must never open entries.
     QTemporaryDir dir;
-    const QString fifo = dir.path() + u"/x.jpg"_qs;
+    const QString fifo = dir.path() + u"/x.jpg"_s;
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    QVERIFY(QFile::link(fifo, dir.path() + u"/via-link.jpg"_qs));
+    QVERIFY(QFile::link(fifo, dir.path() + u"/via-link.jpg"_s));
     QVERIFY(ListFolderFiles(dir.path()).isEmpty());
     int visited = 0;
     ForEachFolderFile(dir.path(), EntryFacts::SizeAndTime, [&](const FolderEntry &) { ++visited; });
@@ -155,7 +156,7 @@ void TestFolderListing::fifoNamedLikePictureDoesNotBlock()
 void TestFolderListing::missingFolderThrows()
 {
     QTemporaryDir dir;
-    const QString missing = dir.path() + u"/nope"_qs;
+    const QString missing = dir.path() + u"/nope"_s;
     try {
         ListFolderFiles(missing);
         QFAIL("no error for a missing folder");
@@ -168,7 +169,7 @@ void TestFolderListing::missingFolderThrows()
 void TestFolderListing::sizeAndTime()
 {
     QTemporaryDir dir;
-    const QString path = dir.path() + u"/a.jpg"_qs;
+    const QString path = dir.path() + u"/a.jpg"_s;
     QVERIFY(WriteSized(path, 345));
     const std::time_t when = 1714538710; // 2024-05-01 04:45:10 UTC
     QVERIFY(SetModified(path, when));
@@ -189,7 +190,7 @@ void TestFolderListing::sizeAndTime()
 void TestFolderListing::sizeOfLargeSparseFile()
 {
     QTemporaryDir dir;
-    const QString path = dir.path() + u"/big.jpg"_qs;
+    const QString path = dir.path() + u"/big.jpg"_s;
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     const qint64 size = (qint64(5) << 30) + 7; // past both 2^31 and 2^32
@@ -201,7 +202,7 @@ void TestFolderListing::sizeOfLargeSparseFile()
 void TestFolderListing::factsOfMissingFileThrow()
 {
     QTemporaryDir dir;
-    const QString path = dir.path() + u"/gone.jpg"_qs;
+    const QString path = dir.path() + u"/gone.jpg"_s;
     for (int which = 0; which < 2; ++which) {
         try {
             if (which == 0)
@@ -220,14 +221,14 @@ void TestFolderListing::entryVanishingDuringPassIsLeftOut()
 {
     QTemporaryDir dir;
     for (int i = 0; i < 50; ++i)
-        QVERIFY(WriteSized(dir.path() + u"/p%1.jpg"_qs.arg(i), 10));
+        QVERIFY(WriteSized(dir.path() + u"/p%1.jpg"_s.arg(i), 10));
     // The first visit deletes every other file; the pass has read some names already and
     // must skip those whose facts are gone.
     QStringList visited;
     ForEachFolderFile(dir.path(), EntryFacts::SizeAndTime, [&](const FolderEntry &entry) {
         if (visited.isEmpty()) {
             for (int i = 0; i < 50; ++i) {
-                const QString name = u"p%1.jpg"_qs.arg(i);
+                const QString name = u"p%1.jpg"_s.arg(i);
                 if (name != entry.name)
                     QFile::remove(dir.path() + u'/' + name);
             }

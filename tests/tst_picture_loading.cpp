@@ -11,6 +11,7 @@
 
 using namespace vornel;
 using namespace vornel::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -66,7 +67,7 @@ void TestPictureLoading::orientation()
     QByteArray bytes = JpegBytes(HalvesPicture(40, 20));
     if (orientation != 0)
         bytes = WithExifOrientation(bytes, quint16(orientation));
-    const QString path = m_dir.filePath(u"turned.jpg"_qs);
+    const QString path = m_dir.filePath(u"turned.jpg"_s);
     QVERIFY(WriteFile(path, bytes));
 
     const PictureHeader header = ReadPictureHeader(path);
@@ -86,7 +87,7 @@ void TestPictureLoading::orientation()
 
 void TestPictureLoading::decodesAtTheSizeAsked()
 {
-    const QString path = m_dir.filePath(u"photo.jpg"_qs);
+    const QString path = m_dir.filePath(u"photo.jpg"_s);
     QVERIFY(WriteJpeg(path, 3000, 2000));
     QCOMPARE(ReadPictureHeader(path).naturalSize, QSize(3000, 2000));
     const QImage image = LoadPicture(path, QSize(121, 81));
@@ -99,7 +100,7 @@ void TestPictureLoading::truncatedJpegShowsWhatCanBeRead()
 {
     const QByteArray whole = JpegBytes(BandAndNoisePicture(200, 100));
     QVERIFY(whole.size() > 10000);
-    const QString path = m_dir.filePath(u"cut.jpg"_qs);
+    const QString path = m_dir.filePath(u"cut.jpg"_s);
     QVERIFY(WriteFile(path, whole.left(whole.size() * 6 / 10)));
 
     QCOMPARE(ReadPictureHeader(path).naturalSize, QSize(200, 100));
@@ -115,14 +116,14 @@ void TestPictureLoading::failures_data()
     QTest::addColumn<QByteArray>("bytes"); // empty name: nothing is written
     QTest::addColumn<int>("number");
     const QByteArray jpeg = JpegBytes(HalvesPicture(40, 20));
-    QTest::newRow("missing") << u"gone.jpg"_qs << QByteArray() << ErrorNumber::FileNotFound;
+    QTest::newRow("missing") << u"gone.jpg"_s << QByteArray() << ErrorNumber::FileNotFound;
     QTest::newRow("text named .jpg")
-        << u"notes.jpg"_qs << QByteArray("just some words\n") << ErrorNumber::InvalidPicture;
-    QTest::newRow("empty file") << u"empty.jpg"_qs << QByteArray("") << ErrorNumber::InvalidPicture;
+        << u"notes.jpg"_s << QByteArray("just some words\n") << ErrorNumber::InvalidPicture;
+    QTest::newRow("empty file") << u"empty.jpg"_s << QByteArray("") << ErrorNumber::InvalidPicture;
     QTest::newRow("cut inside the header")
-        << u"stub.jpg"_qs << jpeg.left(40) << ErrorNumber::InvalidPicture;
+        << u"stub.jpg"_s << jpeg.left(40) << ErrorNumber::InvalidPicture;
     QTest::newRow("folder named .jpg")
-        << u"folder.jpg"_qs << QByteArray() << ErrorNumber::FileNotFound;
+        << u"folder.jpg"_s << QByteArray() << ErrorNumber::FileNotFound;
 }
 
 void TestPictureLoading::failures()
@@ -155,7 +156,7 @@ void TestPictureLoading::decompressionBomb()
 {
     // A small file whose header claims 65000 x 65000 pixels: 16 GB once decoded.
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"bomb.jpg"_qs);
+    const QString path = dir.filePath(u"bomb.jpg"_s);
     const QByteArray bomb = WithClaimedSize(JpegBytes(HalvesPicture(64, 64)), 65000, 65000);
     QVERIFY(!bomb.isEmpty());
     QVERIFY(WriteFile(path, bomb));
@@ -176,7 +177,7 @@ void TestPictureLoading::decompressionBomb()
     }
     // No decoding step may have taken gigabytes along the way.
     QVERIFY2(PeakResidentKib() - before < 1024 * 1024,
-             qPrintable(u"peak grew by %1 KiB"_qs.arg(PeakResidentKib() - before)));
+             qPrintable(u"peak grew by %1 KiB"_s.arg(PeakResidentKib() - before)));
 }
 
 QTEST_GUILESS_MAIN(TestPictureLoading)

@@ -14,6 +14,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 namespace {
@@ -100,7 +102,7 @@ QString ParentFolder(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');
     if (slash <= 0)
-        return u"/"_qs;
+        return u"/"_s;
     return path.left(slash);
 }
 
@@ -112,7 +114,7 @@ QString NearestExistingFolder(const QString &path)
             return folder;
         folder = ParentFolder(folder);
     }
-    return u"/"_qs;
+    return u"/"_s;
 }
 
 } // namespace vornel

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 namespace {
@@ -29,7 +31,7 @@ class StorageVolumes final : public VolumeSource
 public:
     QList<Volume> volumes() const override
     {
-        QList<Volume> result{{u"/"_qs, {}}};
+        QList<Volume> result{{u"/"_s, {}}};
         for (const QStorageInfo &storage : QStorageInfo::mountedVolumes()) {
             const QString root = storage.rootPath();
             if (!storage.isValid() || root == u"/")
@@ -76,7 +78,7 @@ std::shared_ptr<VolumeSource> SystemVolumes()
 
 QString VolumeRootOf(const QList<Volume> &volumes, const QString &path)
 {
-    QString best = u"/"_qs;
+    QString best = u"/"_s;
     for (const Volume &volume : volumes) {
         if (volume.rootPath.size() > best.size() && IsAncestorOrSame(volume.rootPath, path))
             best = volume.rootPath;
