@@ -1,9 +1,9 @@
 #include "main_window/form1.h"
 #include "options/options_window.h"
 #include "picture_fixtures.h"
-#include "shared/file_list.h"
-#include "shared/image_box.h"
-#include "shared/toolkit.h"
+#include "shared/ui/file_list.h"
+#include "shared/ui/image_box.h"
+#include "shared/ui/toolkit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 #include "options/options_window.h"
 #include "shared/app_info.h"
 #include "shared/platform_error.h"
-#include "shared/program_icon.h"
-#include "shared/toolkit.h"
+#include "shared/ui/program_icon.h"
+#include "shared/ui/toolkit.h"
 #include "test_support.h"
 #include "window_support.h"
 

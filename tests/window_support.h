@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shared/toolkit.h"
+#include "shared/ui/toolkit.h"
 #include "shared/volumes.h"
 #include "test_support.h"
 

@@ -1,12 +1,12 @@
 #include "options/options_window.h"
 
 #include "options/capacity_tally.h"
-#include "shared/accessibility.h"
+#include "shared/ui/accessibility.h"
 #include "shared/app_info.h"
 #include "shared/platform_error.h"
-#include "shared/program_icon.h"
-#include "shared/shell_open.h"
-#include "shared/toolkit.h"
+#include "shared/ui/program_icon.h"
+#include "shared/ui/shell_open.h"
+#include "shared/ui/toolkit.h"
 
 #include <QCoreApplication>
 #include <QFrame>

@@ -1,4 +1,4 @@
-#include "shared/shell_open.h"
+#include "shared/ui/shell_open.h"
 
 #include <QDesktopServices>
 #include <QProcess>

@@ -1,6 +1,6 @@
-#include "shared/program_icon.h"
+#include "shared/ui/program_icon.h"
 
-#include "shared/toolkit.h"
+#include "shared/ui/toolkit.h"
 
 #include <QApplication>
 

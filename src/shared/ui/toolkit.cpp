@@ -1,4 +1,4 @@
-#include "shared/toolkit.h"
+#include "shared/ui/toolkit.h"
 
 #include "shared/app_info.h"
 

@@ -1,4 +1,4 @@
-#include "shared/drive_list.h"
+#include "shared/ui/drive_list.h"
 
 #include <QDir>
 

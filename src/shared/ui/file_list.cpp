@@ -1,4 +1,4 @@
-#include "shared/file_list.h"
+#include "shared/ui/file_list.h"
 
 #include "shared/folder_listing.h"
 #include "shared/subfolders.h"
