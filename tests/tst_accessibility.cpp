@@ -143,8 +143,8 @@ Form1 *TestAccessibility::open(const QString &folder)
 
 frmOptions *TestAccessibility::openOptions()
 {
-    m_form->Command2->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(m_form->Command2, Qt::Key_Space);
+    Controls(m_form.get()).Command2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Controls(m_form.get()).Command2, Qt::Key_Space);
     auto *options = m_form->findChild<frmOptions *>();
     // The window manager's activation arrives after the window is shown.
     if (options && !QTest::qWaitFor([options] { return options->isActiveWindow(); }))
@@ -173,7 +173,7 @@ void TestAccessibility::mainWindowTabOrder()
         {u"Exit"_qs, u"プログラムを閉じます。"_qs},
         {u"HTML"_qs, u"ＨＴＭＬ形式のファイルをリストに追加します。"_qs},
     };
-    form->lbl_タイトル->setFocus(Qt::TabFocusReason);
+    Controls(form).lbl_タイトル->setFocus(Qt::TabFocusReason);
     QCOMPARE(SpokenFor(QApplication::focusWidget()), order.first());
 
     // Around once and back to the title.
@@ -233,72 +233,72 @@ void TestAccessibility::everyControlNamedAndDescribed()
     // All that the two windows show but the lines: eleven in the main window, seventeen in the
     // options window.
     QCOMPARE(controls, 11 + 17);
-    QCOMPARE(SpokenFor(form->File1->view()).name, u"ファイル"_qs);
-    QCOMPARE(SpokenFor(form->Image1).name, u"プレビュー"_qs);
+    QCOMPARE(SpokenFor(Controls(form).File1->view()).name, u"ファイル"_qs);
+    QCOMPARE(SpokenFor(Controls(form).Image1).name, u"プレビュー"_qs);
 }
 
 void TestAccessibility::mainWindowCommandsByKeyboard()
 {
     const QString folder = path(u"写真"_qs);
     Form1 *form = open(folder);
-    QListView *files = form->File1->view();
+    QListView *files = Controls(form).File1->view();
 
     // Into the file list: Space and the arrow keys choose and preview a picture.
-    form->Dir1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Dir1, Qt::Key_Tab);
+    Controls(form).Dir1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), files);
     QTest::keyClick(files, Qt::Key_Space);
-    QCOMPARE(form->File1->fileName(), u"a.jpg"_qs);
-    QVERIFY(form->Image1->hasPicture());
-    QVERIFY(form->Image1->stretch());
+    QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_qs);
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->stretch());
     QTest::keyClick(files, Qt::Key_Down);
-    QCOMPARE(form->File1->fileName(), u"b.jpg"_qs);
-    QVERIFY(form->Image1->hasPicture());
-    QVERIFY(!form->Image1->stretch());
+    QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_qs);
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QVERIFY(!Controls(form).Image1->stretch());
 
     // JpgDel, two stops on: the picture goes.
     QTest::keyClick(files, Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->Command7);
-    QTest::keyClick(form->Command7, Qt::Key_Space);
+    QCOMPARE(QApplication::focusWidget(), Controls(form).Command7);
+    QTest::keyClick(Controls(form).Command7, Qt::Key_Space);
     QVERIFY(!QFileInfo::exists(folder + u"/b.jpg"_qs));
     QVERIFY(QFileInfo::exists(folder + u"/a.jpg"_qs));
 
     // Album, one stop back: the page is written and the list shows it.
-    QTest::keyClick(form->Command7, Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), form->Command1);
-    QTest::keyClick(form->Command1, Qt::Key_Space);
+    QTest::keyClick(Controls(form).Command7, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Controls(form).Command1);
+    QTest::keyClick(Controls(form).Command1, Qt::Key_Space);
     QVERIFY(QFileInfo(folder + u"/Album.html"_qs).isFile());
-    QVERIFY(form->Check3->isChecked());
+    QVERIFY(Controls(form).Check3->isChecked());
 
     // Back in the list, Space takes the one entry, and Enter opens the page.
     files->setFocus(Qt::TabFocusReason);
     QTest::keyClick(files, Qt::Key_Space);
-    QCOMPARE(form->File1->fileName(), u"Album.html"_qs);
+    QCOMPARE(Controls(form).File1->fileName(), u"Album.html"_qs);
     QTest::keyClick(files, Qt::Key_Return);
     QTRY_COMPARE(opened(), QStringList{ShellOpenUrl(folder + u"/Album.html"_qs)});
 
     // The HTML box toggles with Space.
-    form->Check3->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Check3, Qt::Key_Space);
-    QVERIFY(!form->Check3->isChecked());
-    QCOMPARE(form->File1->pattern(), u"*.jpg;*.jpe"_qs);
+    Controls(form).Check3->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Controls(form).Check3, Qt::Key_Space);
+    QVERIFY(!Controls(form).Check3->isChecked());
+    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_qs);
 
     // The title, one stop after the HTML box, opens the download page with Space or Enter.
-    QTest::keyClick(form->Check3, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->lbl_タイトル);
-    QVERIFY(form->lbl_タイトル->font().underline()); // where the focus is shows
+    QTest::keyClick(Controls(form).Check3, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Controls(form).lbl_タイトル);
+    QVERIFY(Controls(form).lbl_タイトル->font().underline()); // where the focus is shows
     m_opener.clear();
-    QTest::keyClick(form->lbl_タイトル, Qt::Key_Space);
-    QTest::keyClick(form->lbl_タイトル, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(Controls(form).lbl_タイトル, Qt::Key_Space);
+    QTest::keyClick(Controls(form).lbl_タイトル, Qt::Key_Enter, Qt::KeypadModifier);
     const QString page = ShellOpenUrl(AppInfo::DownloadPage());
     QTRY_COMPARE(opened(), (QStringList{page, page}));
 
     // Exit is a button like the others.
-    QSignalSpy exitPressed(form->cmd_quit, &QPushButton::clicked);
-    form->cmd_quit->setFocus(Qt::TabFocusReason);
-    QVERIFY(!form->lbl_タイトル->font().underline());
-    QTest::keyClick(form->cmd_quit, Qt::Key_Space);
+    QSignalSpy exitPressed(Controls(form).cmd_quit, &QPushButton::clicked);
+    Controls(form).cmd_quit->setFocus(Qt::TabFocusReason);
+    QVERIFY(!Controls(form).lbl_タイトル->font().underline());
+    QTest::keyClick(Controls(form).cmd_quit, Qt::Key_Space);
     QCOMPARE(exitPressed.count(), 1);
     QVERIFY(m_messages.isEmpty());
 }
@@ -309,16 +309,16 @@ void TestAccessibility::listsByKeyboard()
     Form1 *form = open(folder);
 
     // Down in the folder list reaches the subfolder; Enter goes there.
-    form->Dir1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Dir1, Qt::Key_End);
-    QTest::keyClick(form->Dir1, Qt::Key_Return);
-    QCOMPARE(form->File1->path(), folder + u"/旅行"_qs);
+    Controls(form).Dir1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_End);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    QCOMPARE(Controls(form).File1->path(), folder + u"/旅行"_qs);
 
     // Another drive chosen with the arrow keys moves both lists there.
-    form->Drive1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Drive1, Qt::Key_Down);
-    QCOMPARE(form->Drive1->drive(), path(u"stick"_qs));
-    QCOMPARE(form->File1->path(), path(u"stick"_qs));
+    Controls(form).Drive1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Controls(form).Drive1, Qt::Key_Down);
+    QCOMPARE(Controls(form).Drive1->drive(), path(u"stick"_qs));
+    QCOMPARE(Controls(form).File1->path(), path(u"stick"_qs));
     QVERIFY(m_messages.isEmpty());
 }
 

@@ -4,6 +4,7 @@
 #include "shared/ui/file_list.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/toolkit.h"
+#include "window_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -71,19 +72,19 @@ void TestHighDpi::mainWindowKeepsItsLayout()
     Form1 *form = open(m_dir->path());
     QCOMPARE(form->devicePixelRatioF(), 2.0);
     QCOMPARE(form->size(), QSize(250, 268));
-    QCOMPARE(form->lbl_タイトル->geometry(), QRect(0, 8, 177, 25));
-    QCOMPARE(form->File1->geometry(), QRect(0, 144, 121, 118));
-    QCOMPARE(form->Image1->geometry(), QRect(128, 32, 121, 105));
-    QCOMPARE(form->Command2->geometry(), QRect(192, 176, 57, 25));
-    QCOMPARE(form->cmd_quit->geometry(), QRect(128, 208, 121, 25));
-    QCOMPARE(form->Check3->geometry(), QRect(128, 240, 57, 12));
+    QCOMPARE(Controls(form).lbl_タイトル->geometry(), QRect(0, 8, 177, 25));
+    QCOMPARE(Controls(form).File1->geometry(), QRect(0, 144, 121, 118));
+    QCOMPARE(Controls(form).Image1->geometry(), QRect(128, 32, 121, 105));
+    QCOMPARE(Controls(form).Command2->geometry(), QRect(192, 176, 57, 25));
+    QCOMPARE(Controls(form).cmd_quit->geometry(), QRect(128, 208, 121, 25));
+    QCOMPARE(Controls(form).Check3->geometry(), QRect(128, 240, 57, 12));
     // Drawn with twice the pixels, not enlarged.
     const QPixmap shot = form->grab();
     QCOMPARE(shot.size(), QSize(500, 536));
     QCOMPARE(shot.devicePixelRatio(), 2.0);
     // Fonts grow with the scale, so the captions still fit their buttons.
-    for (const QPushButton *button :
-         {form->Command1, form->Command7, form->Command2, form->cmd_quit})
+    for (const QPushButton *button : {Controls(form).Command1, Controls(form).Command7,
+                                      Controls(form).Command2, Controls(form).cmd_quit})
         QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width(),
                  qPrintable(button->text()));
 }
@@ -91,7 +92,7 @@ void TestHighDpi::mainWindowKeepsItsLayout()
 void TestHighDpi::optionsWindowKeepsItsLayout()
 {
     Form1 *form = open(m_dir->path());
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
     auto *options = form->findChild<frmOptions *>();
     QVERIFY(options);
     QVERIFY(QTest::qWaitForWindowExposed(options));
@@ -146,18 +147,18 @@ void TestHighDpi::previewDecodedForDevicePixels()
                                           quint16(orientation))));
     Form1 *form = open(folder);
 
-    QListView *view = form->File1->view();
+    QListView *view = Controls(form).File1->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(view->model()->index(0, 0)).center());
-    QVERIFY(form->Image1->hasPicture());
-    QCOMPARE(form->Image1->size(), shown);
-    const QImage pixels = form->Image1->pixels();
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QCOMPARE(Controls(form).Image1->size(), shown);
+    const QImage pixels = Controls(form).Image1->pixels();
     QCOMPARE(pixels.size(), decoded);
     QCOMPARE(pixels.devicePixelRatio(), ratio);
     QVERIFY(Near(pixels.pixel(1, 1), Qt::red)); // upright: the red half stays on the left
 
     // The box paints into all of its device pixels.
-    const QImage painted = form->Image1->grab().toImage();
+    const QImage painted = Controls(form).Image1->grab().toImage();
     QCOMPARE(painted.size(), shown * 2);
     QVERIFY(Near(painted.pixel(2, 2), Qt::red));
     QVERIFY(Near(painted.pixel(painted.width() - 3, painted.height() - 3), Qt::blue));

@@ -301,8 +301,8 @@ Form1 *TestHostileWindows::open(const QString &folder, std::shared_ptr<VolumeSou
 
 void TestHostileWindows::clickFile(const QString &name)
 {
-    QListView *view = m_form->File1->view();
-    const int row = int(Names(m_form->File1).indexOf(name));
+    QListView *view = Controls(m_form.get()).File1->view();
+    const int row = int(Names(Controls(m_form.get()).File1).indexOf(name));
     QVERIFY2(row >= 0, qPrintable(name));
     const QModelIndex index = view->model()->index(row, 0);
     view->scrollTo(index);
@@ -312,8 +312,9 @@ void TestHostileWindows::clickFile(const QString &name)
 void TestHostileWindows::doubleClickFile(const QString &name)
 {
     clickFile(name);
-    QListView *view = m_form->File1->view();
-    const QModelIndex index = view->model()->index(int(Names(m_form->File1).indexOf(name)), 0);
+    QListView *view = Controls(m_form.get()).File1->view();
+    const QModelIndex index =
+        view->model()->index(int(Names(Controls(m_form.get()).File1).indexOf(name)), 0);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
 }
 
@@ -329,7 +330,7 @@ QWidget *TestHostileWindows::optionsWindow() const
 void TestHostileWindows::pressOptionsCheck(const QString &quota)
 {
     if (!optionsWindow())
-        QTest::mouseClick(m_form->Command2, Qt::LeftButton);
+        QTest::mouseClick(Controls(m_form.get()).Command2, Qt::LeftButton);
     QWidget *options = optionsWindow();
     QVERIFY(options);
     auto *text7 = options->findChild<QLineEdit *>(u"Text7"_qs);
@@ -381,19 +382,19 @@ void TestHostileWindows::pictures()
     QVERIFY(WriteFile(folder + u"/p.jpg"_qs, bytes));
     Form1 *form = open(folder);
     clickFile(u"a.jpg"_qs);
-    QVERIFY(form->Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->hasPicture());
 
     clickFile(u"p.jpg"_qs);
     if (!shown.isValid()) {
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_qs);
         QCOMPARE(m_messages.first().style, MessageStyle::Plain);
-        QVERIFY(!form->Image1->hasPicture());
+        QVERIFY(!Controls(form).Image1->hasPicture());
     } else {
         QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
-        QVERIFY(form->Image1->hasPicture());
-        QCOMPARE(form->Image1->size(), shown);
-        const QImage pixels = form->Image1->pixels();
+        QVERIFY(Controls(form).Image1->hasPicture());
+        QCOMPARE(Controls(form).Image1->size(), shown);
+        const QImage pixels = Controls(form).Image1->pixels();
         QVERIFY(!pixels.isNull());
         QVERIFY2(Near(pixels.pixel(0, 0), topLeft), qPrintable(QColor(pixels.pixel(0, 0)).name()));
     }
@@ -432,8 +433,8 @@ void TestHostileWindows::orientation()
     Form1 *form = open(folder);
     clickFile(u"p.jpg"_qs);
     QVERIFY(m_messages.isEmpty());
-    QCOMPARE(form->Image1->size(), shown);
-    const QImage pixels = form->Image1->pixels();
+    QCOMPARE(Controls(form).Image1->size(), shown);
+    const QImage pixels = Controls(form).Image1->pixels();
     QCOMPARE(pixels.size(), shown);
     QVERIFY2(Near(pixels.pixel(2, 2), topLeft), qPrintable(QColor(pixels.pixel(2, 2)).name()));
     QVERIFY2(Near(pixels.pixel(pixels.width() - 3, 2), topRight),
@@ -460,10 +461,10 @@ void TestHostileWindows::decompressionBomb()
     // the claimed size, even at an eighth of it, takes hundreds.
     QVERIFY2(peak - before < 64 * 1024, qPrintable(u"peak grew by %1 KiB"_qs.arg(peak - before)));
     // A clear outcome: shown scaled into the box, or said to be no picture it can show.
-    if (form->Image1->hasPicture()) {
+    if (Controls(form).Image1->hasPicture()) {
         QVERIFY(m_messages.isEmpty());
-        QCOMPARE(form->Image1->size(), QSize(105, 105));
-        QVERIFY(form->Image1->stretch());
+        QCOMPARE(Controls(form).Image1->size(), QSize(105, 105));
+        QVERIFY(Controls(form).Image1->stretch());
     } else {
         QCOMPARE(m_messages.size(), 1);
         QVERIFY(!m_messages.first().text.isEmpty());
@@ -494,14 +495,14 @@ void TestHostileWindows::entriesThatAreNotFiles()
 
     // Were a FIFO opened, the window would wait here for a writer that never comes.
     Form1 *form = open(p);
-    QCOMPARE(Names(form->File1), (QStringList{u"alias.jpg"_qs, u"good.jpg"_qs}));
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"alias.jpg"_qs, u"good.jpg"_qs}));
     clickFile(u"alias.jpg"_qs);
-    QVERIFY(form->Image1->hasPicture());
-    QTest::mouseClick(form->Check3, Qt::LeftButton);
-    QCOMPARE(Names(form->File1), QStringList{u"page.htm"_qs});
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"page.htm"_qs});
     // The folder named like a page is a subfolder, and only there.
     bool inFolderList = false;
-    for (QTreeWidgetItemIterator it(form->Dir1); *it; ++it)
+    for (QTreeWidgetItemIterator it(Controls(form).Dir1); *it; ++it)
         inFolderList = inFolderList || (*it)->text(0) == u"folder.html";
     QVERIFY(inFolderList);
     QVERIFY(m_messages.isEmpty());
@@ -535,7 +536,7 @@ void TestHostileWindows::entryReplacedAfterListing()
     QVERIFY(MakeFifo(p + u"/elsewhere/pipe"_qs));
     QVERIFY(WriteFile(p + u"/elsewhere/keep.txt"_qs, "keep"));
     Form1 *form = open(p);
-    QCOMPARE(Names(form->File1), (QStringList{u"a.jpg"_qs, u"b.jpg"_qs}));
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_qs, u"b.jpg"_qs}));
 
     // Another program puts something else in b.jpg's place after the list was read.
     const QString b = p + u"/b.jpg"_qs;
@@ -557,20 +558,20 @@ void TestHostileWindows::entryReplacedAfterListing()
     const QString typeBefore = EntryType(Encoded(b));
 
     clickFile(u"b.jpg"_qs);
-    QVERIFY(!form->Image1->hasPicture());
-    QCOMPARE(form->Image1->notice(), notice);
+    QVERIFY(!Controls(form).Image1->hasPicture());
+    QCOMPARE(Controls(form).Image1->notice(), notice);
     QCOMPARE(m_messages.size(), notice.isEmpty() ? 1 : 0);
     if (!message.isNull())
         QCOMPARE(m_messages.first().text, message);
 
     // The delete command leaves whatever is not a plain picture file alone.
     m_messages.clear();
-    QTest::mouseClick(form->Command7, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
     QCOMPARE(EntryType(Encoded(b)), typeBefore);
     QCOMPARE(EntryType(Encoded(p + u"/elsewhere/pipe"_qs)), u"fifo"_qs);
     QCOMPARE(ReadAll(p + u"/elsewhere/keep.txt"_qs), QByteArray("keep"));
     QVERIFY(QFileInfo::exists(p + u"/a.jpg"_qs));
-    QVERIFY(!form->Image1->hasPicture());
+    QVERIFY(!Controls(form).Image1->hasPicture());
 }
 
 void TestHostileWindows::filesVanishingDuringCommands_data()
@@ -589,7 +590,7 @@ void TestHostileWindows::filesVanishingDuringCommands()
     for (const QString &name : names)
         QVERIFY(WriteSized(p + u'/' + name, 5));
     Form1 *form = open(p);
-    QCOMPARE(Names(form->File1), names);
+    QCOMPARE(Names(Controls(form).File1), names);
 
     // The first fact read about one of the pictures removes the other three, as another
     // program might.
@@ -606,15 +607,15 @@ void TestHostileWindows::filesVanishingDuringCommands()
         }
     };
     if (album) {
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
         QVERIFY(names.contains(kept));
         QVERIFY(m_messages.isEmpty());
         const QByteArray page = ReadAll(p + u"/Album.html"_qs);
         QCOMPARE(page.count("<!-- IMAGE -->"), 1);
         QVERIFY(page.contains("<a href=\"" + kept.toUtf8() + "\">"));
         QVERIFY(page.endsWith("</html>\r\n"));
-        QVERIFY(form->Check3->isChecked());
-        QCOMPARE(Names(form->File1), QStringList{u"Album.html"_qs});
+        QVERIFY(Controls(form).Check3->isChecked());
+        QCOMPARE(Names(Controls(form).File1), QStringList{u"Album.html"_qs});
         QCOMPARE(ScreenPointer(), PointerDefault);
     } else {
         pressOptionsCheck(u"100"_qs);
@@ -638,17 +639,17 @@ void TestHostileWindows::fileWithoutReadPermission()
     PermissionBitsBind bind;
     if (!bind.active())
         QSKIP("running as root without the right to drop capabilities: root reads every file");
-    QCOMPARE(Names(form->File1), (QStringList{u"a.jpg"_qs, u"secret.jpg"_qs}));
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_qs, u"secret.jpg"_qs}));
     clickFile(u"a.jpg"_qs);
-    QVERIFY(form->Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->hasPicture());
 
     // The preview's trap says nothing for a failure other than a missing file or a file that
     // is no picture: an empty box, and the old picture gone.
     clickFile(u"secret.jpg"_qs);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QString());
-    QVERIFY(!form->Image1->hasPicture());
-    QVERIFY(form->Image1->notice().isEmpty());
+    QVERIFY(!Controls(form).Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->notice().isEmpty());
 }
 
 // ---- Names ----------------------------------------------------------------------------------
@@ -686,18 +687,19 @@ void TestHostileWindows::hostileNames()
     QVERIFY(WriteJpeg(p + u"/other.jpg"_qs, 30, 20));
     Form1 *form = open(p);
 
-    QVERIFY2(Names(form->File1).contains(picture), qPrintable(Names(form->File1).join(u'|')));
+    QVERIFY2(Names(Controls(form).File1).contains(picture),
+             qPrintable(Names(Controls(form).File1).join(u'|')));
     clickFile(picture);
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
-    QVERIFY(form->Image1->hasPicture());
-    QCOMPARE(form->Image1->size(), QSize(30, 20));
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
 
-    QTest::mouseClick(form->Command7, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
     QVERIFY(!QFileInfo::exists(p + u'/' + picture));
     QVERIFY(QFileInfo::exists(p + u"/other.jpg"_qs));
-    QVERIFY(!Names(form->File1).contains(picture));
+    QVERIFY(!Names(Controls(form).File1).contains(picture));
 
-    QTest::mouseClick(form->Check3, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
     doubleClickFile(page);
     QTRY_VERIFY(ReadAll(m_opener.recordPath()).endsWith('\n'));
     // The opener is handed a URL that leads to this page and no other.
@@ -737,19 +739,19 @@ void TestHostileWindows::undecodableNameNeverReachesAnotherFile()
     const QList<QByteArray> before = RawEntries(p);
     Form1 *form = open(p);
 
-    const QStringList names = Names(form->File1);
+    const QStringList names = Names(Controls(form).File1);
     QCOMPARE(names.count(shownName), decoy ? 2 : 1);
     clickFile(shownName);
     // Either the real picture or a clear message; never the other file's 60 x 50 picture.
-    if (form->Image1->hasPicture()) {
-        QCOMPARE(form->Image1->naturalSize(), QSize(30, 20));
+    if (Controls(form).Image1->hasPicture()) {
+        QCOMPARE(Controls(form).Image1->naturalSize(), QSize(30, 20));
     } else {
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages.first().text.contains(shownName), qPrintable(m_messages.first().text));
     }
 
     m_messages.clear();
-    QTest::mouseClick(form->Command7, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
     const QList<QByteArray> after = RawEntries(p);
     if (after.size() == before.size()) {
         QCOMPARE(after, before);
@@ -765,8 +767,8 @@ void TestHostileWindows::undecodableNameNeverReachesAnotherFile()
         QCOMPARE(EntryType(Encoded(decoyPath)), u"file"_qs);
 
     m_messages.clear();
-    QTest::mouseClick(form->Check3, Qt::LeftButton);
-    QCOMPARE(Names(form->File1).count(shownPage), decoy ? 2 : 1);
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    QCOMPARE(Names(Controls(form).File1).count(shownPage), decoy ? 2 : 1);
     doubleClickFile(shownPage);
     if (m_messages.isEmpty()) {
         // Opened: the URL leads to the real page's bytes.
@@ -821,21 +823,21 @@ void TestHostileWindows::folderGoneWhileShown()
         QVERIFY(QDir(shown).removeRecursively());
 
     if (command == u"Album") {
-        QTest::mouseClick(form->Command1, Qt::LeftButton);
+        QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
         QCOMPARE(ScreenPointer(), PointerDefault);
     } else if (command == u"JpgDel") {
-        QTest::mouseClick(form->Command7, Qt::LeftButton);
+        QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
     } else if (command == u"Options Check") {
         pressOptionsCheck(u"5000000"_qs);
         QVERIFY(optionsWindow());
     } else if (command == u"HTML toggle") {
-        QTest::mouseClick(form->Check3, Qt::LeftButton);
+        QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
     } else if (command == u"click in the file list") {
         clickFile(u"b.jpg"_qs);
-        QVERIFY(!form->Image1->hasPicture());
+        QVERIFY(!Controls(form).Image1->hasPicture());
     } else {
-        form->Dir1->setFocus();
-        QTest::keyClick(form->Dir1, Qt::Key_Return);
+        Controls(form).Dir1->setFocus();
+        QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
     }
 
     // A clear message that names the folder.
@@ -849,11 +851,11 @@ void TestHostileWindows::folderGoneWhileShown()
              renamed ? (QList<QByteArray>{"day1-done", "top.jpg"}) : QList<QByteArray>{"top.jpg"});
     // The window goes on, on a folder that is there. The options window leaves the main
     // window alone, which finds out at its own next command.
-    QTest::mouseClick(form->Check3, Qt::LeftButton);
-    QVERIFY(QFileInfo(form->Dir1->path()).isDir());
-    QCOMPARE(form->File1->path(), form->Dir1->path());
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    QVERIFY(QFileInfo(Controls(form).Dir1->path()).isDir());
+    QCOMPARE(Controls(form).File1->path(), Controls(form).Dir1->path());
     m_messages.clear();
-    QTest::mouseClick(form->Check3, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
 }
 
@@ -873,7 +875,7 @@ void TestHostileWindows::hundredThousandFiles()
     QVERIFY(WriteFile(p + u"/zz.txt"_qs, "not listed"));
     Form1 *form = open(p);
 
-    FileList *list = form->File1;
+    FileList *list = Controls(form).File1;
     QCOMPARE(list->listCount(), Count + 1);
     QCOMPARE(list->list(0), u"p000000.JPG"_qs);
     QCOMPARE(list->list(Count), u"p099999.jpg"_qs);
@@ -893,14 +895,14 @@ void TestHostileWindows::hundredThousandFiles()
     m_messages.clear();
     clickFile(u"p050000b.jpg"_qs);
     QCOMPARE(list->fileName(), u"p050000b.jpg"_qs);
-    QVERIFY(form->Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
     QTest::keyClick(list->view(), Qt::Key_Down);
     QCOMPARE(list->fileName(), u"p050001.jpg"_qs);
     QCOMPARE(m_messages.size(), 1); // an empty file is no picture
 
     // Deleting one of them takes exactly that one out of the list.
-    QTest::mouseClick(form->Command7, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
     QCOMPARE(list->listCount(), Count);
     QVERIFY(!QFileInfo::exists(p + u"/p050001.jpg"_qs));
     QCOMPARE(list->list(50002), u"p050002.JPG"_qs);
@@ -930,21 +932,21 @@ void TestHostileWindows::unreadableFolder()
 
     // Started inside it, the window shows the nearest folder it can read.
     Form1 *form = open(locked);
-    QCOMPARE(form->Dir1->path(), parent);
-    QCOMPARE(Names(form->File1), QStringList{u"open.jpg"_qs});
+    QCOMPARE(Controls(form).Dir1->path(), parent);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"open.jpg"_qs});
 
     // Opened from the folder list: a message naming it, and the lists stay where they were.
     m_messages.clear();
-    form->Dir1->setFocus();
-    QTest::keyClick(form->Dir1, Qt::Key_Down);
-    QCOMPARE(form->Dir1->currentItem()->text(0), u"locked"_qs);
-    QTest::keyClick(form->Dir1, Qt::Key_Return);
+    Controls(form).Dir1->setFocus();
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
+    QCOMPARE(Controls(form).Dir1->currentItem()->text(0), u"locked"_qs);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(locked)),
              qPrintable(m_messages.first().text));
-    QCOMPARE(form->Dir1->path(), parent);
-    QCOMPARE(form->File1->path(), parent);
-    QCOMPARE(Names(form->File1), QStringList{u"open.jpg"_qs});
+    QCOMPARE(Controls(form).Dir1->path(), parent);
+    QCOMPARE(Controls(form).File1->path(), parent);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"open.jpg"_qs});
 }
 
 void TestHostileWindows::driveListAfterUnmount()
@@ -961,25 +963,26 @@ void TestHostileWindows::driveListAfterUnmount()
     QVERIFY(WriteFile(path(u"home/h.htm"_qs), "<html></html>"));
 
     Form1 *form = open(card + u"/DCIM"_qs, std::make_shared<SystemPlusCard>(card));
-    QCOMPARE(form->Drive1->drive(), card);
-    QCOMPARE(Names(form->File1), QStringList{u"a.jpg"_qs});
+    QCOMPARE(Controls(form).Drive1->drive(), card);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_qs});
 
     // The card is pulled while its folder is shown.
     QVERIFY(volume.unmount());
-    QTest::mouseClick(form->Check3, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().text.contains(QDir::toNativeSeparators(card + u"/DCIM"_qs)));
-    QVERIFY(QFileInfo(form->Dir1->path()).isDir());
-    QCOMPARE(form->File1->path(), form->Dir1->path());
+    QVERIFY(QFileInfo(Controls(form).Dir1->path()).isDir());
+    QCOMPARE(Controls(form).File1->path(), Controls(form).Dir1->path());
 
     // The drive list no longer offers the card, and shows the drive of the folder shown.
-    for (int i = 0; i < form->Drive1->count(); ++i)
-        QVERIFY(form->Drive1->itemData(i).toString() != card);
-    QCOMPARE(form->Drive1->drive(), VolumeRootOf(SystemVolumes()->volumes(), form->Dir1->path()));
+    for (int i = 0; i < Controls(form).Drive1->count(); ++i)
+        QVERIFY(Controls(form).Drive1->itemData(i).toString() != card);
+    QCOMPARE(Controls(form).Drive1->drive(),
+             VolumeRootOf(SystemVolumes()->volumes(), Controls(form).Dir1->path()));
     // Moving on to a folder that is there works as ever; the list is in HTML mode now.
     m_messages.clear();
-    form->Dir1->setPath(path(u"home"_qs));
-    QCOMPARE(Names(form->File1), QStringList{u"h.htm"_qs});
+    Controls(form).Dir1->setPath(path(u"home"_qs));
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"h.htm"_qs});
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -1025,11 +1028,11 @@ void TestHostileWindows::deletionRemovesOnlyTheSelectedFile()
     if (selected == u"ro.jpg" && !bind.active())
         QSKIP("running as root without the right to drop capabilities: root deletes any file");
     if (selected.endsWith(u".htm"))
-        QTest::mouseClick(form->Check3, Qt::LeftButton);
-    QCOMPARE(Names(form->File1).contains(u"to-folder.jpg"_qs), false);
-    QCOMPARE(Names(form->File1).contains(u"fifo.jpg"_qs), false);
+        QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    QCOMPARE(Names(Controls(form).File1).contains(u"to-folder.jpg"_qs), false);
+    QCOMPARE(Names(Controls(form).File1).contains(u"fifo.jpg"_qs), false);
     clickFile(selected);
-    QTest::mouseClick(form->Command7, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
 
     QList<QByteArray> expected = before;
     for (const QByteArray &name : removed)
@@ -1039,7 +1042,7 @@ void TestHostileWindows::deletionRemovesOnlyTheSelectedFile()
     // A link goes as a link: what it led to is untouched.
     QVERIFY(QFileInfo(p + u"/b.jpg"_qs).isFile());
     QVERIFY(QImage(elsewhere + u"/target.jpg"_qs).size() == QSize(30, 20));
-    QCOMPARE(Names(form->File1).contains(selected), removed.isEmpty());
+    QCOMPARE(Names(Controls(form).File1).contains(selected), removed.isEmpty());
     QVERIFY(m_messages.isEmpty());
 }
 

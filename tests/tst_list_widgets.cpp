@@ -1,7 +1,7 @@
+#include "shared/platform_error.h"
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/folder_list.h"
-#include "shared/platform_error.h"
 #include "test_support.h"
 #include "window_support.h"
 

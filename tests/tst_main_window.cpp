@@ -161,8 +161,8 @@ Form1 *TestMainWindow::open(const QString &folder)
 
 void TestMainWindow::clickFile(const QString &name)
 {
-    QListView *view = m_form->File1->view();
-    const int row = int(Names(m_form->File1).indexOf(name));
+    QListView *view = Controls(m_form.get()).File1->view();
+    const int row = int(Names(Controls(m_form.get()).File1).indexOf(name));
     QVERIFY2(row >= 0, qPrintable(name));
     const QRect rect = view->visualRect(view->model()->index(row, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, rect.center());
@@ -170,8 +170,8 @@ void TestMainWindow::clickFile(const QString &name)
 
 void TestMainWindow::doubleClickFile(const QString &name)
 {
-    QListView *view = m_form->File1->view();
-    const int row = int(Names(m_form->File1).indexOf(name));
+    QListView *view = Controls(m_form.get()).File1->view();
+    const int row = int(Names(Controls(m_form.get()).File1).indexOf(name));
     QVERIFY2(row >= 0, qPrintable(name));
     const QPoint at = view->visualRect(view->model()->index(row, 0)).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
@@ -186,21 +186,22 @@ void TestMainWindow::windowLayout()
     QCOMPARE(form->minimumSize(), form->maximumSize());
     QVERIFY(!form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!form->windowIcon().isNull());
-    QCOMPARE(form->File1->geometry(), QRect(0, 144, 121, 118));
-    QCOMPARE(form->Image1->geometry(), QRect(128, 32, 121, 105));
-    QCOMPARE(form->cmd_quit->text(), u"Exit"_qs);
-    QCOMPARE(form->cmd_quit->geometry(), QRect(128, 208, 121, 25));
-    QCOMPARE(form->Command7->toolTip(), u"選択されたJPG形式のファイルを削除します。"_qs);
-    QCOMPARE(form->lbl_タイトル->text(), AppInfo::Title());
-    QCOMPARE(form->lbl_タイトル->palette().color(QPalette::WindowText), QColor(0, 0, 255));
-    QCOMPARE(form->Label2->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
-    QVERIFY(form->Label2->text().startsWith(u"(C) "));
-    QVERIFY(AppInfo::RightsLine().endsWith(form->Label2->text().mid(4)));
-    QVERIFY(form->Label2->toolTip().contains(AppInfo::RightsLine()));
-    QVERIFY(!form->Text3->isVisible() && !form->Text4->isVisible() && !form->Image2->isVisible());
-    QCOMPARE(form->Text4->text(), u"*.jpg;"_qs);
-    QVERIFY(!form->Check3->isChecked());
-    QCOMPARE(form->File1->pattern(), u"*.jpg;*.jpe"_qs);
+    QCOMPARE(Controls(form).File1->geometry(), QRect(0, 144, 121, 118));
+    QCOMPARE(Controls(form).Image1->geometry(), QRect(128, 32, 121, 105));
+    QCOMPARE(Controls(form).cmd_quit->text(), u"Exit"_qs);
+    QCOMPARE(Controls(form).cmd_quit->geometry(), QRect(128, 208, 121, 25));
+    QCOMPARE(Controls(form).Command7->toolTip(), u"選択されたJPG形式のファイルを削除します。"_qs);
+    QCOMPARE(Controls(form).lbl_タイトル->text(), AppInfo::Title());
+    QCOMPARE(Controls(form).lbl_タイトル->palette().color(QPalette::WindowText), QColor(0, 0, 255));
+    QCOMPARE(Controls(form).Label2->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
+    QVERIFY(Controls(form).Label2->text().startsWith(u"(C) "));
+    QVERIFY(AppInfo::RightsLine().endsWith(Controls(form).Label2->text().mid(4)));
+    QVERIFY(Controls(form).Label2->toolTip().contains(AppInfo::RightsLine()));
+    QVERIFY(!Controls(form).Text3->isVisible() && !Controls(form).Text4->isVisible() &&
+            !Controls(form).Image2->isVisible());
+    QCOMPARE(Controls(form).Text4->text(), u"*.jpg;"_qs);
+    QVERIFY(!Controls(form).Check3->isChecked());
+    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_qs);
 }
 
 void TestMainWindow::listCoupling()
@@ -212,31 +213,31 @@ void TestMainWindow::listCoupling()
     QVERIFY(MakeFiles(path(u"stick"_qs), {u"s.jpg"_qs}));
     Form1 *form = open(photos);
 
-    QCOMPARE(form->Drive1->drive(), u"/"_qs);
-    QCOMPARE(form->Dir1->path(), photos);
-    QCOMPARE(form->File1->path(), photos);
-    QCOMPARE(Names(form->File1), QStringList{u"a.jpg"_qs});
-    const QStringList entries = FolderEntries(form->Dir1);
+    QCOMPARE(Controls(form).Drive1->drive(), u"/"_qs);
+    QCOMPARE(Controls(form).Dir1->path(), photos);
+    QCOMPARE(Controls(form).File1->path(), photos);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_qs});
+    const QStringList entries = FolderEntries(Controls(form).Dir1);
     QCOMPARE(entries.first(), u"/"_qs);
     QCOMPARE(entries.mid(entries.size() - 2), (QStringList{u"photos"_qs, u"sub"_qs}));
 
     // Enter on the subfolder below the current folder opens it; the file list follows.
-    form->Dir1->setFocus();
-    QTest::keyClick(form->Dir1, Qt::Key_Down);
-    QTest::keyClick(form->Dir1, Qt::Key_Return);
-    QCOMPARE(form->Dir1->path(), photos + u"/sub"_qs);
-    QCOMPARE(form->File1->path(), photos + u"/sub"_qs);
-    QCOMPARE(Names(form->File1), QStringList{u"b.jpg"_qs});
+    Controls(form).Dir1->setFocus();
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    QCOMPARE(Controls(form).Dir1->path(), photos + u"/sub"_qs);
+    QCOMPARE(Controls(form).File1->path(), photos + u"/sub"_qs);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"b.jpg"_qs});
 
     // Another drive starts at its root; coming back finds the folder left there.
-    form->Drive1->setFocus();
-    QTest::keyClick(form->Drive1, Qt::Key_Down);
-    QCOMPARE(form->Drive1->drive(), path(u"stick"_qs));
-    QCOMPARE(form->Dir1->path(), path(u"stick"_qs));
-    QCOMPARE(Names(form->File1), QStringList{u"s.jpg"_qs});
-    QTest::keyClick(form->Drive1, Qt::Key_Up);
-    QCOMPARE(form->Dir1->path(), photos + u"/sub"_qs);
-    QCOMPARE(form->File1->path(), photos + u"/sub"_qs);
+    Controls(form).Drive1->setFocus();
+    QTest::keyClick(Controls(form).Drive1, Qt::Key_Down);
+    QCOMPARE(Controls(form).Drive1->drive(), path(u"stick"_qs));
+    QCOMPARE(Controls(form).Dir1->path(), path(u"stick"_qs));
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"s.jpg"_qs});
+    QTest::keyClick(Controls(form).Drive1, Qt::Key_Up);
+    QCOMPARE(Controls(form).Dir1->path(), photos + u"/sub"_qs);
+    QCOMPARE(Controls(form).File1->path(), photos + u"/sub"_qs);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -246,17 +247,17 @@ void TestMainWindow::unreadyDrive()
     QVERIFY(MakeFiles(photos, {u"a.jpg"_qs}));
     Form1 *form = open(photos);
 
-    form->Drive1->setFocus();
-    QTest::keyClick(form->Drive1, Qt::Key_End);
+    Controls(form).Drive1->setFocus();
+    QTest::keyClick(Controls(form).Drive1, Qt::Key_End);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text,
              u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_qs);
     QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
-    QCOMPARE(form->Drive1->drive(), u"/"_qs);
-    QCOMPARE(form->Drive1->currentData().toString(), u"/"_qs);
-    QCOMPARE(form->Dir1->path(), photos);
-    QCOMPARE(form->File1->path(), photos);
-    QCOMPARE(Names(form->File1), QStringList{u"a.jpg"_qs});
+    QCOMPARE(Controls(form).Drive1->drive(), u"/"_qs);
+    QCOMPARE(Controls(form).Drive1->currentData().toString(), u"/"_qs);
+    QCOMPARE(Controls(form).Dir1->path(), photos);
+    QCOMPARE(Controls(form).File1->path(), photos);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_qs});
 }
 
 void TestMainWindow::listModes()
@@ -268,21 +269,21 @@ void TestMainWindow::listModes()
     Form1 *form = open(folder);
     const QStringList jpegMode{u"a.jpg"_qs, u"alpha.jpg"_qs, u"b.JPEG"_qs, u"x.jpe"_qs,
                                u"Zeta.jpg"_qs};
-    QCOMPARE(Names(form->File1), jpegMode);
+    QCOMPARE(Names(Controls(form).File1), jpegMode);
 
-    QTest::mouseClick(form->Check3, Qt::LeftButton);
-    QVERIFY(form->Check3->isChecked());
-    QCOMPARE(form->File1->pattern(), u"*.htm"_qs);
-    QCOMPARE(form->Text3->text(), u"*.htm"_qs);
-    QCOMPARE(form->Text4->text(), u"*.htm"_qs);
-    QCOMPARE(Names(form->File1), (QStringList{u"index.html"_qs, u"page.htm"_qs}));
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    QVERIFY(Controls(form).Check3->isChecked());
+    QCOMPARE(Controls(form).File1->pattern(), u"*.htm"_qs);
+    QCOMPARE(Controls(form).Text3->text(), u"*.htm"_qs);
+    QCOMPARE(Controls(form).Text4->text(), u"*.htm"_qs);
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"index.html"_qs, u"page.htm"_qs}));
 
-    QTest::mouseClick(form->Check3, Qt::LeftButton);
-    QVERIFY(!form->Check3->isChecked());
-    QCOMPARE(form->File1->pattern(), u"*.jpg;*.jpe"_qs);
-    QCOMPARE(form->Text3->text(), QString());
-    QCOMPARE(form->Text4->text(), u"*.jpg;*.jpe"_qs);
-    QCOMPARE(Names(form->File1), jpegMode);
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    QVERIFY(!Controls(form).Check3->isChecked());
+    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_qs);
+    QCOMPARE(Controls(form).Text3->text(), QString());
+    QCOMPARE(Controls(form).Text4->text(), u"*.jpg;*.jpe"_qs);
+    QCOMPARE(Names(Controls(form).File1), jpegMode);
 }
 
 void TestMainWindow::albumSwitchesToHtmlMode()
@@ -291,15 +292,15 @@ void TestMainWindow::albumSwitchesToHtmlMode()
     QVERIFY(MakeFiles(folder, {u"a.jpg"_qs, u"x.jpe"_qs, u"index.html"_qs}));
     Form1 *form = open(folder);
     clickFile(u"a.jpg"_qs);
-    QVERIFY(form->Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->hasPicture());
 
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
     QVERIFY(QFileInfo::exists(folder + u"/Album.html"_qs));
     QVERIFY(ReadAll(folder + u"/Album.html"_qs).contains("a.jpg"));
-    QVERIFY(form->Check3->isChecked());
-    QCOMPARE(form->File1->pattern(), u"*.htm"_qs);
-    QCOMPARE(Names(form->File1), (QStringList{u"Album.html"_qs, u"index.html"_qs}));
-    QVERIFY(!form->Image1->hasPicture());
+    QVERIFY(Controls(form).Check3->isChecked());
+    QCOMPARE(Controls(form).File1->pattern(), u"*.htm"_qs);
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"Album.html"_qs, u"index.html"_qs}));
+    QVERIFY(!Controls(form).Image1->hasPicture());
     QCOMPARE(ScreenPointer(), PointerDefault);
     QVERIFY(m_messages.isEmpty());
 }
@@ -309,14 +310,14 @@ void TestMainWindow::albumWithHtmlModeOn()
     const QString folder = path(u"trip"_qs);
     QVERIFY(MakeFiles(folder, {u"a.jpg"_qs, u"index.html"_qs}));
     Form1 *form = open(folder);
-    QTest::mouseClick(form->Check3, Qt::LeftButton);
-    QCOMPARE(Names(form->File1), QStringList{u"index.html"_qs});
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"index.html"_qs});
 
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
     QVERIFY(QFileInfo::exists(folder + u"/Album.html"_qs));
-    QVERIFY(form->Check3->isChecked());
+    QVERIFY(Controls(form).Check3->isChecked());
     // Nothing refreshed the list, so the new page is not listed yet.
-    QCOMPARE(Names(form->File1), QStringList{u"index.html"_qs});
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"index.html"_qs});
     QCOMPARE(ScreenPointer(), PointerDefault);
     QVERIFY(m_messages.isEmpty());
 }
@@ -326,11 +327,11 @@ void TestMainWindow::albumWithoutPictures()
     const QString folder = path(u"texts"_qs);
     QVERIFY(MakeFiles(folder, {u"x.jpe"_qs, u"notes.txt"_qs}));
     Form1 *form = open(folder);
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
     QVERIFY(!QFileInfo::exists(folder + u"/Album.html"_qs));
-    QVERIFY(!form->Check3->isChecked());
-    QCOMPARE(form->File1->pattern(), u"*.jpg;*.jpe"_qs);
-    QCOMPARE(Names(form->File1), QStringList{u"x.jpe"_qs});
+    QVERIFY(!Controls(form).Check3->isChecked());
+    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_qs);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"x.jpe"_qs});
     QCOMPARE(ScreenPointer(), PointerDefault);
     QVERIFY(m_messages.isEmpty());
 }
@@ -343,14 +344,14 @@ void TestMainWindow::albumFailure()
     QVERIFY(QDir(folder).mkdir(u"Album.html"_qs));
     Form1 *form = open(folder);
 
-    QTest::mouseClick(form->Command1, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(folder)),
              qPrintable(m_messages.first().text));
     QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
     QCOMPARE(ScreenPointer(), PointerDefault);
-    QVERIFY(!form->Check3->isChecked());
-    QCOMPARE(form->File1->pattern(), u"*.jpg;*.jpe"_qs);
+    QVERIFY(!Controls(form).Check3->isChecked());
+    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_qs);
     QVERIFY(QFileInfo(folder + u"/Album.html"_qs).isDir());
 }
 
@@ -383,13 +384,13 @@ void TestMainWindow::preview()
 
     clickFile(u"p.jpg"_qs);
     QVERIFY(m_messages.isEmpty());
-    QVERIFY(form->Image1->hasPicture());
-    QCOMPARE(form->Image1->pos(), QPoint(128, 32));
-    QCOMPARE(form->Image1->size(), shown);
-    QCOMPARE(form->Image1->stretch(), stretch);
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QCOMPARE(Controls(form).Image1->pos(), QPoint(128, 32));
+    QCOMPARE(Controls(form).Image1->size(), shown);
+    QCOMPARE(Controls(form).Image1->stretch(), stretch);
     // Decoded no larger than it is shown, and upright.
-    const QImage pixels = form->Image1->pixels();
-    QCOMPARE(pixels.size(), shown * form->Image1->devicePixelRatioF());
+    const QImage pixels = Controls(form).Image1->pixels();
+    QCOMPARE(pixels.size(), shown * Controls(form).Image1->devicePixelRatioF());
     QVERIFY(Near(pixels.pixel(1, 1), Qt::red));
 }
 
@@ -403,17 +404,17 @@ void TestMainWindow::arrowKeysPreviewInTurn()
     Form1 *form = open(folder);
 
     clickFile(u"a.jpg"_qs);
-    QCOMPARE(form->Image1->size(), QSize(50, 40));
-    QTest::keyClick(form->File1->view(), Qt::Key_Down);
-    QCOMPARE(form->File1->fileName(), u"b.jpg"_qs);
-    QCOMPARE(form->Image1->size(), QSize(30, 20));
-    QTest::keyClick(form->File1->view(), Qt::Key_Down);
-    QCOMPARE(form->File1->fileName(), u"c.jpeg"_qs);
-    QCOMPARE(form->Image1->size(), QSize(121, 60));
-    QVERIFY(form->Image1->stretch());
-    QTest::keyClick(form->File1->view(), Qt::Key_Up);
-    QCOMPARE(form->Image1->size(), QSize(30, 20));
-    QVERIFY(!form->Image1->stretch());
+    QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
+    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
+    QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_qs);
+    QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
+    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
+    QCOMPARE(Controls(form).File1->fileName(), u"c.jpeg"_qs);
+    QCOMPARE(Controls(form).Image1->size(), QSize(121, 60));
+    QVERIFY(Controls(form).Image1->stretch());
+    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Up);
+    QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
+    QVERIFY(!Controls(form).Image1->stretch());
 }
 
 void TestMainWindow::clickByKind()
@@ -423,15 +424,15 @@ void TestMainWindow::clickByKind()
     Form1 *form = open(folder);
 
     clickFile(u"a.jpg"_qs);
-    QVERIFY(form->Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->hasPicture());
     // A picture with a name the preview does not show empties the box.
     clickFile(u"x.jpe"_qs);
-    QVERIFY(!form->Image1->hasPicture());
+    QVERIFY(!Controls(form).Image1->hasPicture());
 
-    QTest::mouseClick(form->Check3, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
     clickFile(u"index.html"_qs);
-    QVERIFY(!form->Image1->hasPicture());
-    QVERIFY(form->Image1->notice().isEmpty());
+    QVERIFY(!Controls(form).Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->notice().isEmpty());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -441,10 +442,10 @@ void TestMainWindow::leavingTheListClearsPreview()
     QVERIFY(MakeFiles(folder, {u"a.jpg"_qs}));
     Form1 *form = open(folder);
     clickFile(u"a.jpg"_qs);
-    QVERIFY(form->Image1->hasPicture());
-    QTest::keyClick(form->File1->view(), Qt::Key_Tab);
-    QVERIFY(!form->File1->view()->hasFocus());
-    QVERIFY(!form->Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Tab);
+    QVERIFY(!Controls(form).File1->view()->hasFocus());
+    QVERIFY(!Controls(form).Image1->hasPicture());
 }
 
 void TestMainWindow::fileGoneAfterListing()
@@ -453,12 +454,12 @@ void TestMainWindow::fileGoneAfterListing()
     QVERIFY(MakeFiles(folder, {u"a.jpg"_qs, u"b.jpg"_qs}));
     Form1 *form = open(folder);
     clickFile(u"a.jpg"_qs);
-    QVERIFY(form->Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(QFile::remove(folder + u"/b.jpg"_qs));
 
     clickFile(u"b.jpg"_qs);
-    QVERIFY(!form->Image1->hasPicture());
-    QCOMPARE(form->Image1->notice(), u"File Not Find"_qs);
+    QVERIFY(!Controls(form).Image1->hasPicture());
+    QCOMPARE(Controls(form).Image1->notice(), u"File Not Find"_qs);
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -472,13 +473,13 @@ void TestMainWindow::notAPicture()
 
     for (const QString &name : {u"bad.jpg"_qs, u"cut.jpg"_qs}) {
         clickFile(u"a.jpg"_qs);
-        QVERIFY(form->Image1->hasPicture());
+        QVERIFY(Controls(form).Image1->hasPicture());
         m_messages.clear();
         clickFile(name);
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_qs);
         QCOMPARE(m_messages.first().style, MessageStyle::Plain);
-        QVERIFY2(!form->Image1->hasPicture(), qPrintable(name));
+        QVERIFY2(!Controls(form).Image1->hasPicture(), qPrintable(name));
     }
 }
 
@@ -503,23 +504,23 @@ void TestMainWindow::deletePicture()
     QVERIFY(MakeFiles(folder, {u"a.jpg"_qs, u"b.jpeg"_qs, u"x.jpe"_qs, u"Album.html"_qs}));
     Form1 *form = open(folder);
     if (htmlMode)
-        QTest::mouseClick(form->Check3, Qt::LeftButton);
-    const QStringList before = Names(form->File1);
+        QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    const QStringList before = Names(Controls(form).File1);
     if (!selected.isEmpty())
         clickFile(selected);
     // A file that appears meanwhile shows that the list was read again.
     QVERIFY(MakeFiles(folder, {u"new.jpg"_qs, u"new.htm"_qs}));
 
-    QTest::mouseClick(form->Command7, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
     QStringList expected = before;
     expected.append(htmlMode ? u"new.htm"_qs : u"new.jpg"_qs);
     if (deleted)
         expected.removeOne(selected);
     SortNamesForTest(expected);
-    QCOMPARE(Names(form->File1), expected);
+    QCOMPARE(Names(Controls(form).File1), expected);
     for (const QString &name : before)
         QCOMPARE(QFileInfo::exists(folder + u'/' + name), !(deleted && name == selected));
-    QVERIFY(!form->Image1->hasPicture());
+    QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -532,10 +533,10 @@ void TestMainWindow::readOnlyPictureStays()
     QVERIFY(QFile::setPermissions(folder + u"/a.jpg"_qs, QFile::ReadOwner));
     Form1 *form = open(folder);
     clickFile(u"a.jpg"_qs);
-    QTest::mouseClick(form->Command7, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
     QVERIFY(QFileInfo::exists(folder + u"/a.jpg"_qs));
-    QCOMPARE(Names(form->File1), QStringList{u"a.jpg"_qs});
-    QVERIFY(!form->Image1->hasPicture());
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_qs});
+    QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -546,12 +547,12 @@ void TestMainWindow::doubleClickAndTitleOpen()
     Form1 *form = open(folder);
 
     doubleClickFile(u"a.jpg"_qs);
-    QTest::mouseClick(form->Check3, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
     doubleClickFile(u"index.html"_qs);
     const QByteArray page = QUrl::fromLocalFile(folder + u"/index.html"_qs).toEncoded();
     QTRY_VERIFY(ReadAll(m_opener.recordPath()).contains(page));
 
-    QTest::mouseClick(form->lbl_タイトル, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).lbl_タイトル, Qt::LeftButton);
     const QByteArray download = AppInfo::DownloadPage().toUtf8();
     QTRY_VERIFY(ReadAll(m_opener.recordPath()).contains(download));
     // The picture, double-clicked first, was never handed on.
@@ -566,14 +567,14 @@ void TestMainWindow::folderVanishedWhileShown()
     Form1 *form = open(shown);
     QVERIFY(QDir(shown).removeRecursively());
 
-    QTest::mouseClick(form->Check3, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(shown)),
              qPrintable(m_messages.first().text));
-    QCOMPARE(form->Dir1->path(), path(u"a"_qs));
-    QCOMPARE(form->File1->path(), path(u"a"_qs));
-    QVERIFY(form->Check3->isChecked());
-    QCOMPARE(Names(form->File1), QStringList{u"page.htm"_qs});
+    QCOMPARE(Controls(form).Dir1->path(), path(u"a"_qs));
+    QCOMPARE(Controls(form).File1->path(), path(u"a"_qs));
+    QVERIFY(Controls(form).Check3->isChecked());
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"page.htm"_qs});
 }
 
 void TestMainWindow::subfolderVanishedBeforeOpening()
@@ -582,17 +583,17 @@ void TestMainWindow::subfolderVanishedBeforeOpening()
     QVERIFY(MakeFiles(shown + u"/gone"_qs, {u"x.jpg"_qs}));
     QVERIFY(MakeFiles(shown, {u"y.jpg"_qs}));
     Form1 *form = open(shown);
-    QVERIFY(FolderEntries(form->Dir1).contains(u"gone"_qs));
+    QVERIFY(FolderEntries(Controls(form).Dir1).contains(u"gone"_qs));
     QVERIFY(QDir(shown + u"/gone"_qs).removeRecursively());
 
-    form->Dir1->setFocus();
-    QTest::keyClick(form->Dir1, Qt::Key_Down);
-    QTest::keyClick(form->Dir1, Qt::Key_Return);
+    Controls(form).Dir1->setFocus();
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
     QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(form->Dir1->path(), shown);
-    QCOMPARE(form->File1->path(), shown);
-    QVERIFY(!FolderEntries(form->Dir1).contains(u"gone"_qs));
-    QCOMPARE(Names(form->File1), QStringList{u"y.jpg"_qs});
+    QCOMPARE(Controls(form).Dir1->path(), shown);
+    QCOMPARE(Controls(form).File1->path(), shown);
+    QVERIFY(!FolderEntries(Controls(form).Dir1).contains(u"gone"_qs));
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"y.jpg"_qs});
 }
 
 void TestMainWindow::optionsTalliesTheListedFolder()
@@ -612,8 +613,8 @@ void TestMainWindow::optionsTalliesTheListedFolder()
         }
         return found;
     };
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
     QCOMPARE(optionsWindows().size(), 1);
     QWidget *options = optionsWindows().first();
     auto *check = options->findChild<QPushButton *>(u"Command1"_qs);
@@ -623,10 +624,10 @@ void TestMainWindow::optionsTalliesTheListedFolder()
     QTest::mouseClick(check, Qt::LeftButton);
     QCOMPARE(jpegSum->text(), u"345 bite JPG"_qs);
     // Each press asks the main window again, so a new folder is tallied.
-    form->Dir1->setFocus();
-    QTest::keyClick(form->Dir1, Qt::Key_Down);
-    QTest::keyClick(form->Dir1, Qt::Key_Return);
-    QCOMPARE(form->File1->path(), second);
+    Controls(form).Dir1->setFocus();
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    QCOMPARE(Controls(form).File1->path(), second);
     QTest::mouseClick(check, Qt::LeftButton);
     QCOMPARE(jpegSum->text(), u"12 bite JPG"_qs);
 }

@@ -88,6 +88,7 @@ private:
     static void flushDeletes();
 
     std::unique_ptr<QWidget> m_main;
+    QPointer<frmOptions> m_options;       // as the main window holds it
     std::unique_ptr<QTemporaryDir> m_dir; // fresh for every test
     QString m_folder;
     QList<RecordedMessage> m_messages;
@@ -95,7 +96,7 @@ private:
 
 frmOptions *TestOptionsWindow::open()
 {
-    ShowOptionsWindow(m_main.get(), [this] { return m_folder; });
+    ShowOptionsWindow(m_options, m_main.get(), [this] { return m_folder; });
     return window();
 }
 

@@ -1,14 +1,75 @@
 #pragma once
 
+#include "shared/ui/clickable_label.h"
+#include "shared/ui/drive_list.h"
+#include "shared/ui/file_list.h"
+#include "shared/ui/folder_list.h"
+#include "shared/ui/image_box.h"
 #include "shared/ui/toolkit.h"
 #include "shared/volumes.h"
 #include "test_support.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 
 namespace vornel::test {
+
+// A control of a window, found by its object name among the window's own children (an open
+// options window is a child of the main window and has controls of the same names).
+template <typename Control> Control *FindControl(const QWidget *window, const QString &name)
+{
+    auto *control = window->findChild<Control *>(name, Qt::FindDirectChildrenOnly);
+    if (!control)
+        qFatal("no control %s in the window", qPrintable(name));
+    return control;
+}
+
+// The main window's controls, reached the way a test reaches any window's: by object name.
+struct MainWindowControls
+{
+    explicit MainWindowControls(const QWidget *window)
+        : lbl_タイトル(FindControl<ClickableLabel>(window, QStringLiteral("lbl_タイトル"))),
+          Drive1(FindControl<DriveList>(window, QStringLiteral("Drive1"))),
+          Dir1(FindControl<FolderList>(window, QStringLiteral("Dir1"))),
+          File1(FindControl<FileList>(window, QStringLiteral("File1"))),
+          Image1(FindControl<ImageBox>(window, QStringLiteral("Image1"))),
+          Command1(FindControl<QPushButton>(window, QStringLiteral("Command1"))),
+          Image2(FindControl<ImageBox>(window, QStringLiteral("Image2"))),
+          Text4(FindControl<QLineEdit>(window, QStringLiteral("Text4"))),
+          Text3(FindControl<QLineEdit>(window, QStringLiteral("Text3"))),
+          Command7(FindControl<QPushButton>(window, QStringLiteral("Command7"))),
+          Command2(FindControl<QPushButton>(window, QStringLiteral("Command2"))),
+          cmd_quit(FindControl<QPushButton>(window, QStringLiteral("cmd_quit"))),
+          Check3(FindControl<QCheckBox>(window, QStringLiteral("Check3"))),
+          Label2(FindControl<QLabel>(window, QStringLiteral("Label2")))
+    {
+    }
+
+    ClickableLabel *lbl_タイトル;
+    DriveList *Drive1;
+    FolderList *Dir1;
+    FileList *File1;
+    ImageBox *Image1;
+    QPushButton *Command1;
+    ImageBox *Image2;
+    QLineEdit *Text4;
+    QLineEdit *Text3;
+    QPushButton *Command7;
+    QPushButton *Command2;
+    QPushButton *cmd_quit;
+    QCheckBox *Check3;
+    QLabel *Label2;
+};
+
+inline MainWindowControls Controls(const QWidget *window)
+{
+    return MainWindowControls(window);
+}
 
 // One message box the window asked for, caught through the message hook.
 struct RecordedMessage

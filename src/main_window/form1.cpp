@@ -4,35 +4,33 @@
 #include "main_window/file_actions.h"
 #include "main_window/photo_fit.h"
 #include "options/options_window.h"
-#include "shared/ui/accessibility.h"
 #include "shared/app_info.h"
+#include "shared/folder_listing.h"
+#include "shared/picture_loading.h"
+#include "shared/platform_error.h"
+#include "shared/subfolders.h"
+#include "shared/ui/accessibility.h"
+#include "shared/ui/clickable_label.h"
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/folder_list.h"
-#include "shared/folder_listing.h"
 #include "shared/ui/image_box.h"
-#include "shared/picture_loading.h"
-#include "shared/platform_error.h"
 #include "shared/ui/program_icon.h"
 #include "shared/ui/shell_open.h"
-#include "shared/subfolders.h"
 #include "shared/ui/toolkit.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include <QScopedValueRollback>
 
-#include <exception>
-#include <type_traits>
+#include <utility>
 
 namespace vornel {
 
@@ -44,7 +42,6 @@ const QString FileNotFoundNotice = u"File Not Find"_qs;
 const QString NotAPictureMessage = u"画像ファイルでは、ありません。"_qs;
 const QString DriveNotReadyMessage =
     u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_qs;
-const QString ApplicationErrorMessage = u"ｱﾌﾟﾘｹｰｼｮﾝ ｴﾗｰです。"_qs;
 
 QString Native(const QString &path)
 {
@@ -82,20 +79,6 @@ QLineEdit *MakeHiddenText(QWidget *parent, const QString &text, QRect geometry)
 
 } // namespace
 
-template <typename Handler> void Form1::Run(Handler handler)
-{
-    try {
-        if constexpr (std::is_member_function_pointer_v<Handler>)
-            (this->*handler)();
-        else
-            handler();
-    } catch (const PlatformError &error) {
-        ShowMessage(this, error.reason(), MessageStyle::Exclamation);
-    } catch (const std::exception &) {
-        ShowMessage(this, ApplicationErrorMessage, MessageStyle::Exclamation);
-    }
-}
-
 Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -113,20 +96,37 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     Drive1 = new DriveList(volumes, this);
     Dir1 = new FolderList(volumes, this);
     createControls();
+    // Each control is known by its handlers' name, which is how tests find it.
+    const std::pair<QWidget *, QString> names[] = {
+        {lbl_タイトル, u"lbl_タイトル"_qs},
+        {Drive1, u"Drive1"_qs},
+        {Dir1, u"Dir1"_qs},
+        {File1, u"File1"_qs},
+        {Image1, u"Image1"_qs},
+        {Command1, u"Command1"_qs},
+        {Image2, u"Image2"_qs},
+        {Text4, u"Text4"_qs},
+        {Text3, u"Text3"_qs},
+        {Command7, u"Command7"_qs},
+        {Command2, u"Command2"_qs},
+        {cmd_quit, u"cmd_quit"_qs},
+        {Check3, u"Check3"_qs},
+        {Label2, u"Label2"_qs},
+    };
+    for (const auto &[control, name] : names)
+        control->setObjectName(name);
     connectHandlers();
     OrderTabsByLayout(this);
-    Run(&Form1::Form_Load);
+    Run(this, &Form1::Form_Load);
 }
 
 void Form1::createControls()
 {
-    lbl_タイトル = new QLabel(AppInfo::Title(), this);
+    lbl_タイトル = new ClickableLabel(AppInfo::Title(), this);
     lbl_タイトル->setGeometry(TwipsRect(0, 120, 2652, 372));
     lbl_タイトル->setAlignment(Qt::AlignCenter);
     lbl_タイトル->setFont(ToolkitFont(u"ＭＳ ゴシック"_qs, 15.75, true));
     SetForeground(lbl_タイトル, u"&H00FF0000&");
-    lbl_タイトル->installEventFilter(this);
-    MakeLabelPressable(lbl_タイトル);
 
     Drive1->setGeometry(TwipsRect(0, 480, 1812, 312));
     SetComboBoxName(Drive1, u"ドライブ"_qs);
@@ -182,36 +182,23 @@ void Form1::createControls()
 
 void Form1::connectHandlers()
 {
-    connect(Drive1, &DriveList::changed, this, [this] { Run(&Form1::Drive1_Change); });
-    connect(Dir1, &FolderList::changed, this, [this] { Run(&Form1::Dir1_Change); });
+    connect(Drive1, &DriveList::changed, this, [this] { Run(this, &Form1::Drive1_Change); });
+    connect(Dir1, &FolderList::changed, this, [this] { Run(this, &Form1::Dir1_Change); });
     connect(Dir1, &FolderList::failed, this, [this](int number, const QString &reason) {
-        Run([this, number, reason] {
+        Run(this, [this, number, reason] {
             FolderUnreadable(PlatformError(number, reason), Dir1->path());
         });
     });
-    connect(File1, &FileList::clicked, this, [this] { Run(&Form1::File1_Click); });
-    connect(File1, &FileList::doubleClicked, this, [this] { Run(&Form1::File1_DblClick); });
-    connect(File1, &FileList::lostFocus, this, [this] { Run(&Form1::File1_LostFocus); });
-    connect(Check3, &QCheckBox::toggled, this, [this] { Run(&Form1::Check3_Click); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Run(&Form1::Command1_Click); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Run(&Form1::Command2_Click); });
-    connect(Command7, &QPushButton::clicked, this, [this] { Run(&Form1::Command7_Click); });
-    connect(cmd_quit, &QPushButton::clicked, this, [this] { Run(&Form1::cmd_quit_Click); });
-}
-
-bool Form1::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lbl_タイトル && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            lbl_タイトル->rect().contains(mouse->position().toPoint()))
-            Run(&Form1::lbl_タイトル_Click);
-    }
-    if (watched == lbl_タイトル && IsPressKey(event)) {
-        Run(&Form1::lbl_タイトル_Click);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    connect(File1, &FileList::clicked, this, [this] { Run(this, &Form1::File1_Click); });
+    connect(File1, &FileList::doubleClicked, this, [this] { Run(this, &Form1::File1_DblClick); });
+    connect(File1, &FileList::lostFocus, this, [this] { Run(this, &Form1::File1_LostFocus); });
+    connect(Check3, &QCheckBox::toggled, this, [this] { Run(this, &Form1::Check3_Click); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Run(this, &Form1::Command1_Click); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Run(this, &Form1::Command2_Click); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Run(this, &Form1::Command7_Click); });
+    connect(cmd_quit, &QPushButton::clicked, this, [this] { Run(this, &Form1::cmd_quit_Click); });
+    connect(lbl_タイトル, &ClickableLabel::clicked, this,
+            [this] { Run(this, &Form1::lbl_タイトル_Click); });
 }
 
 void Form1::Form_Load()
@@ -232,7 +219,7 @@ void Form1::Drive1_Change()
             ShowMessage(this, DriveNotReadyMessage, MessageStyle::Exclamation);
             Drive1->setDrive(Dir1->path());
         } else {
-            ShowMessage(this, ApplicationErrorMessage, MessageStyle::Exclamation);
+            ShowMessage(this, ApplicationErrorMessage(), MessageStyle::Exclamation);
         }
     }
 }
@@ -288,7 +275,7 @@ void Form1::Command1_Click()
 
 void Form1::Command2_Click()
 {
-    ShowOptionsWindow(this, [this] { return File1->path(); });
+    ShowOptionsWindow(m_options, this, [this] { return File1->path(); });
 }
 
 void Form1::cmd_quit_Click()
@@ -314,18 +301,11 @@ void Form1::File1_Click()
         Image1->clearPicture();
         if (temp == u"JPG" || temp == u"PEG") {
             jpg_imageset();
-            // Decoded only as large as it is shown, in device pixels so that it stays sharp on a
-            // scaled screen; a picture with fewer pixels than that is decoded whole.
             const qreal ratio = Image1->devicePixelRatioF();
-            QSize shown;
-            if (Image1->stretch()) {
-                shown = Image1->size() * ratio;
-                if (shown.width() > header.naturalSize.width() ||
-                    shown.height() > header.naturalSize.height())
-                    shown = QSize();
-            }
-            QImage pixels = LoadPicture(SelectedFiles, shown);
-            if (!shown.isEmpty())
+            const QSize decoded = PreviewDecodeSize(Image1->stretch() ? Image1->size() : QSize(),
+                                                    ratio, header.naturalSize);
+            QImage pixels = LoadPicture(SelectedFiles, decoded);
+            if (!decoded.isEmpty())
                 pixels.setDevicePixelRatio(ratio);
             Image1->setPicture(pixels, header.naturalSize);
         }

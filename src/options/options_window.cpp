@@ -1,9 +1,10 @@
 #include "options/options_window.h"
 
 #include "options/capacity_tally.h"
-#include "shared/ui/accessibility.h"
 #include "shared/app_info.h"
 #include "shared/platform_error.h"
+#include "shared/ui/accessibility.h"
+#include "shared/ui/clickable_label.h"
 #include "shared/ui/program_icon.h"
 #include "shared/ui/shell_open.h"
 #include "shared/ui/toolkit.h"
@@ -12,8 +13,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 
 #include <exception>
@@ -21,13 +20,6 @@
 namespace vornel {
 
 namespace {
-
-// The window that "Options" shows; cleared by Qt when the window is destroyed.
-QPointer<frmOptions> &OpenWindow()
-{
-    static QPointer<frmOptions> window;
-    return window;
-}
 
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text, const QRect &rect)
 {
@@ -105,13 +97,13 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     Label7 = MakeLabel(this, u"Label7"_qs, QString(), TwipsRect(480, 600, 4932, 228));
     Label7->setFont(ToolkitFont(gothic, 10.5));
 
-    Label12 = MakeLabel(this, u"Label12"_qs, QString(), TwipsRect(0, 840, 5412, 216));
+    Label12 = new ClickableLabel(QString(), this);
+    Label12->setObjectName(u"Label12"_qs);
+    Label12->setGeometry(TwipsRect(0, 840, 5412, 216));
     SetForeground(Label12, u"&H80000001&");
     Label12->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label12->setFont(ToolkitFont(pGothic, 10.5));
     Label12->setCursor(Qt::PointingHandCursor);
-    Label12->installEventFilter(this);
-    MakeLabelPressable(Label12);
 
     lblDisclaimer =
         MakeLabel(this, u"lblDisclaimer"_qs, QString(), TwipsRect(240, 1080, 5052, 1188));
@@ -164,35 +156,22 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     Text6->setToolTip(u"残りのファイルサイズです。"_qs);
     Text6->setAccessibleName(u"残り容量"_qs);
 
-    connect(Command1, &QPushButton::clicked, this, &frmOptions::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &frmOptions::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this,
+            [this] { Run(this, &frmOptions::Command1_Click); });
+    connect(Command2, &QPushButton::clicked, this,
+            [this] { Run(this, &frmOptions::Command2_Click); });
+    connect(Label12, &ClickableLabel::clicked, this,
+            [this] { Run(this, &frmOptions::Label12_Click); });
     // The program may end with this window open; it goes with the rest.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
 
     OrderTabsByLayout(this);
-    Form_Load();
+    Run(this, &frmOptions::Form_Load);
 }
 
 void frmOptions::setFolderSource(std::function<QString()> folderOfFileList)
 {
     m_folderOfFileList = std::move(folderOfFileList);
-}
-
-bool frmOptions::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Label12 && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            Label12->rect().contains(mouse->position().toPoint())) {
-            Label12_Click();
-            return true;
-        }
-    }
-    if (watched == Label12 && IsPressKey(event)) {
-        Label12_Click();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmOptions::Form_Load()
@@ -239,9 +218,9 @@ void frmOptions::Label12_Click()
     ShellOpen(this, AppInfo::ContactMailTarget());
 }
 
-void ShowOptionsWindow(QWidget *mainWindow, std::function<QString()> folderOfFileList)
+void ShowOptionsWindow(QPointer<frmOptions> &window, QWidget *mainWindow,
+                       std::function<QString()> folderOfFileList)
 {
-    QPointer<frmOptions> &window = OpenWindow();
     if (window) {
         window->setFolderSource(std::move(folderOfFileList));
     } else {

@@ -1,10 +1,13 @@
 #include "shared/ui/toolkit.h"
 
 #include "shared/app_info.h"
+#include "shared/platform_error.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
+
+#include <exception>
 
 namespace vornel {
 
@@ -141,6 +144,22 @@ void ShowMessage(QWidget *owner, const QString &text, MessageStyle style)
                     AppInfo::Title(), text, QMessageBox::Ok, owner);
     box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
+}
+
+void Run(QWidget *owner, const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const PlatformError &error) {
+        ShowMessage(owner, error.reason(), MessageStyle::Exclamation);
+    } catch (...) {
+        ShowMessage(owner, ApplicationErrorMessage(), MessageStyle::Exclamation);
+    }
+}
+
+QString ApplicationErrorMessage()
+{
+    return u"ｱﾌﾟﾘｹｰｼｮﾝ ｴﾗｰです。"_qs;
 }
 
 int ScreenPointer()
