@@ -1,3 +1,4 @@
+#include "main_window/form1.h"
 #include "options/capacity_tally.h"
 #include "options/options_window.h"
 #include "shared/app_info.h"
@@ -19,6 +20,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vornel;
@@ -70,14 +72,15 @@ private slots:
     void check_data();
     void check();
     void checkFollowsMainWindowFolder();
-    void quotaNotANumber_data();
-    void quotaNotANumber();
+    void quotaTexts_data();
+    void quotaTexts();
     void folderGone();
     void reopenShowsStartState_data();
     void reopenShowsStartState();
     void secondShowKeepsOneWindow();
     void mailLinkOpensMailMessage();
     void exitEndsWithWindowOpen();
+    void optionsTalliesTheListedFolder();
 
 private:
     frmOptions *open();
@@ -282,30 +285,57 @@ void TestOptionsWindow::checkFollowsMainWindowFolder()
     QVERIFY(m_messages.isEmpty());
 }
 
-void TestOptionsWindow::quotaNotANumber_data()
+void TestOptionsWindow::quotaTexts_data()
 {
     QTest::addColumn<QString>("quota");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("letters") << u"abc"_qs;
-    QTest::newRow("digits then letters") << u"12abc"_qs;
+    QTest::addColumn<QString>("remaining"); // null: the quota is said not to be a number
+    // The example folder holds 645 bytes.
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("letters") << u"abc"_qs << QString();
+    QTest::newRow("digits then letters") << u"12abc"_qs << QString();
+    QTest::newRow("spaces around") << u" 12 "_qs << u"-633 bite"_qs;
+    QTest::newRow("negative") << u"-5"_qs << u"-650 bite"_qs;
+    QTest::newRow("exponent beyond double") << u"1e999"_qs << QString();
+    QTest::newRow("full-width digits") << u"５０００"_qs << u"4355 bite"_qs;
+    QTest::newRow("40 digits") << u"1234567890123456789012345678901234567890"_qs
+                               << u"1234567890123456789012345678901234567245 bite"_qs;
+    QTest::newRow("only a sign") << u"-"_qs << QString();
+    QTest::newRow("two points") << u"1.2.3"_qs << QString();
 }
 
-void TestOptionsWindow::quotaNotANumber()
+void TestOptionsWindow::quotaTexts()
 {
     QFETCH(QString, quota);
+    QFETCH(QString, remaining);
     QVERIFY(MakeFolder(m_folder, ExampleFolder));
     QVERIFY(open());
     pressCheck();
     QCOMPARE(textOf(u"Text6"_qs), u"4999355 bite"_qs);
 
-    setQuota(quota);
+    // Typed where the keyboard has the keys, set otherwise.
+    const bool typable = std::all_of(quota.cbegin(), quota.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    });
+    if (typable) {
+        setQuota(quota);
+    } else {
+        auto *text7 = window()->findChild<QLineEdit *>(u"Text7"_qs);
+        QVERIFY(text7);
+        text7->setText(quota);
+        QCOMPARE(text7->text(), quota);
+    }
     pressCheck();
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.front().style, MessageStyle::Exclamation);
-    QVERIFY2(m_messages.front().text.contains(u"数値"_qs), qPrintable(m_messages.front().text));
-    QCOMPARE(textOf(u"Text6"_qs), QString());
     QCOMPARE(textOf(u"Label3"_qs), u"500 bite JPG"_qs);
     QCOMPARE(textOf(u"Label6"_qs), u"645 bite"_qs);
+    if (remaining.isNull()) {
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.front().style, MessageStyle::Exclamation);
+        QVERIFY2(m_messages.front().text.contains(u"数値"_qs), qPrintable(m_messages.front().text));
+        QCOMPARE(textOf(u"Text6"_qs), QString());
+    } else {
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
+        QCOMPARE(textOf(u"Text6"_qs), remaining);
+    }
     QVERIFY(window()->isVisible());
 }
 
@@ -426,6 +456,50 @@ void TestOptionsWindow::exitEndsWithWindowOpen()
     QCOMPARE(QCoreApplication::exec(), 3);
     QVERIFY(visibleAtExit);
     QVERIFY(shown.isNull() || !shown->isVisible());
+}
+
+void TestOptionsWindow::optionsTalliesTheListedFolder()
+{
+    const QString first = m_dir->filePath(u"first"_qs);
+    const QString second = m_dir->filePath(u"first/second"_qs);
+    QVERIFY(QDir().mkpath(second));
+    QVERIFY(WriteSized(first + u"/a.jpg"_qs, 345));
+    QVERIFY(WriteSized(second + u"/b.jpg"_qs, 12));
+    // Through the real main window and its "Options" button.
+    auto volumes = std::make_shared<FakeVolumes>();
+    volumes->list = {{u"/"_qs, {}}};
+    Form1 main(first, volumes);
+    main.show();
+    main.activateWindow();
+    if (!QTest::qWaitForWindowActive(&main))
+        qWarning("main window did not become active");
+    Form1 *form = &main;
+
+    const auto optionsWindows = [] {
+        QList<QWidget *> found;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == u"frmOptions" && window->isVisible())
+                found.append(window);
+        }
+        return found;
+    };
+    QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
+    QCOMPARE(optionsWindows().size(), 1);
+    QWidget *options = optionsWindows().first();
+    auto *check = options->findChild<QPushButton *>(u"Command1"_qs);
+    auto *jpegSum = options->findChild<QLabel *>(u"Label3"_qs);
+    QVERIFY(check && jpegSum);
+
+    QTest::mouseClick(check, Qt::LeftButton);
+    QCOMPARE(jpegSum->text(), u"345 bite JPG"_qs);
+    // Each press asks the main window again, so a new folder is tallied.
+    Controls(form).Dir1->setFocus();
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    QCOMPARE(Controls(form).File1->path(), second);
+    QTest::mouseClick(check, Qt::LeftButton);
+    QCOMPARE(jpegSum->text(), u"12 bite JPG"_qs);
 }
 
 int main(int argc, char **argv)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "main_window/form1.h"
 #include "shared/ui/clickable_label.h"
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
@@ -16,6 +17,8 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace vornel::test {
 
@@ -119,6 +122,56 @@ public:
 private:
     QTemporaryDir m_bin;
     QString m_record;
+};
+
+// The names the file list shows, in its order.
+QStringList Names(const FileList *list);
+// The folder list's entries, top to bottom.
+QStringList FolderEntries(const FolderList *list);
+void SortNamesForTest(QStringList &names);
+// Creates the folder with the named files in it: small JPEG pictures for picture names, a
+// short page for everything else.
+bool MakeFiles(const QString &folder, const QStringList &names);
+
+QByteArray Encoded(const QString &path);
+bool MakeFifo(const QString &path);
+// What an entry is, without following a link: "file", "link", "folder", "fifo", "socket" or
+// "none".
+QString EntryType(const QByteArray &path);
+// Every entry of a folder, hidden ones included, by its raw name, sorted.
+QList<QByteArray> RawEntries(const QString &folder);
+// A 1 x 1 red GIF, written out by hand: Qt reads GIF but cannot write it.
+QByteArray RedGif();
+
+// What every main window test starts from: a fresh folder, fake drives (the system root, a
+// stick and a CD drive without a disk, the last two folders of the fresh folder), recorded
+// message boxes and a recording opener. The test class calls the three steps from its
+// initTestCase(), init() and cleanup().
+class MainWindowFixture
+{
+protected:
+    void installOpener();
+    void setUpWindowTest();
+    void tearDownWindowTest();
+
+    // Opens the main window on `folder` with the fake drives, or the given ones.
+    Form1 *open(const QString &folder, std::shared_ptr<VolumeSource> volumes = {});
+    // A click on the file list's entry `name`, scrolled into view first.
+    void clickFile(const QString &name);
+    // The click that selects `name`, then the double click on it.
+    void doubleClickFile(const QString &name);
+    // The options window while one is shown.
+    QWidget *optionsWindow() const;
+    // Opens the options window from the main window if it is not shown, enters the quota and
+    // presses Check.
+    void pressOptionsCheck(const QString &quota);
+    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<FakeVolumes> m_volumes;
+    std::unique_ptr<Form1> m_form;
+    QList<RecordedMessage> m_messages;
+    RecordingOpener m_opener;
 };
 
 } // namespace vornel::test
