@@ -30,6 +30,7 @@
 
 using namespace vornel;
 using namespace vornel::test;
+using namespace Qt::StringLiterals;
 
 class TestFileCommands : public QObject, private MainWindowFixture
 {
@@ -55,18 +56,18 @@ private slots:
 
 void TestFileCommands::albumSwitchesToHtmlMode()
 {
-    const QString folder = path(u"trip"_qs);
-    QVERIFY(MakeFiles(folder, {u"a.jpg"_qs, u"x.jpe"_qs, u"index.html"_qs}));
+    const QString folder = path(u"trip"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"x.jpe"_s, u"index.html"_s}));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_qs);
+    clickFile(u"a.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-    QVERIFY(QFileInfo::exists(folder + u"/Album.html"_qs));
-    QVERIFY(ReadAll(folder + u"/Album.html"_qs).contains("a.jpg"));
+    QVERIFY(QFileInfo::exists(folder + u"/Album.html"_s));
+    QVERIFY(ReadAll(folder + u"/Album.html"_s).contains("a.jpg"));
     QVERIFY(Controls(form).Check3->isChecked());
-    QCOMPARE(Controls(form).File1->pattern(), u"*.htm"_qs);
-    QCOMPARE(Names(Controls(form).File1), (QStringList{u"Album.html"_qs, u"index.html"_qs}));
+    QCOMPARE(Controls(form).File1->pattern(), u"*.htm"_s);
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"Album.html"_s, u"index.html"_s}));
     QVERIFY(!Controls(form).Image1->hasPicture());
     QCOMPARE(ScreenPointer(), PointerDefault);
     QVERIFY(m_messages.isEmpty());
@@ -74,31 +75,31 @@ void TestFileCommands::albumSwitchesToHtmlMode()
 
 void TestFileCommands::albumWithHtmlModeOn()
 {
-    const QString folder = path(u"trip"_qs);
-    QVERIFY(MakeFiles(folder, {u"a.jpg"_qs, u"index.html"_qs}));
+    const QString folder = path(u"trip"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"index.html"_s}));
     Form1 *form = open(folder);
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"index.html"_qs});
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"index.html"_s});
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-    QVERIFY(QFileInfo::exists(folder + u"/Album.html"_qs));
+    QVERIFY(QFileInfo::exists(folder + u"/Album.html"_s));
     QVERIFY(Controls(form).Check3->isChecked());
     // Nothing refreshed the list, so the new page is not listed yet.
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"index.html"_qs});
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"index.html"_s});
     QCOMPARE(ScreenPointer(), PointerDefault);
     QVERIFY(m_messages.isEmpty());
 }
 
 void TestFileCommands::albumWithoutPictures()
 {
-    const QString folder = path(u"texts"_qs);
-    QVERIFY(MakeFiles(folder, {u"x.jpe"_qs, u"notes.txt"_qs}));
+    const QString folder = path(u"texts"_s);
+    QVERIFY(MakeFiles(folder, {u"x.jpe"_s, u"notes.txt"_s}));
     Form1 *form = open(folder);
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-    QVERIFY(!QFileInfo::exists(folder + u"/Album.html"_qs));
+    QVERIFY(!QFileInfo::exists(folder + u"/Album.html"_s));
     QVERIFY(!Controls(form).Check3->isChecked());
-    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_qs);
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"x.jpe"_qs});
+    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"x.jpe"_s});
     QCOMPARE(ScreenPointer(), PointerDefault);
     QVERIFY(m_messages.isEmpty());
 }
@@ -106,9 +107,9 @@ void TestFileCommands::albumWithoutPictures()
 void TestFileCommands::albumFailure()
 {
     // A folder in the page's place cannot be replaced, not even by root.
-    const QString folder = path(u"blocked"_qs);
-    QVERIFY(MakeFiles(folder, {u"a.jpg"_qs}));
-    QVERIFY(QDir(folder).mkdir(u"Album.html"_qs));
+    const QString folder = path(u"blocked"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s}));
+    QVERIFY(QDir(folder).mkdir(u"Album.html"_s));
     Form1 *form = open(folder);
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
@@ -118,8 +119,8 @@ void TestFileCommands::albumFailure()
     QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
     QCOMPARE(ScreenPointer(), PointerDefault);
     QVERIFY(!Controls(form).Check3->isChecked());
-    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_qs);
-    QVERIFY(QFileInfo(folder + u"/Album.html"_qs).isDir());
+    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
+    QVERIFY(QFileInfo(folder + u"/Album.html"_s).isDir());
 }
 
 void TestFileCommands::deletePicture_data()
@@ -127,10 +128,10 @@ void TestFileCommands::deletePicture_data()
     QTest::addColumn<bool>("htmlMode");
     QTest::addColumn<QString>("selected"); // empty: nothing selected
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("a.jpg") << false << u"a.jpg"_qs << true;
-    QTest::newRow("b.jpeg") << false << u"b.jpeg"_qs << true;
-    QTest::newRow("x.jpe") << false << u"x.jpe"_qs << false;
-    QTest::newRow("Album.html") << true << u"Album.html"_qs << false;
+    QTest::newRow("a.jpg") << false << u"a.jpg"_s << true;
+    QTest::newRow("b.jpeg") << false << u"b.jpeg"_s << true;
+    QTest::newRow("x.jpe") << false << u"x.jpe"_s << false;
+    QTest::newRow("Album.html") << true << u"Album.html"_s << false;
     QTest::newRow("nothing selected") << false << QString() << false;
 }
 
@@ -139,8 +140,8 @@ void TestFileCommands::deletePicture()
     QFETCH(bool, htmlMode);
     QFETCH(QString, selected);
     QFETCH(bool, deleted);
-    const QString folder = path(u"photos"_qs);
-    QVERIFY(MakeFiles(folder, {u"a.jpg"_qs, u"b.jpeg"_qs, u"x.jpe"_qs, u"Album.html"_qs}));
+    const QString folder = path(u"photos"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"b.jpeg"_s, u"x.jpe"_s, u"Album.html"_s}));
     Form1 *form = open(folder);
     if (htmlMode)
         QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
@@ -148,11 +149,11 @@ void TestFileCommands::deletePicture()
     if (!selected.isEmpty())
         clickFile(selected);
     // A file that appears meanwhile shows that the list was read again.
-    QVERIFY(MakeFiles(folder, {u"new.jpg"_qs, u"new.htm"_qs}));
+    QVERIFY(MakeFiles(folder, {u"new.jpg"_s, u"new.htm"_s}));
 
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
     QStringList expected = before;
-    expected.append(htmlMode ? u"new.htm"_qs : u"new.jpg"_qs);
+    expected.append(htmlMode ? u"new.htm"_s : u"new.jpg"_s);
     if (deleted)
         expected.removeOne(selected);
     SortNamesForTest(expected);
@@ -167,14 +168,14 @@ void TestFileCommands::readOnlyPictureStays()
 {
     if (RunningAsRoot())
         QSKIP("root may delete any file");
-    const QString folder = path(u"photos"_qs);
-    QVERIFY(MakeFiles(folder, {u"a.jpg"_qs}));
-    QVERIFY(QFile::setPermissions(folder + u"/a.jpg"_qs, QFile::ReadOwner));
+    const QString folder = path(u"photos"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s}));
+    QVERIFY(QFile::setPermissions(folder + u"/a.jpg"_s, QFile::ReadOwner));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_qs);
+    clickFile(u"a.jpg"_s);
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
-    QVERIFY(QFileInfo::exists(folder + u"/a.jpg"_qs));
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_qs});
+    QVERIFY(QFileInfo::exists(folder + u"/a.jpg"_s));
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_s});
     QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
 }
@@ -189,9 +190,9 @@ void TestFileCommands::filesVanishingDuringCommands_data()
 void TestFileCommands::filesVanishingDuringCommands()
 {
     QFETCH(bool, album);
-    const QString p = path(u"photos"_qs);
+    const QString p = path(u"photos"_s);
     QVERIFY(QDir().mkpath(p));
-    const QStringList names{u"a.jpg"_qs, u"b.jpg"_qs, u"c.jpg"_qs, u"d.jpg"_qs};
+    const QStringList names{u"a.jpg"_s, u"b.jpg"_s, u"c.jpg"_s, u"d.jpg"_s};
     for (const QString &name : names)
         QVERIFY(WriteSized(p + u'/' + name, 5));
     Form1 *form = open(p);
@@ -215,21 +216,21 @@ void TestFileCommands::filesVanishingDuringCommands()
         QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
         QVERIFY(names.contains(kept));
         QVERIFY(m_messages.isEmpty());
-        const QByteArray page = ReadAll(p + u"/Album.html"_qs);
+        const QByteArray page = ReadAll(p + u"/Album.html"_s);
         QCOMPARE(page.count("<!-- IMAGE -->"), 1);
         QVERIFY(page.contains("<a href=\"" + kept.toUtf8() + "\">"));
         QVERIFY(page.endsWith("</html>\r\n"));
         QVERIFY(Controls(form).Check3->isChecked());
-        QCOMPARE(Names(Controls(form).File1), QStringList{u"Album.html"_qs});
+        QCOMPARE(Names(Controls(form).File1), QStringList{u"Album.html"_s});
         QCOMPARE(ScreenPointer(), PointerDefault);
     } else {
-        pressOptionsCheck(u"100"_qs);
+        pressOptionsCheck(u"100"_s);
         QVERIFY(names.contains(kept));
         QVERIFY(m_messages.isEmpty());
         QWidget *options = optionsWindow();
-        QCOMPARE(options->findChild<QLabel *>(u"Label3"_qs)->text(), u"5 bite JPG"_qs);
-        QCOMPARE(options->findChild<QLabel *>(u"Label6"_qs)->text(), u"5 bite"_qs);
-        QCOMPARE(options->findChild<QLineEdit *>(u"Text6"_qs)->text(), u"95 bite"_qs);
+        QCOMPARE(options->findChild<QLabel *>(u"Label3"_s)->text(), u"5 bite JPG"_s);
+        QCOMPARE(options->findChild<QLabel *>(u"Label6"_s)->text(), u"5 bite"_s);
+        QCOMPARE(options->findChild<QLineEdit *>(u"Text6"_s)->text(), u"95 bite"_s);
     }
 }
 
@@ -237,36 +238,36 @@ void TestFileCommands::deletionRemovesOnlyTheSelectedFile_data()
 {
     QTest::addColumn<QString>("selected");
     QTest::addColumn<QList<QByteArray>>("removed"); // raw names that go
-    QTest::newRow("plain picture") << u"a.jpg"_qs << QList<QByteArray>{"a.jpg"};
-    QTest::newRow("link to a picture") << u"alias.jpg"_qs << QList<QByteArray>{"alias.jpg"};
-    QTest::newRow("link to a picture elsewhere") << u"far.jpg"_qs << QList<QByteArray>{"far.jpg"};
-    QTest::newRow("read-only picture") << u"ro.jpg"_qs << QList<QByteArray>{};
-    QTest::newRow("page") << u"index.htm"_qs << QList<QByteArray>{};
+    QTest::newRow("plain picture") << u"a.jpg"_s << QList<QByteArray>{"a.jpg"};
+    QTest::newRow("link to a picture") << u"alias.jpg"_s << QList<QByteArray>{"alias.jpg"};
+    QTest::newRow("link to a picture elsewhere") << u"far.jpg"_s << QList<QByteArray>{"far.jpg"};
+    QTest::newRow("read-only picture") << u"ro.jpg"_s << QList<QByteArray>{};
+    QTest::newRow("page") << u"index.htm"_s << QList<QByteArray>{};
 }
 
 void TestFileCommands::deletionRemovesOnlyTheSelectedFile()
 {
     QFETCH(QString, selected);
     QFETCH(QList<QByteArray>, removed);
-    const QString p = path(u"photos"_qs);
-    const QString elsewhere = path(u"elsewhere"_qs);
+    const QString p = path(u"photos"_s);
+    const QString elsewhere = path(u"elsewhere"_s);
     QVERIFY(QDir().mkpath(p));
-    QVERIFY(QDir().mkpath(elsewhere + u"/folder.jpg"_qs));
-    QVERIFY(WriteJpeg(p + u"/a.jpg"_qs, 30, 20));
-    QVERIFY(WriteJpeg(p + u"/b.jpg"_qs, 30, 20));
-    QVERIFY(WriteFile(p + u"/d.gif"_qs, RedGif()));
-    QVERIFY(WriteJpeg(p + u"/ro.jpg"_qs, 30, 20));
-    QVERIFY(QFile::setPermissions(p + u"/ro.jpg"_qs, QFile::ReadOwner));
-    QVERIFY(WriteFile(p + u"/index.htm"_qs, "<html></html>"));
-    QVERIFY(QFile::link(p + u"/b.jpg"_qs, p + u"/alias.jpg"_qs));
-    QVERIFY(WriteJpeg(elsewhere + u"/target.jpg"_qs, 30, 20));
-    QVERIFY(QFile::link(elsewhere + u"/target.jpg"_qs, p + u"/far.jpg"_qs));
-    QVERIFY(QFile::link(elsewhere + u"/folder.jpg"_qs, p + u"/to-folder.jpg"_qs));
-    QVERIFY(MakeFifo(p + u"/fifo.jpg"_qs));
+    QVERIFY(QDir().mkpath(elsewhere + u"/folder.jpg"_s));
+    QVERIFY(WriteJpeg(p + u"/a.jpg"_s, 30, 20));
+    QVERIFY(WriteJpeg(p + u"/b.jpg"_s, 30, 20));
+    QVERIFY(WriteFile(p + u"/d.gif"_s, RedGif()));
+    QVERIFY(WriteJpeg(p + u"/ro.jpg"_s, 30, 20));
+    QVERIFY(QFile::setPermissions(p + u"/ro.jpg"_s, QFile::ReadOwner));
+    QVERIFY(WriteFile(p + u"/index.htm"_s, "<html></html>"));
+    QVERIFY(QFile::link(p + u"/b.jpg"_s, p + u"/alias.jpg"_s));
+    QVERIFY(WriteJpeg(elsewhere + u"/target.jpg"_s, 30, 20));
+    QVERIFY(QFile::link(elsewhere + u"/target.jpg"_s, p + u"/far.jpg"_s));
+    QVERIFY(QFile::link(elsewhere + u"/folder.jpg"_s, p + u"/to-folder.jpg"_s));
+    QVERIFY(MakeFifo(p + u"/fifo.jpg"_s));
     const QList<QByteArray> before = RawEntries(p);
     const QList<QByteArray> elsewhereBefore = RawEntries(elsewhere);
     const auto restore = qScopeGuard(
-        [&] { QFile::setPermissions(p + u"/ro.jpg"_qs, QFile::ReadOwner | QFile::WriteOwner); });
+        [&] { QFile::setPermissions(p + u"/ro.jpg"_s, QFile::ReadOwner | QFile::WriteOwner); });
 
     Form1 *form = open(p);
     PermissionBitsBind bind;
@@ -274,8 +275,8 @@ void TestFileCommands::deletionRemovesOnlyTheSelectedFile()
         QSKIP("running as root without the right to drop capabilities: root deletes any file");
     if (selected.endsWith(u".htm"))
         QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    QCOMPARE(Names(Controls(form).File1).contains(u"to-folder.jpg"_qs), false);
-    QCOMPARE(Names(Controls(form).File1).contains(u"fifo.jpg"_qs), false);
+    QCOMPARE(Names(Controls(form).File1).contains(u"to-folder.jpg"_s), false);
+    QCOMPARE(Names(Controls(form).File1).contains(u"fifo.jpg"_s), false);
     clickFile(selected);
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
 
@@ -285,8 +286,8 @@ void TestFileCommands::deletionRemovesOnlyTheSelectedFile()
     QCOMPARE(RawEntries(p), expected);
     QCOMPARE(RawEntries(elsewhere), elsewhereBefore);
     // A link goes as a link: what it led to is untouched.
-    QVERIFY(QFileInfo(p + u"/b.jpg"_qs).isFile());
-    QVERIFY(QImage(elsewhere + u"/target.jpg"_qs).size() == QSize(30, 20));
+    QVERIFY(QFileInfo(p + u"/b.jpg"_s).isFile());
+    QVERIFY(QImage(elsewhere + u"/target.jpg"_s).size() == QSize(30, 20));
     QCOMPARE(Names(Controls(form).File1).contains(selected), removed.isEmpty());
     QVERIFY(m_messages.isEmpty());
 }

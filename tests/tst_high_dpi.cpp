@@ -19,6 +19,7 @@
 
 using namespace vornel;
 using namespace vornel::test;
+using namespace Qt::StringLiterals;
 
 // The windows on a screen scaled by two: the layout in logical pixels stays as it is at the
 // usual density, and the preview is decoded for the device pixels it covers.
@@ -47,7 +48,7 @@ void TestHighDpi::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     SetMessageHook([](QWidget *, const QString &text, MessageStyle) {
-        QFAIL(qPrintable(u"unexpected message: "_qs + text));
+        QFAIL(qPrintable(u"unexpected message: "_s + text));
     });
 }
 
@@ -98,14 +99,14 @@ void TestHighDpi::optionsWindowKeepsItsLayout()
     QVERIFY(QTest::qWaitForWindowExposed(options));
     QCOMPARE(options->devicePixelRatioF(), 2.0);
     QCOMPARE(options->size(), QSize(369, 239));
-    auto *check = options->findChild<QPushButton *>(u"Command1"_qs);
+    auto *check = options->findChild<QPushButton *>(u"Command1"_s);
     QVERIFY(check);
     QCOMPARE(check->geometry(), QRect(296, 176, 73, 25));
-    auto *disclaimer = options->findChild<QLabel *>(u"lblDisclaimer"_qs);
+    auto *disclaimer = options->findChild<QLabel *>(u"lblDisclaimer"_s);
     QVERIFY(disclaimer);
     QCOMPARE(disclaimer->geometry(), QRect(16, 72, 337, 79));
     // The program icon has at least as many pixels as it covers on the screen.
-    auto *icon = options->findChild<QLabel *>(u"picIcon"_qs);
+    auto *icon = options->findChild<QLabel *>(u"picIcon"_s);
     QVERIFY(icon);
     const QPixmap picture = icon->pixmap();
     QCOMPARE(picture.deviceIndependentSize().toSize(), QSize(32, 32));
@@ -140,9 +141,9 @@ void TestHighDpi::previewDecodedForDevicePixels()
     QFETCH(QSize, shown);
     QFETCH(QSize, decoded);
     QFETCH(qreal, ratio);
-    const QString folder = m_dir->filePath(u"写真"_qs);
+    const QString folder = m_dir->filePath(u"写真"_s);
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(WriteFile(folder + u"/p.jpg"_qs,
+    QVERIFY(WriteFile(folder + u"/p.jpg"_s,
                       WithExifOrientation(JpegBytes(HalvesPicture(stored.width(), stored.height())),
                                           quint16(orientation))));
     Form1 *form = open(folder);

@@ -35,10 +35,10 @@
 
 using namespace vornel;
 using namespace vornel::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
-// Drives the tests choose; readiness is whether the folder is there.
 // The system's volumes, and one more folder offered as a drive while something is mounted
 // there, as a camera card would be; readiness is the system's own judgement.
 class SystemPlusCard final : public VolumeSource
@@ -49,7 +49,7 @@ public:
     {
         QList<Volume> list = m_system->volumes();
         if (QStorageInfo(m_card).rootPath() == m_card)
-            list.append({m_card, u"CARD"_qs});
+            list.append({m_card, u"CARD"_s});
         return list;
     }
     bool isReady(const QString &rootPath) const override { return m_system->isReady(rootPath); }
@@ -92,16 +92,16 @@ private slots:
 void TestNavigation::windowLayout()
 {
     Form1 *form = open(m_dir->path());
-    QCOMPARE(form->windowTitle(), u"ImageViewer Vornel"_qs);
+    QCOMPARE(form->windowTitle(), u"ImageViewer Vornel"_s);
     QCOMPARE(form->size(), QSize(250, 268));
     QCOMPARE(form->minimumSize(), form->maximumSize());
     QVERIFY(!form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!form->windowIcon().isNull());
     QCOMPARE(Controls(form).File1->geometry(), QRect(0, 144, 121, 118));
     QCOMPARE(Controls(form).Image1->geometry(), QRect(128, 32, 121, 105));
-    QCOMPARE(Controls(form).cmd_quit->text(), u"Exit"_qs);
+    QCOMPARE(Controls(form).cmd_quit->text(), u"Exit"_s);
     QCOMPARE(Controls(form).cmd_quit->geometry(), QRect(128, 208, 121, 25));
-    QCOMPARE(Controls(form).Command7->toolTip(), u"選択されたJPG形式のファイルを削除します。"_qs);
+    QCOMPARE(Controls(form).Command7->toolTip(), u"選択されたJPG形式のファイルを削除します。"_s);
     QCOMPARE(Controls(form).lbl_タイトル->text(), AppInfo::Title());
     QCOMPARE(Controls(form).lbl_タイトル->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     QCOMPARE(Controls(form).Label2->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
@@ -110,103 +110,102 @@ void TestNavigation::windowLayout()
     QVERIFY(Controls(form).Label2->toolTip().contains(AppInfo::RightsLine()));
     QVERIFY(!Controls(form).Text3->isVisible() && !Controls(form).Text4->isVisible() &&
             !Controls(form).Image2->isVisible());
-    QCOMPARE(Controls(form).Text4->text(), u"*.jpg;"_qs);
+    QCOMPARE(Controls(form).Text4->text(), u"*.jpg;"_s);
     QVERIFY(!Controls(form).Check3->isChecked());
-    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_qs);
+    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
 }
 
 void TestNavigation::listCoupling()
 {
-    const QString photos = path(u"photos"_qs);
-    QVERIFY(MakeFiles(photos, {u"a.jpg"_qs}));
-    QVERIFY(MakeFiles(photos + u"/sub"_qs, {u"b.jpg"_qs}));
-    QVERIFY(MakeFiles(photos + u"/.hidden"_qs, {u"h.jpg"_qs}));
-    QVERIFY(MakeFiles(path(u"stick"_qs), {u"s.jpg"_qs}));
+    const QString photos = path(u"photos"_s);
+    QVERIFY(MakeFiles(photos, {u"a.jpg"_s}));
+    QVERIFY(MakeFiles(photos + u"/sub"_s, {u"b.jpg"_s}));
+    QVERIFY(MakeFiles(photos + u"/.hidden"_s, {u"h.jpg"_s}));
+    QVERIFY(MakeFiles(path(u"stick"_s), {u"s.jpg"_s}));
     Form1 *form = open(photos);
 
-    QCOMPARE(Controls(form).Drive1->drive(), u"/"_qs);
+    QCOMPARE(Controls(form).Drive1->drive(), u"/"_s);
     QCOMPARE(Controls(form).Dir1->path(), photos);
     QCOMPARE(Controls(form).File1->path(), photos);
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_qs});
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_s});
     const QStringList entries = FolderEntries(Controls(form).Dir1);
-    QCOMPARE(entries.first(), u"/"_qs);
-    QCOMPARE(entries.mid(entries.size() - 2), (QStringList{u"photos"_qs, u"sub"_qs}));
+    QCOMPARE(entries.first(), u"/"_s);
+    QCOMPARE(entries.mid(entries.size() - 2), (QStringList{u"photos"_s, u"sub"_s}));
 
     // Enter on the subfolder below the current folder opens it; the file list follows.
     Controls(form).Dir1->setFocus();
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
-    QCOMPARE(Controls(form).Dir1->path(), photos + u"/sub"_qs);
-    QCOMPARE(Controls(form).File1->path(), photos + u"/sub"_qs);
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"b.jpg"_qs});
+    QCOMPARE(Controls(form).Dir1->path(), photos + u"/sub"_s);
+    QCOMPARE(Controls(form).File1->path(), photos + u"/sub"_s);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"b.jpg"_s});
 
     // Another drive starts at its root; coming back finds the folder left there.
     Controls(form).Drive1->setFocus();
     QTest::keyClick(Controls(form).Drive1, Qt::Key_Down);
-    QCOMPARE(Controls(form).Drive1->drive(), path(u"stick"_qs));
-    QCOMPARE(Controls(form).Dir1->path(), path(u"stick"_qs));
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"s.jpg"_qs});
+    QCOMPARE(Controls(form).Drive1->drive(), path(u"stick"_s));
+    QCOMPARE(Controls(form).Dir1->path(), path(u"stick"_s));
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"s.jpg"_s});
     QTest::keyClick(Controls(form).Drive1, Qt::Key_Up);
-    QCOMPARE(Controls(form).Dir1->path(), photos + u"/sub"_qs);
-    QCOMPARE(Controls(form).File1->path(), photos + u"/sub"_qs);
+    QCOMPARE(Controls(form).Dir1->path(), photos + u"/sub"_s);
+    QCOMPARE(Controls(form).File1->path(), photos + u"/sub"_s);
     QVERIFY(m_messages.isEmpty());
 }
 
 void TestNavigation::unreadyDrive()
 {
-    const QString photos = path(u"photos"_qs);
-    QVERIFY(MakeFiles(photos, {u"a.jpg"_qs}));
+    const QString photos = path(u"photos"_s);
+    QVERIFY(MakeFiles(photos, {u"a.jpg"_s}));
     Form1 *form = open(photos);
 
     Controls(form).Drive1->setFocus();
     QTest::keyClick(Controls(form).Drive1, Qt::Key_End);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text,
-             u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_qs);
+             u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_s);
     QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
-    QCOMPARE(Controls(form).Drive1->drive(), u"/"_qs);
-    QCOMPARE(Controls(form).Drive1->currentData().toString(), u"/"_qs);
+    QCOMPARE(Controls(form).Drive1->drive(), u"/"_s);
+    QCOMPARE(Controls(form).Drive1->currentData().toString(), u"/"_s);
     QCOMPARE(Controls(form).Dir1->path(), photos);
     QCOMPARE(Controls(form).File1->path(), photos);
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_qs});
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_s});
 }
 
 void TestNavigation::listModes()
 {
-    const QString folder = path(u"mixed"_qs);
-    QVERIFY(MakeFiles(folder, {u"Zeta.jpg"_qs, u"a.jpg"_qs, u"alpha.jpg"_qs, u"b.JPEG"_qs,
-                               u"x.jpe"_qs, u"index.html"_qs, u"page.htm"_qs, u"notes.txt"_qs,
-                               u"photo.jpg.bak"_qs, u".hidden.jpg"_qs}));
+    const QString folder = path(u"mixed"_s);
+    QVERIFY(MakeFiles(folder, {u"Zeta.jpg"_s, u"a.jpg"_s, u"alpha.jpg"_s, u"b.JPEG"_s, u"x.jpe"_s,
+                               u"index.html"_s, u"page.htm"_s, u"notes.txt"_s, u"photo.jpg.bak"_s,
+                               u".hidden.jpg"_s}));
     Form1 *form = open(folder);
-    const QStringList jpegMode{u"a.jpg"_qs, u"alpha.jpg"_qs, u"b.JPEG"_qs, u"x.jpe"_qs,
-                               u"Zeta.jpg"_qs};
+    const QStringList jpegMode{u"a.jpg"_s, u"alpha.jpg"_s, u"b.JPEG"_s, u"x.jpe"_s, u"Zeta.jpg"_s};
     QCOMPARE(Names(Controls(form).File1), jpegMode);
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
     QVERIFY(Controls(form).Check3->isChecked());
-    QCOMPARE(Controls(form).File1->pattern(), u"*.htm"_qs);
-    QCOMPARE(Controls(form).Text3->text(), u"*.htm"_qs);
-    QCOMPARE(Controls(form).Text4->text(), u"*.htm"_qs);
-    QCOMPARE(Names(Controls(form).File1), (QStringList{u"index.html"_qs, u"page.htm"_qs}));
+    QCOMPARE(Controls(form).File1->pattern(), u"*.htm"_s);
+    QCOMPARE(Controls(form).Text3->text(), u"*.htm"_s);
+    QCOMPARE(Controls(form).Text4->text(), u"*.htm"_s);
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"index.html"_s, u"page.htm"_s}));
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
     QVERIFY(!Controls(form).Check3->isChecked());
-    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_qs);
+    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
     QCOMPARE(Controls(form).Text3->text(), QString());
-    QCOMPARE(Controls(form).Text4->text(), u"*.jpg;*.jpe"_qs);
+    QCOMPARE(Controls(form).Text4->text(), u"*.jpg;*.jpe"_s);
     QCOMPARE(Names(Controls(form).File1), jpegMode);
 }
 
 void TestNavigation::doubleClickAndTitleOpen()
 {
-    const QString folder = path(u"site"_qs);
-    QVERIFY(MakeFiles(folder, {u"a.jpg"_qs, u"index.html"_qs}));
+    const QString folder = path(u"site"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"index.html"_s}));
     Form1 *form = open(folder);
 
-    doubleClickFile(u"a.jpg"_qs);
+    doubleClickFile(u"a.jpg"_s);
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    doubleClickFile(u"index.html"_qs);
-    const QByteArray page = QUrl::fromLocalFile(folder + u"/index.html"_qs).toEncoded();
+    doubleClickFile(u"index.html"_s);
+    const QByteArray page = QUrl::fromLocalFile(folder + u"/index.html"_s).toEncoded();
     QTRY_VERIFY(ReadAll(m_opener.recordPath()).contains(page));
 
     QTest::mouseClick(Controls(form).lbl_タイトル, Qt::LeftButton);
@@ -218,9 +217,9 @@ void TestNavigation::doubleClickAndTitleOpen()
 
 void TestNavigation::folderVanishedWhileShown()
 {
-    const QString shown = path(u"a/b"_qs);
-    QVERIFY(MakeFiles(shown, {u"x.jpg"_qs}));
-    QVERIFY(MakeFiles(path(u"a"_qs), {u"page.htm"_qs}));
+    const QString shown = path(u"a/b"_s);
+    QVERIFY(MakeFiles(shown, {u"x.jpg"_s}));
+    QVERIFY(MakeFiles(path(u"a"_s), {u"page.htm"_s}));
     Form1 *form = open(shown);
     QVERIFY(QDir(shown).removeRecursively());
 
@@ -228,20 +227,20 @@ void TestNavigation::folderVanishedWhileShown()
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(shown)),
              qPrintable(m_messages.first().text));
-    QCOMPARE(Controls(form).Dir1->path(), path(u"a"_qs));
-    QCOMPARE(Controls(form).File1->path(), path(u"a"_qs));
+    QCOMPARE(Controls(form).Dir1->path(), path(u"a"_s));
+    QCOMPARE(Controls(form).File1->path(), path(u"a"_s));
     QVERIFY(Controls(form).Check3->isChecked());
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"page.htm"_qs});
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"page.htm"_s});
 }
 
 void TestNavigation::subfolderVanishedBeforeOpening()
 {
-    const QString shown = path(u"a"_qs);
-    QVERIFY(MakeFiles(shown + u"/gone"_qs, {u"x.jpg"_qs}));
-    QVERIFY(MakeFiles(shown, {u"y.jpg"_qs}));
+    const QString shown = path(u"a"_s);
+    QVERIFY(MakeFiles(shown + u"/gone"_s, {u"x.jpg"_s}));
+    QVERIFY(MakeFiles(shown, {u"y.jpg"_s}));
     Form1 *form = open(shown);
-    QVERIFY(FolderEntries(Controls(form).Dir1).contains(u"gone"_qs));
-    QVERIFY(QDir(shown + u"/gone"_qs).removeRecursively());
+    QVERIFY(FolderEntries(Controls(form).Dir1).contains(u"gone"_s));
+    QVERIFY(QDir(shown + u"/gone"_s).removeRecursively());
 
     Controls(form).Dir1->setFocus();
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
@@ -249,41 +248,41 @@ void TestNavigation::subfolderVanishedBeforeOpening()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(Controls(form).Dir1->path(), shown);
     QCOMPARE(Controls(form).File1->path(), shown);
-    QVERIFY(!FolderEntries(Controls(form).Dir1).contains(u"gone"_qs));
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"y.jpg"_qs});
+    QVERIFY(!FolderEntries(Controls(form).Dir1).contains(u"gone"_s));
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"y.jpg"_s});
 }
 
 void TestNavigation::hostileNames_data()
 {
     QTest::addColumn<QString>("stem"); // the name before ".jpg" or ".html"
-    QTest::newRow("quote") << u"say \"cheese\""_qs;
-    QTest::newRow("angle brackets") << u"<b>bold<b>"_qs;
-    QTest::newRow("colon") << u"12:30"_qs;
-    QTest::newRow("ampersand") << u"Tom & Jerry &amp;"_qs;
-    QTest::newRow("newline") << u"two\nlines"_qs;
-    QTest::newRow("carriage return") << u"back\rwards"_qs;
-    QTest::newRow("tab, bell and escape") << u"\t\a\x1b[31m"_qs;
-    QTest::newRow("delete character") << u"del\x7f"_qs;
-    QTest::newRow("backslash") << u"C:\\PHOTOS\\x"_qs;
-    QTest::newRow("percent and hash") << u"100% #1 ?q=2"_qs;
-    QTest::newRow("emoji") << u"😀🎉👨‍👩‍👧"_qs;
-    QTest::newRow("Japanese") << u"写真・ｶﾒﾗ"_qs;
+    QTest::newRow("quote") << u"say \"cheese\""_s;
+    QTest::newRow("angle brackets") << u"<b>bold<b>"_s;
+    QTest::newRow("colon") << u"12:30"_s;
+    QTest::newRow("ampersand") << u"Tom & Jerry &amp;"_s;
+    QTest::newRow("newline") << u"two\nlines"_s;
+    QTest::newRow("carriage return") << u"back\rwards"_s;
+    QTest::newRow("tab, bell and escape") << u"\t\a\x1b[31m"_s;
+    QTest::newRow("delete character") << u"del\x7f"_s;
+    QTest::newRow("backslash") << u"C:\\PHOTOS\\x"_s;
+    QTest::newRow("percent and hash") << u"100% #1 ?q=2"_s;
+    QTest::newRow("emoji") << u"😀🎉👨‍👩‍👧"_s;
+    QTest::newRow("Japanese") << u"写真・ｶﾒﾗ"_s;
     QTest::newRow("250 bytes before the extension") << QString(250, u'n');
-    QTest::newRow("leading spaces") << u"   spaced   "_qs;
-    QTest::newRow("looks like a path") << u"x..%2F..%2Fetc"_qs;
+    QTest::newRow("leading spaces") << u"   spaced   "_s;
+    QTest::newRow("looks like a path") << u"x..%2F..%2Fetc"_s;
 }
 
 void TestNavigation::hostileNames()
 {
     QFETCH(QString, stem);
-    const QString p = path(u"names"_qs);
+    const QString p = path(u"names"_s);
     QVERIFY(QDir().mkpath(p));
-    const QString picture = stem + u".jpg"_qs;
-    const QString page = stem.left(250) + u".htm"_qs;
+    const QString picture = stem + u".jpg"_s;
+    const QString page = stem.left(250) + u".htm"_s;
     QVERIFY(Encoded(picture).size() <= 255);
     QVERIFY(WriteJpeg(p + u'/' + picture, 30, 20));
     QVERIFY(WriteFile(p + u'/' + page, "<html></html>"));
-    QVERIFY(WriteJpeg(p + u"/other.jpg"_qs, 30, 20));
+    QVERIFY(WriteJpeg(p + u"/other.jpg"_s, 30, 20));
     Form1 *form = open(p);
 
     QVERIFY2(Names(Controls(form).File1).contains(picture),
@@ -295,7 +294,7 @@ void TestNavigation::hostileNames()
 
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
     QVERIFY(!QFileInfo::exists(p + u'/' + picture));
-    QVERIFY(QFileInfo::exists(p + u"/other.jpg"_qs));
+    QVERIFY(QFileInfo::exists(p + u"/other.jpg"_s));
     QVERIFY(!Names(Controls(form).File1).contains(picture));
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
@@ -320,7 +319,7 @@ void TestNavigation::undecodableNameNeverReachesAnotherFile()
 {
     QFETCH(QByteArray, raw);
     QFETCH(bool, decoy);
-    const QString p = path(u"names"_qs);
+    const QString p = path(u"names"_s);
     QVERIFY(QDir().mkpath(p));
     const QByteArray picture = JpegBytes(HalvesPicture(30, 20));
     QVERIFY(WriteRawNamed(p, raw, picture));
@@ -363,7 +362,7 @@ void TestNavigation::undecodableNameNeverReachesAnotherFile()
         QCOMPARE(after, expected);
     }
     if (decoy)
-        QCOMPARE(EntryType(Encoded(decoyPath)), u"file"_qs);
+        QCOMPARE(EntryType(Encoded(decoyPath)), u"file"_s);
 
     m_messages.clear();
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
@@ -400,22 +399,22 @@ void TestNavigation::folderGoneWhileShown()
 {
     QFETCH(QString, command);
     QFETCH(bool, renamed);
-    const QString parent = path(u"trip"_qs);
-    const QString shown = parent + u"/day1"_qs;
-    const QString moved = parent + u"/day1-done"_qs;
+    const QString parent = path(u"trip"_s);
+    const QString shown = parent + u"/day1"_s;
+    const QString moved = parent + u"/day1-done"_s;
     QVERIFY(QDir().mkpath(shown));
-    QVERIFY(WriteJpeg(shown + u"/a.jpg"_qs, 30, 20));
-    QVERIFY(WriteJpeg(shown + u"/b.jpg"_qs, 30, 20));
-    QVERIFY(WriteFile(shown + u"/index.htm"_qs, "<html></html>"));
-    QVERIFY(WriteJpeg(parent + u"/top.jpg"_qs, 30, 20));
+    QVERIFY(WriteJpeg(shown + u"/a.jpg"_s, 30, 20));
+    QVERIFY(WriteJpeg(shown + u"/b.jpg"_s, 30, 20));
+    QVERIFY(WriteFile(shown + u"/index.htm"_s, "<html></html>"));
+    QVERIFY(WriteJpeg(parent + u"/top.jpg"_s, 30, 20));
     Form1 *form = open(shown);
     if (command == u"JpgDel")
-        clickFile(u"a.jpg"_qs);
+        clickFile(u"a.jpg"_s);
     const QList<QByteArray> before = RawEntries(shown);
     m_messages.clear();
 
     if (renamed)
-        QVERIFY(QDir(parent).rename(u"day1"_qs, u"day1-done"_qs));
+        QVERIFY(QDir(parent).rename(u"day1"_s, u"day1-done"_s));
     else
         QVERIFY(QDir(shown).removeRecursively());
 
@@ -425,12 +424,12 @@ void TestNavigation::folderGoneWhileShown()
     } else if (command == u"JpgDel") {
         QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
     } else if (command == u"Options Check") {
-        pressOptionsCheck(u"5000000"_qs);
+        pressOptionsCheck(u"5000000"_s);
         QVERIFY(optionsWindow());
     } else if (command == u"HTML toggle") {
         QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
     } else if (command == u"click in the file list") {
-        clickFile(u"b.jpg"_qs);
+        clickFile(u"b.jpg"_s);
         QVERIFY(!Controls(form).Image1->hasPicture());
     } else {
         Controls(form).Dir1->setFocus();
@@ -458,7 +457,7 @@ void TestNavigation::folderGoneWhileShown()
 
 void TestNavigation::hundredThousandFiles()
 {
-    const QString p = path(u"many"_qs);
+    const QString p = path(u"many"_s);
     QVERIFY(QDir().mkpath(p));
     constexpr int Count = 100000;
     for (int i = 0; i < Count; ++i) {
@@ -468,41 +467,41 @@ void TestNavigation::hundredThousandFiles()
         QVERIFY(fd >= 0);
         close(fd);
     }
-    QVERIFY(WriteJpeg(p + u"/p050000b.jpg"_qs, 30, 20));
-    QVERIFY(WriteFile(p + u"/zz.txt"_qs, "not listed"));
+    QVERIFY(WriteJpeg(p + u"/p050000b.jpg"_s, 30, 20));
+    QVERIFY(WriteFile(p + u"/zz.txt"_s, "not listed"));
     Form1 *form = open(p);
 
     FileList *list = Controls(form).File1;
     QCOMPARE(list->listCount(), Count + 1);
-    QCOMPARE(list->list(0), u"p000000.JPG"_qs);
-    QCOMPARE(list->list(Count), u"p099999.jpg"_qs);
+    QCOMPARE(list->list(0), u"p000000.JPG"_s);
+    QCOMPARE(list->list(Count), u"p099999.jpg"_s);
 
     // Keyboard and scroll bar reach the end; the selection follows.
     list->view()->setFocus();
     QTest::keyClick(list->view(), Qt::Key_End);
-    QCOMPARE(list->fileName(), u"p099999.jpg"_qs);
+    QCOMPARE(list->fileName(), u"p099999.jpg"_s);
     QScrollBar *bar = list->view()->verticalScrollBar();
     QCOMPARE(bar->value(), bar->maximum());
     QTest::keyClick(list->view(), Qt::Key_Home);
-    QCOMPARE(list->fileName(), u"p000000.JPG"_qs);
+    QCOMPARE(list->fileName(), u"p000000.JPG"_s);
     QCOMPARE(bar->value(), 0);
     bar->setValue(bar->maximum() / 2);
 
     // The one real picture among them, found by name in the middle, shows.
     m_messages.clear();
-    clickFile(u"p050000b.jpg"_qs);
-    QCOMPARE(list->fileName(), u"p050000b.jpg"_qs);
+    clickFile(u"p050000b.jpg"_s);
+    QCOMPARE(list->fileName(), u"p050000b.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
     QTest::keyClick(list->view(), Qt::Key_Down);
-    QCOMPARE(list->fileName(), u"p050001.jpg"_qs);
+    QCOMPARE(list->fileName(), u"p050001.jpg"_s);
     QCOMPARE(m_messages.size(), 1); // an empty file is no picture
 
     // Deleting one of them takes exactly that one out of the list.
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
     QCOMPARE(list->listCount(), Count);
-    QVERIFY(!QFileInfo::exists(p + u"/p050001.jpg"_qs));
-    QCOMPARE(list->list(50002), u"p050002.JPG"_qs);
+    QVERIFY(!QFileInfo::exists(p + u"/p050001.jpg"_s));
+    QCOMPARE(list->list(50002), u"p050002.JPG"_s);
 }
 
 void TestNavigation::unreadableFolder_data()
@@ -516,11 +515,11 @@ void TestNavigation::unreadableFolder_data()
 void TestNavigation::unreadableFolder()
 {
     QFETCH(int, mode);
-    const QString parent = path(u"shared"_qs);
-    const QString locked = parent + u"/locked"_qs;
+    const QString parent = path(u"shared"_s);
+    const QString locked = parent + u"/locked"_s;
     QVERIFY(QDir().mkpath(locked));
-    QVERIFY(WriteJpeg(parent + u"/open.jpg"_qs, 30, 20));
-    QVERIFY(WriteJpeg(locked + u"/inside.jpg"_qs, 30, 20));
+    QVERIFY(WriteJpeg(parent + u"/open.jpg"_s, 30, 20));
+    QVERIFY(WriteJpeg(locked + u"/inside.jpg"_s, 30, 20));
     QVERIFY(chmod(Encoded(locked).constData(), mode_t(mode)) == 0);
     const auto restore = qScopeGuard([&] { chmod(Encoded(locked).constData(), 0700); });
     PermissionBitsBind bind;
@@ -530,44 +529,44 @@ void TestNavigation::unreadableFolder()
     // Started inside it, the window shows the nearest folder it can read.
     Form1 *form = open(locked);
     QCOMPARE(Controls(form).Dir1->path(), parent);
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"open.jpg"_qs});
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"open.jpg"_s});
 
     // Opened from the folder list: a message naming it, and the lists stay where they were.
     m_messages.clear();
     Controls(form).Dir1->setFocus();
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
-    QCOMPARE(Controls(form).Dir1->currentItem()->text(0), u"locked"_qs);
+    QCOMPARE(Controls(form).Dir1->currentItem()->text(0), u"locked"_s);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(locked)),
              qPrintable(m_messages.first().text));
     QCOMPARE(Controls(form).Dir1->path(), parent);
     QCOMPARE(Controls(form).File1->path(), parent);
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"open.jpg"_qs});
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"open.jpg"_s});
 }
 
 void TestNavigation::driveListAfterUnmount()
 {
     if (!RunningAsRoot())
         QSKIP("mounting a tmpfs needs root");
-    const QString card = path(u"card"_qs);
+    const QString card = path(u"card"_s);
     SmallVolume volume(card, "size=1m,mode=0700");
     if (!volume.mounted())
         QSKIP("mounting a tmpfs was refused");
-    QVERIFY(QDir().mkpath(card + u"/DCIM"_qs));
-    QVERIFY(WriteJpeg(card + u"/DCIM/a.jpg"_qs, 30, 20));
-    QVERIFY(QDir().mkpath(path(u"home"_qs)));
-    QVERIFY(WriteFile(path(u"home/h.htm"_qs), "<html></html>"));
+    QVERIFY(QDir().mkpath(card + u"/DCIM"_s));
+    QVERIFY(WriteJpeg(card + u"/DCIM/a.jpg"_s, 30, 20));
+    QVERIFY(QDir().mkpath(path(u"home"_s)));
+    QVERIFY(WriteFile(path(u"home/h.htm"_s), "<html></html>"));
 
-    Form1 *form = open(card + u"/DCIM"_qs, std::make_shared<SystemPlusCard>(card));
+    Form1 *form = open(card + u"/DCIM"_s, std::make_shared<SystemPlusCard>(card));
     QCOMPARE(Controls(form).Drive1->drive(), card);
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_qs});
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_s});
 
     // The card is pulled while its folder is shown.
     QVERIFY(volume.unmount());
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
     QCOMPARE(m_messages.size(), 1);
-    QVERIFY(m_messages.first().text.contains(QDir::toNativeSeparators(card + u"/DCIM"_qs)));
+    QVERIFY(m_messages.first().text.contains(QDir::toNativeSeparators(card + u"/DCIM"_s)));
     QVERIFY(QFileInfo(Controls(form).Dir1->path()).isDir());
     QCOMPARE(Controls(form).File1->path(), Controls(form).Dir1->path());
 
@@ -578,8 +577,8 @@ void TestNavigation::driveListAfterUnmount()
              VolumeRootOf(SystemVolumes()->volumes(), Controls(form).Dir1->path()));
     // Moving on to a folder that is there works as ever; the list is in HTML mode now.
     m_messages.clear();
-    Controls(form).Dir1->setPath(path(u"home"_qs));
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"h.htm"_qs});
+    Controls(form).Dir1->setPath(path(u"home"_s));
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"h.htm"_s});
     QVERIFY(m_messages.isEmpty());
 }
 

@@ -32,6 +32,7 @@
 
 using namespace vornel;
 using namespace vornel::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -98,7 +99,7 @@ QByteArray CmykJpeg(const QImage &image)
 // A line of /proc/self/status in KiB.
 long StatusKib(const char *field)
 {
-    QFile status(u"/proc/self/status"_qs);
+    QFile status(u"/proc/self/status"_s);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : status.readAll().split('\n')) {
@@ -111,7 +112,7 @@ long StatusKib(const char *field)
 // Starts the peak resident size afresh from what is resident now.
 bool ResetPeakResident()
 {
-    QFile clear(u"/proc/self/clear_refs"_qs);
+    QFile clear(u"/proc/self/clear_refs"_s);
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
@@ -164,14 +165,14 @@ void TestPreview::preview()
     QFETCH(int, orientation);
     QFETCH(QSize, shown);
     QFETCH(bool, stretch);
-    const QString folder = path(u"photos"_qs);
+    const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(WriteFile(folder + u"/p.jpg"_qs,
+    QVERIFY(WriteFile(folder + u"/p.jpg"_s,
                       WithExifOrientation(JpegBytes(HalvesPicture(stored.width(), stored.height())),
                                           quint16(orientation))));
     Form1 *form = open(folder);
 
-    clickFile(u"p.jpg"_qs);
+    clickFile(u"p.jpg"_s);
     QVERIFY(m_messages.isEmpty());
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->pos(), QPoint(128, 32));
@@ -185,20 +186,20 @@ void TestPreview::preview()
 
 void TestPreview::arrowKeysPreviewInTurn()
 {
-    const QString folder = path(u"photos"_qs);
+    const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(WriteJpeg(folder + u"/a.jpg"_qs, 50, 40));
-    QVERIFY(WriteJpeg(folder + u"/b.jpg"_qs, 30, 20));
-    QVERIFY(WriteJpeg(folder + u"/c.jpeg"_qs, 400, 200));
+    QVERIFY(WriteJpeg(folder + u"/a.jpg"_s, 50, 40));
+    QVERIFY(WriteJpeg(folder + u"/b.jpg"_s, 30, 20));
+    QVERIFY(WriteJpeg(folder + u"/c.jpeg"_s, 400, 200));
     Form1 *form = open(folder);
 
-    clickFile(u"a.jpg"_qs);
+    clickFile(u"a.jpg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
     QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
-    QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_qs);
+    QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
     QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
-    QCOMPARE(Controls(form).File1->fileName(), u"c.jpeg"_qs);
+    QCOMPARE(Controls(form).File1->fileName(), u"c.jpeg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(121, 60));
     QVERIFY(Controls(form).Image1->stretch());
     QTest::keyClick(Controls(form).File1->view(), Qt::Key_Up);
@@ -208,18 +209,18 @@ void TestPreview::arrowKeysPreviewInTurn()
 
 void TestPreview::clickByKind()
 {
-    const QString folder = path(u"photos"_qs);
-    QVERIFY(MakeFiles(folder, {u"a.jpg"_qs, u"x.jpe"_qs, u"index.html"_qs}));
+    const QString folder = path(u"photos"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"x.jpe"_s, u"index.html"_s}));
     Form1 *form = open(folder);
 
-    clickFile(u"a.jpg"_qs);
+    clickFile(u"a.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
     // A picture with a name the preview does not show empties the box.
-    clickFile(u"x.jpe"_qs);
+    clickFile(u"x.jpe"_s);
     QVERIFY(!Controls(form).Image1->hasPicture());
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    clickFile(u"index.html"_qs);
+    clickFile(u"index.html"_s);
     QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(Controls(form).Image1->notice().isEmpty());
     QVERIFY(m_messages.isEmpty());
@@ -227,10 +228,10 @@ void TestPreview::clickByKind()
 
 void TestPreview::leavingTheListClearsPreview()
 {
-    const QString folder = path(u"photos"_qs);
-    QVERIFY(MakeFiles(folder, {u"a.jpg"_qs}));
+    const QString folder = path(u"photos"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s}));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_qs);
+    clickFile(u"a.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
     QTest::keyClick(Controls(form).File1->view(), Qt::Key_Tab);
     QVERIFY(!Controls(form).File1->view()->hasFocus());
@@ -239,34 +240,34 @@ void TestPreview::leavingTheListClearsPreview()
 
 void TestPreview::fileGoneAfterListing()
 {
-    const QString folder = path(u"photos"_qs);
-    QVERIFY(MakeFiles(folder, {u"a.jpg"_qs, u"b.jpg"_qs}));
+    const QString folder = path(u"photos"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"b.jpg"_s}));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_qs);
+    clickFile(u"a.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
-    QVERIFY(QFile::remove(folder + u"/b.jpg"_qs));
+    QVERIFY(QFile::remove(folder + u"/b.jpg"_s));
 
-    clickFile(u"b.jpg"_qs);
+    clickFile(u"b.jpg"_s);
     QVERIFY(!Controls(form).Image1->hasPicture());
-    QCOMPARE(Controls(form).Image1->notice(), u"File Not Find"_qs);
+    QCOMPARE(Controls(form).Image1->notice(), u"File Not Find"_s);
     QVERIFY(m_messages.isEmpty());
 }
 
 void TestPreview::notAPicture()
 {
-    const QString folder = path(u"photos"_qs);
-    QVERIFY(MakeFiles(folder, {u"a.jpg"_qs}));
-    QVERIFY(WriteFile(folder + u"/bad.jpg"_qs, "this is text, not a picture\n"));
-    QVERIFY(WriteFile(folder + u"/cut.jpg"_qs, JpegBytes(HalvesPicture(40, 20)).left(40)));
+    const QString folder = path(u"photos"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s}));
+    QVERIFY(WriteFile(folder + u"/bad.jpg"_s, "this is text, not a picture\n"));
+    QVERIFY(WriteFile(folder + u"/cut.jpg"_s, JpegBytes(HalvesPicture(40, 20)).left(40)));
     Form1 *form = open(folder);
 
-    for (const QString &name : {u"bad.jpg"_qs, u"cut.jpg"_qs}) {
-        clickFile(u"a.jpg"_qs);
+    for (const QString &name : {u"bad.jpg"_s, u"cut.jpg"_s}) {
+        clickFile(u"a.jpg"_s);
         QVERIFY(Controls(form).Image1->hasPicture());
         m_messages.clear();
         clickFile(name);
         QCOMPARE(m_messages.size(), 1);
-        QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_qs);
+        QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
         QCOMPARE(m_messages.first().style, MessageStyle::Plain);
         QVERIFY2(!Controls(form).Image1->hasPicture(), qPrintable(name));
     }
@@ -305,18 +306,18 @@ void TestPreview::pictures()
     QFETCH(QByteArray, bytes);
     QFETCH(QSize, shown);
     QFETCH(QColor, topLeft);
-    const QString folder = path(u"photos"_qs);
+    const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(WriteJpeg(folder + u"/a.jpg"_qs, 30, 20));
-    QVERIFY(WriteFile(folder + u"/p.jpg"_qs, bytes));
+    QVERIFY(WriteJpeg(folder + u"/a.jpg"_s, 30, 20));
+    QVERIFY(WriteFile(folder + u"/p.jpg"_s, bytes));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_qs);
+    clickFile(u"a.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
 
-    clickFile(u"p.jpg"_qs);
+    clickFile(u"p.jpg"_s);
     if (!shown.isValid()) {
         QCOMPARE(m_messages.size(), 1);
-        QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_qs);
+        QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
         QCOMPARE(m_messages.first().style, MessageStyle::Plain);
         QVERIFY(!Controls(form).Image1->hasPicture());
     } else {
@@ -327,8 +328,8 @@ void TestPreview::pictures()
         QVERIFY(!pixels.isNull());
         QVERIFY2(Near(pixels.pixel(0, 0), topLeft), qPrintable(QColor(pixels.pixel(0, 0)).name()));
     }
-    QCOMPARE(EntryType(Encoded(folder + u"/p.jpg"_qs)), u"file"_qs);
-    QCOMPARE(ReadAll(folder + u"/p.jpg"_qs), bytes);
+    QCOMPARE(EntryType(Encoded(folder + u"/p.jpg"_s)), u"file"_s);
+    QCOMPARE(ReadAll(folder + u"/p.jpg"_s), bytes);
 }
 
 void TestPreview::orientation_data()
@@ -355,12 +356,12 @@ void TestPreview::orientation()
     QFETCH(QSize, shown);
     QFETCH(QColor, topLeft);
     QFETCH(QColor, topRight);
-    const QString folder = path(u"photos"_qs);
+    const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(WriteFile(folder + u"/p.jpg"_qs, WithExifOrientation(JpegBytes(QuartersPicture(60, 40)),
-                                                                 quint16(orientation))));
+    QVERIFY(WriteFile(folder + u"/p.jpg"_s, WithExifOrientation(JpegBytes(QuartersPicture(60, 40)),
+                                                                quint16(orientation))));
     Form1 *form = open(folder);
-    clickFile(u"p.jpg"_qs);
+    clickFile(u"p.jpg"_s);
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(Controls(form).Image1->size(), shown);
     const QImage pixels = Controls(form).Image1->pixels();
@@ -373,22 +374,22 @@ void TestPreview::orientation()
 void TestPreview::decompressionBomb()
 {
     // A 1 KB file whose header claims 65000 x 65000 pixels: 16 GB once decoded.
-    const QString folder = path(u"photos"_qs);
+    const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
     const QByteArray bomb = WithClaimedSize(JpegBytes(HalvesPicture(64, 64)), 65000, 65000);
     QVERIFY(!bomb.isEmpty());
-    QVERIFY(WriteFile(folder + u"/bomb.jpg"_qs, bomb));
+    QVERIFY(WriteFile(folder + u"/bomb.jpg"_s, bomb));
     Form1 *form = open(folder);
 
     if (!ResetPeakResident())
         QSKIP("the peak resident size cannot be reset here, so the growth cannot be measured");
     const long before = StatusKib("VmRSS:");
-    clickFile(u"bomb.jpg"_qs);
+    clickFile(u"bomb.jpg"_s);
     const long peak = StatusKib("VmHWM:");
     QVERIFY(before > 0 && peak > 0);
     // The whole preview box at most needs well under a megabyte; a decoder that allocates
     // the claimed size, even at an eighth of it, takes hundreds.
-    QVERIFY2(peak - before < 64 * 1024, qPrintable(u"peak grew by %1 KiB"_qs.arg(peak - before)));
+    QVERIFY2(peak - before < 64 * 1024, qPrintable(u"peak grew by %1 KiB"_s.arg(peak - before)));
     // A clear outcome: shown scaled into the box, or said to be no picture it can show.
     if (Controls(form).Image1->hasPicture()) {
         QVERIFY(m_messages.isEmpty());
@@ -402,31 +403,31 @@ void TestPreview::decompressionBomb()
 
 void TestPreview::entriesThatAreNotFiles()
 {
-    const QString p = path(u"mixed"_qs);
+    const QString p = path(u"mixed"_s);
     QVERIFY(QDir().mkpath(p));
-    QVERIFY(WriteJpeg(p + u"/good.jpg"_qs, 30, 20));
-    QVERIFY(QFile::link(p + u"/good.jpg"_qs, p + u"/alias.jpg"_qs));
-    QVERIFY(MakeFifo(p + u"/fifo.jpg"_qs));
-    QVERIFY(MakeFifo(p + u"/fifo.htm"_qs));
-    QVERIFY(QFile::link(p + u"/fifo.jpg"_qs, p + u"/to-fifo.jpg"_qs));
-    QVERIFY(MakeSocket(p + u"/socket.jpg"_qs));
-    QVERIFY(QDir(p).mkdir(u"folder.jpg"_qs));
-    QVERIFY(QDir(p).mkdir(u"folder.html"_qs));
-    QVERIFY(QFile::link(p + u"/folder.jpg"_qs, p + u"/to-folder.jpeg"_qs));
-    QVERIFY(QFile::link(p + u"/loop-b.jpg"_qs, p + u"/loop-a.jpg"_qs));
-    QVERIFY(QFile::link(p + u"/loop-a.jpg"_qs, p + u"/loop-b.jpg"_qs));
-    QVERIFY(QFile::link(p + u"/self.jpg"_qs, p + u"/self.jpg"_qs));
-    QVERIFY(QFile::link(p + u"/nowhere.jpg"_qs, p + u"/broken.jpg"_qs));
-    QVERIFY(WriteFile(p + u"/page.htm"_qs, "<html></html>"));
+    QVERIFY(WriteJpeg(p + u"/good.jpg"_s, 30, 20));
+    QVERIFY(QFile::link(p + u"/good.jpg"_s, p + u"/alias.jpg"_s));
+    QVERIFY(MakeFifo(p + u"/fifo.jpg"_s));
+    QVERIFY(MakeFifo(p + u"/fifo.htm"_s));
+    QVERIFY(QFile::link(p + u"/fifo.jpg"_s, p + u"/to-fifo.jpg"_s));
+    QVERIFY(MakeSocket(p + u"/socket.jpg"_s));
+    QVERIFY(QDir(p).mkdir(u"folder.jpg"_s));
+    QVERIFY(QDir(p).mkdir(u"folder.html"_s));
+    QVERIFY(QFile::link(p + u"/folder.jpg"_s, p + u"/to-folder.jpeg"_s));
+    QVERIFY(QFile::link(p + u"/loop-b.jpg"_s, p + u"/loop-a.jpg"_s));
+    QVERIFY(QFile::link(p + u"/loop-a.jpg"_s, p + u"/loop-b.jpg"_s));
+    QVERIFY(QFile::link(p + u"/self.jpg"_s, p + u"/self.jpg"_s));
+    QVERIFY(QFile::link(p + u"/nowhere.jpg"_s, p + u"/broken.jpg"_s));
+    QVERIFY(WriteFile(p + u"/page.htm"_s, "<html></html>"));
     const QList<QByteArray> before = RawEntries(p);
 
     // Were a FIFO opened, the window would wait here for a writer that never comes.
     Form1 *form = open(p);
-    QCOMPARE(Names(Controls(form).File1), (QStringList{u"alias.jpg"_qs, u"good.jpg"_qs}));
-    clickFile(u"alias.jpg"_qs);
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"alias.jpg"_s, u"good.jpg"_s}));
+    clickFile(u"alias.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"page.htm"_qs});
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"page.htm"_s});
     // The folder named like a page is a subfolder, and only there.
     bool inFolderList = false;
     for (QTreeWidgetItemIterator it(Controls(form).Dir1); *it; ++it)
@@ -441,14 +442,14 @@ void TestPreview::entryReplacedAfterListing_data()
     QTest::addColumn<QString>("replacement");
     QTest::addColumn<QString>("notice"); // what the preview says instead of a picture
     QTest::addColumn<QString>("message");
-    const QString notPicture = u"画像ファイルでは、ありません。"_qs;
-    QTest::newRow("FIFO") << u"fifo"_qs << QString() << notPicture;
-    QTest::newRow("link to a FIFO") << u"link to fifo"_qs << QString() << notPicture;
-    QTest::newRow("socket") << u"socket"_qs << QString() << notPicture;
-    QTest::newRow("folder") << u"folder"_qs << u"File Not Find"_qs << QString();
-    QTest::newRow("link to a folder") << u"link to folder"_qs << u"File Not Find"_qs << QString();
-    QTest::newRow("link loop") << u"loop"_qs << u"File Not Find"_qs << QString();
-    QTest::newRow("broken link") << u"broken"_qs << u"File Not Find"_qs << QString();
+    const QString notPicture = u"画像ファイルでは、ありません。"_s;
+    QTest::newRow("FIFO") << u"fifo"_s << QString() << notPicture;
+    QTest::newRow("link to a FIFO") << u"link to fifo"_s << QString() << notPicture;
+    QTest::newRow("socket") << u"socket"_s << QString() << notPicture;
+    QTest::newRow("folder") << u"folder"_s << u"File Not Find"_s << QString();
+    QTest::newRow("link to a folder") << u"link to folder"_s << u"File Not Find"_s << QString();
+    QTest::newRow("link loop") << u"loop"_s << u"File Not Find"_s << QString();
+    QTest::newRow("broken link") << u"broken"_s << u"File Not Find"_s << QString();
 }
 
 void TestPreview::entryReplacedAfterListing()
@@ -456,35 +457,35 @@ void TestPreview::entryReplacedAfterListing()
     QFETCH(QString, replacement);
     QFETCH(QString, notice);
     QFETCH(QString, message);
-    const QString p = path(u"photos"_qs);
-    QVERIFY(QDir().mkpath(p + u"/elsewhere"_qs));
-    QVERIFY(WriteJpeg(p + u"/a.jpg"_qs, 30, 20));
-    QVERIFY(WriteJpeg(p + u"/b.jpg"_qs, 30, 20));
-    QVERIFY(MakeFifo(p + u"/elsewhere/pipe"_qs));
-    QVERIFY(WriteFile(p + u"/elsewhere/keep.txt"_qs, "keep"));
+    const QString p = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(p + u"/elsewhere"_s));
+    QVERIFY(WriteJpeg(p + u"/a.jpg"_s, 30, 20));
+    QVERIFY(WriteJpeg(p + u"/b.jpg"_s, 30, 20));
+    QVERIFY(MakeFifo(p + u"/elsewhere/pipe"_s));
+    QVERIFY(WriteFile(p + u"/elsewhere/keep.txt"_s, "keep"));
     Form1 *form = open(p);
-    QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_qs, u"b.jpg"_qs}));
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
 
     // Another program puts something else in b.jpg's place after the list was read.
-    const QString b = p + u"/b.jpg"_qs;
+    const QString b = p + u"/b.jpg"_s;
     QVERIFY(QFile::remove(b));
     if (replacement == u"fifo")
         QVERIFY(MakeFifo(b));
     else if (replacement == u"link to fifo")
-        QVERIFY(QFile::link(p + u"/elsewhere/pipe"_qs, b));
+        QVERIFY(QFile::link(p + u"/elsewhere/pipe"_s, b));
     else if (replacement == u"socket")
         QVERIFY(MakeSocket(b));
     else if (replacement == u"folder")
-        QVERIFY(QDir(p).mkdir(u"b.jpg"_qs));
+        QVERIFY(QDir(p).mkdir(u"b.jpg"_s));
     else if (replacement == u"link to folder")
-        QVERIFY(QFile::link(p + u"/elsewhere"_qs, b));
+        QVERIFY(QFile::link(p + u"/elsewhere"_s, b));
     else if (replacement == u"loop")
         QVERIFY(QFile::link(b, b));
     else
-        QVERIFY(QFile::link(p + u"/nowhere.jpg"_qs, b));
+        QVERIFY(QFile::link(p + u"/nowhere.jpg"_s, b));
     const QString typeBefore = EntryType(Encoded(b));
 
-    clickFile(u"b.jpg"_qs);
+    clickFile(u"b.jpg"_s);
     QVERIFY(!Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->notice(), notice);
     QCOMPARE(m_messages.size(), notice.isEmpty() ? 1 : 0);
@@ -495,30 +496,30 @@ void TestPreview::entryReplacedAfterListing()
     m_messages.clear();
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
     QCOMPARE(EntryType(Encoded(b)), typeBefore);
-    QCOMPARE(EntryType(Encoded(p + u"/elsewhere/pipe"_qs)), u"fifo"_qs);
-    QCOMPARE(ReadAll(p + u"/elsewhere/keep.txt"_qs), QByteArray("keep"));
-    QVERIFY(QFileInfo::exists(p + u"/a.jpg"_qs));
+    QCOMPARE(EntryType(Encoded(p + u"/elsewhere/pipe"_s)), u"fifo"_s);
+    QCOMPARE(ReadAll(p + u"/elsewhere/keep.txt"_s), QByteArray("keep"));
+    QVERIFY(QFileInfo::exists(p + u"/a.jpg"_s));
     QVERIFY(!Controls(form).Image1->hasPicture());
 }
 
 void TestPreview::fileWithoutReadPermission()
 {
-    const QString p = path(u"photos"_qs);
+    const QString p = path(u"photos"_s);
     QVERIFY(QDir().mkpath(p));
-    QVERIFY(WriteJpeg(p + u"/a.jpg"_qs, 30, 20));
-    QVERIFY(WriteJpeg(p + u"/secret.jpg"_qs, 30, 20));
-    QVERIFY(chmod(Encoded(p + u"/secret.jpg"_qs).constData(), 0200) == 0);
+    QVERIFY(WriteJpeg(p + u"/a.jpg"_s, 30, 20));
+    QVERIFY(WriteJpeg(p + u"/secret.jpg"_s, 30, 20));
+    QVERIFY(chmod(Encoded(p + u"/secret.jpg"_s).constData(), 0200) == 0);
     Form1 *form = open(p);
     PermissionBitsBind bind;
     if (!bind.active())
         QSKIP("running as root without the right to drop capabilities: root reads every file");
-    QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_qs, u"secret.jpg"_qs}));
-    clickFile(u"a.jpg"_qs);
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_s, u"secret.jpg"_s}));
+    clickFile(u"a.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
 
     // The preview's trap says nothing for a failure other than a missing file or a file that
     // is no picture: an empty box, and the old picture gone.
-    clickFile(u"secret.jpg"_qs);
+    clickFile(u"secret.jpg"_s);
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QString());
     QVERIFY(!Controls(form).Image1->hasPicture());

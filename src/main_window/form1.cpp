@@ -32,16 +32,18 @@
 
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 namespace {
 
-const QString JpegPattern = u"*.jpg;*.jpe"_qs;
-const QString HtmlPattern = u"*.htm"_qs;
-const QString FileNotFoundNotice = u"File Not Find"_qs;
-const QString NotAPictureMessage = u"画像ファイルでは、ありません。"_qs;
+const QString JpegPattern = u"*.jpg;*.jpe"_s;
+const QString HtmlPattern = u"*.htm"_s;
+const QString FileNotFoundNotice = u"File Not Find"_s;
+const QString NotAPictureMessage = u"画像ファイルでは、ありません。"_s;
 const QString DriveNotReadyMessage =
-    u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_qs;
+    u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_s;
 
 QString Native(const QString &path)
 {
@@ -52,11 +54,11 @@ QString Native(const QString &path)
 QString RightsNotice()
 {
     QString holder = AppInfo::RightsLine();
-    for (const QString &lead : {u"Copyright "_qs, u"(C) "_qs, u"©"_qs}) {
+    for (const QString &lead : {u"Copyright "_s, u"(C) "_s, u"©"_s}) {
         if (holder.startsWith(lead, Qt::CaseInsensitive))
             holder = holder.mid(lead.size()).trimmed();
     }
-    return u"(C) "_qs + holder;
+    return u"(C) "_s + holder;
 }
 
 QPushButton *MakeButton(QWidget *parent, const QString &caption, QRect geometry,
@@ -72,7 +74,7 @@ QLineEdit *MakeHiddenText(QWidget *parent, const QString &text, QRect geometry)
 {
     auto *edit = new QLineEdit(text, parent);
     edit->setGeometry(geometry);
-    edit->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_qs, 9));
+    edit->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 9));
     edit->hide();
     return edit;
 }
@@ -85,9 +87,9 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
                           Qt::WindowCloseButtonHint),
       m_startFolder(startFolder)
 {
-    setWindowTitle(u"ImageViewer Vornel"_qs);
+    setWindowTitle(u"ImageViewer Vornel"_s);
     setWindowIcon(ProgramIcon());
-    setFont(ToolkitFont(u"ＭＳ ゴシック"_qs, 10.5));
+    setFont(ToolkitFont(u"ＭＳ ゴシック"_s, 10.5));
     // The layout is a fixed table of positions; the window's inside takes the stated size.
     const QRect frame = TwipsRect(7560, 3315, 3750, 4020);
     setFixedSize(frame.size());
@@ -98,20 +100,20 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     createControls();
     // Each control is known by its handlers' name, which is how tests find it.
     const std::pair<QWidget *, QString> names[] = {
-        {lbl_タイトル, u"lbl_タイトル"_qs},
-        {Drive1, u"Drive1"_qs},
-        {Dir1, u"Dir1"_qs},
-        {File1, u"File1"_qs},
-        {Image1, u"Image1"_qs},
-        {Command1, u"Command1"_qs},
-        {Image2, u"Image2"_qs},
-        {Text4, u"Text4"_qs},
-        {Text3, u"Text3"_qs},
-        {Command7, u"Command7"_qs},
-        {Command2, u"Command2"_qs},
-        {cmd_quit, u"cmd_quit"_qs},
-        {Check3, u"Check3"_qs},
-        {Label2, u"Label2"_qs},
+        {lbl_タイトル, u"lbl_タイトル"_s},
+        {Drive1, u"Drive1"_s},
+        {Dir1, u"Dir1"_s},
+        {File1, u"File1"_s},
+        {Image1, u"Image1"_s},
+        {Command1, u"Command1"_s},
+        {Image2, u"Image2"_s},
+        {Text4, u"Text4"_s},
+        {Text3, u"Text3"_s},
+        {Command7, u"Command7"_s},
+        {Command2, u"Command2"_s},
+        {cmd_quit, u"cmd_quit"_s},
+        {Check3, u"Check3"_s},
+        {Label2, u"Label2"_s},
     };
     for (const auto &[control, name] : names)
         control->setObjectName(name);
@@ -125,53 +127,53 @@ void Form1::createControls()
     lbl_タイトル = new ClickableLabel(AppInfo::Title(), this);
     lbl_タイトル->setGeometry(TwipsRect(0, 120, 2652, 372));
     lbl_タイトル->setAlignment(Qt::AlignCenter);
-    lbl_タイトル->setFont(ToolkitFont(u"ＭＳ ゴシック"_qs, 15.75, true));
+    lbl_タイトル->setFont(ToolkitFont(u"ＭＳ ゴシック"_s, 15.75, true));
     SetForeground(lbl_タイトル, u"&H00FF0000&");
 
     Drive1->setGeometry(TwipsRect(0, 480, 1812, 312));
-    SetComboBoxName(Drive1, u"ドライブ"_qs);
+    SetComboBoxName(Drive1, u"ドライブ"_s);
     Dir1->setGeometry(TwipsRect(0, 840, 1812, 1272));
-    Dir1->setAccessibleName(u"フォルダー"_qs);
+    Dir1->setAccessibleName(u"フォルダー"_s);
 
     File1 = new FileList(this);
     File1->setGeometry(TwipsRect(0, 2160, 1812, 1770));
-    File1->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_qs, 10.5));
+    File1->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 10.5));
     File1->setPattern(JpegPattern);
-    File1->setAccessibleName(u"ファイル"_qs);
+    File1->setAccessibleName(u"ファイル"_s);
     File1->view()->setAccessibleName(File1->accessibleName());
 
     Image1 = new ImageBox(this);
     Image1->setGeometry(TwipsRect(1920, 480, 1812, 1572));
-    Image1->setAccessibleName(u"プレビュー"_qs);
+    Image1->setAccessibleName(u"プレビュー"_s);
 
-    Command1 = MakeButton(this, u"Album"_qs, TwipsRect(1920, 2208, 1812, 372),
-                          u"JPG画像を編集してサムネイル形式のＨＴＭＬファイルを作成します。"_qs);
+    Command1 = MakeButton(this, u"Album"_s, TwipsRect(1920, 2208, 1812, 372),
+                          u"JPG画像を編集してサムネイル形式のＨＴＭＬファイルを作成します。"_s);
 
     Image2 = new ImageBox(this);
     Image2->setGeometry(TwipsRect(1920, 2280, 252, 252));
     Image2->hide();
 
-    Text4 = MakeHiddenText(this, u"*.jpg;"_qs, TwipsRect(2160, 2280, 372, 264));
+    Text4 = MakeHiddenText(this, u"*.jpg;"_s, TwipsRect(2160, 2280, 372, 264));
     Text3 = MakeHiddenText(this, QString(), TwipsRect(2520, 2280, 372, 264));
 
-    Command7 = MakeButton(this, u"JpgDel"_qs, TwipsRect(1920, 2640, 852, 372),
-                          u"選択されたJPG形式のファイルを削除します。"_qs);
+    Command7 = MakeButton(this, u"JpgDel"_s, TwipsRect(1920, 2640, 852, 372),
+                          u"選択されたJPG形式のファイルを削除します。"_s);
     Command2 = MakeButton(
-        this, u"Options"_qs, TwipsRect(2880, 2640, 852, 372),
-        u"オマケのボタンです。指定フォルダ内のファイルサイズを集計する画面に飛びます。"_qs);
-    Command2->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_qs, 10.5));
-    cmd_quit = MakeButton(this, u"Exit"_qs, TwipsRect(1920, 3120, 1812, 372),
-                          u"プログラムを閉じます。"_qs);
+        this, u"Options"_s, TwipsRect(2880, 2640, 852, 372),
+        u"オマケのボタンです。指定フォルダ内のファイルサイズを集計する画面に飛びます。"_s);
+    Command2->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 10.5));
+    cmd_quit =
+        MakeButton(this, u"Exit"_s, TwipsRect(1920, 3120, 1812, 372), u"プログラムを閉じます。"_s);
 
-    Check3 = new QCheckBox(u"HTML"_qs, this);
+    Check3 = new QCheckBox(u"HTML"_s, this);
     Check3->setGeometry(TwipsRect(1920, 3600, 852, 180));
-    Check3->setFont(ToolkitFont(u"Small Fonts"_qs, 7.5));
-    Check3->setToolTip(u"ＨＴＭＬ形式のファイルをリストに追加します。"_qs);
+    Check3->setFont(ToolkitFont(u"Small Fonts"_s, 7.5));
+    Check3->setToolTip(u"ＨＴＭＬ形式のファイルをリストに追加します。"_s);
 
     Label2 = new QLabel(RightsNotice(), this);
     Label2->setGeometry(TwipsRect(1920, 3840, 1932, 252));
     Label2->setAlignment(Qt::AlignCenter);
-    Label2->setFont(ToolkitFont(u"Comic Sans MS"_qs, 6));
+    Label2->setFont(ToolkitFont(u"Comic Sans MS"_s, 6));
     SetForeground(Label2, u"&H00C00000&");
     Label2->setToolTip(QStringLiteral("%1 Version %2.%3\n%4")
                            .arg(AppInfo::Title())

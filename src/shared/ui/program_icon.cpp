@@ -10,6 +10,8 @@ static void InitIconResource()
     Q_INIT_RESOURCE(icons);
 }
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 QIcon ProgramIcon()
@@ -29,7 +31,7 @@ QIcon ProgramIcon()
 
 void SetUpProgram()
 {
-    QApplication::setApplicationName(u"vornel"_qs);
+    QApplication::setApplicationName(u"vornel"_s);
     QApplication::setWindowIcon(ProgramIcon());
     InstallFontSubstitutions();
 }

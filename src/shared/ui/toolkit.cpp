@@ -9,6 +9,8 @@
 
 #include <exception>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 namespace {
@@ -110,15 +112,15 @@ void SetBackground(QWidget *widget, QStringView code)
 
 void InstallFontSubstitutions()
 {
-    const QStringList gothic{u"IPAGothic"_qs, u"IPAゴシック"_qs, u"Noto Sans Mono CJK JP"_qs,
-                             u"VL Gothic"_qs, u"Noto Sans CJK JP"_qs};
-    const QStringList proportional{u"IPAPGothic"_qs, u"IPA Pゴシック"_qs, u"Noto Sans CJK JP"_qs,
-                                   u"VL PGothic"_qs, u"IPAGothic"_qs};
-    QFont::insertSubstitutions(u"ＭＳ ゴシック"_qs, gothic);
-    QFont::insertSubstitutions(u"ＭＳ Ｐゴシック"_qs, proportional);
-    QFont::insertSubstitutions(u"Small Fonts"_qs, QStringList{u"DejaVu Sans"_qs} + proportional);
-    QFont::insertSubstitutions(u"Comic Sans MS"_qs,
-                               QStringList{u"Comic Neue"_qs, u"DejaVu Sans"_qs} + proportional);
+    const QStringList gothic{u"IPAGothic"_s, u"IPAゴシック"_s, u"Noto Sans Mono CJK JP"_s,
+                             u"VL Gothic"_s, u"Noto Sans CJK JP"_s};
+    const QStringList proportional{u"IPAPGothic"_s, u"IPA Pゴシック"_s, u"Noto Sans CJK JP"_s,
+                                   u"VL PGothic"_s, u"IPAGothic"_s};
+    QFont::insertSubstitutions(u"ＭＳ ゴシック"_s, gothic);
+    QFont::insertSubstitutions(u"ＭＳ Ｐゴシック"_s, proportional);
+    QFont::insertSubstitutions(u"Small Fonts"_s, QStringList{u"DejaVu Sans"_s} + proportional);
+    QFont::insertSubstitutions(u"Comic Sans MS"_s,
+                               QStringList{u"Comic Neue"_s, u"DejaVu Sans"_s} + proportional);
 }
 
 QFont ToolkitFont(const QString &face, qreal points, bool bold)
@@ -159,7 +161,7 @@ void Run(QWidget *owner, const std::function<void()> &handler)
 
 QString ApplicationErrorMessage()
 {
-    return u"ｱﾌﾟﾘｹｰｼｮﾝ ｴﾗｰです。"_qs;
+    return u"ｱﾌﾟﾘｹｰｼｮﾝ ｴﾗｰです。"_s;
 }
 
 int ScreenPointer()
