@@ -75,7 +75,7 @@ QList<Spoken> WalkFocus(QWidget *window, int count, bool backwards = false)
 
 } // namespace
 
-class TestAccessibility : public QObject
+class TestAccessibility : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
@@ -92,54 +92,29 @@ private slots:
     void optionsCommandsByKeyboard();
 
 private:
-    Form1 *open(const QString &folder);
     frmOptions *openOptions();
     QStringList opened() const;
-    QString path(const QString &relative) const { return m_dir->filePath(relative); }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::shared_ptr<FakeVolumes> m_volumes;
-    std::unique_ptr<Form1> m_form;
-    QStringList m_messages;
-    RecordingOpener m_opener;
 };
 
 void TestAccessibility::initTestCase()
 {
-    QVERIFY(m_opener.install());
+    installOpener();
 }
 
 void TestAccessibility::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_volumes = std::make_shared<FakeVolumes>();
+    setUpWindowTest();
+    // The system root and a stick; no drive without a disk on the way of the keyboard.
     m_volumes->list = {{u"/"_s, {}}, {path(u"stick"_s), u"STICK"_s}};
-    QVERIFY(QDir().mkpath(path(u"stick"_s)));
+    m_volumes->unready.clear();
     QVERIFY(QDir().mkpath(path(u"写真/旅行"_s)));
     QVERIFY(WriteJpeg(path(u"写真/a.jpg"_s), 400, 200));
     QVERIFY(WriteJpeg(path(u"写真/b.jpg"_s), 30, 20));
-    m_messages.clear();
-    SetMessageHook(
-        [this](QWidget *, const QString &text, MessageStyle) { m_messages.append(text); });
-    m_opener.clear();
 }
 
 void TestAccessibility::cleanup()
 {
-    m_form.reset();
-    SetMessageHook({});
-    m_dir.reset();
-}
-
-Form1 *TestAccessibility::open(const QString &folder)
-{
-    m_form = std::make_unique<Form1>(folder, m_volumes);
-    m_form->show();
-    m_form->activateWindow();
-    if (!QTest::qWaitFor([this] { return m_form->isActiveWindow(); }))
-        qWarning("main window did not become active");
-    return m_form.get();
+    tearDownWindowTest();
 }
 
 frmOptions *TestAccessibility::openOptions()

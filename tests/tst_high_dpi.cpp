@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 
 // The windows on a screen scaled by two: the layout in logical pixels stays as it is at the
 // usual density, and the preview is decoded for the device pixels it covers.
-class TestHighDpi : public QObject
+class TestHighDpi : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
@@ -35,18 +35,12 @@ private slots:
     void optionsWindowKeepsItsLayout();
     void previewDecodedForDevicePixels_data();
     void previewDecodedForDevicePixels();
-
-private:
-    Form1 *open(const QString &folder);
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Form1> m_form;
 };
 
 void TestHighDpi::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    setUpWindowTest();
+    // Nothing here may ask for a message box.
     SetMessageHook([](QWidget *, const QString &text, MessageStyle) {
         QFAIL(qPrintable(u"unexpected message: "_s + text));
     });
@@ -54,23 +48,12 @@ void TestHighDpi::init()
 
 void TestHighDpi::cleanup()
 {
-    m_form.reset();
-    SetMessageHook({});
-    m_dir.reset();
-}
-
-Form1 *TestHighDpi::open(const QString &folder)
-{
-    m_form = std::make_unique<Form1>(folder);
-    m_form->show();
-    if (!QTest::qWaitForWindowExposed(m_form.get()))
-        qWarning("main window was not exposed");
-    return m_form.get();
+    tearDownWindowTest();
 }
 
 void TestHighDpi::mainWindowKeepsItsLayout()
 {
-    Form1 *form = open(m_dir->path());
+    Form1 *form = open(m_dir->path(), SystemVolumes());
     QCOMPARE(form->devicePixelRatioF(), 2.0);
     QCOMPARE(form->size(), QSize(250, 268));
     QCOMPARE(Controls(form).lbl_タイトル->geometry(), QRect(0, 8, 177, 25));
@@ -92,7 +75,7 @@ void TestHighDpi::mainWindowKeepsItsLayout()
 
 void TestHighDpi::optionsWindowKeepsItsLayout()
 {
-    Form1 *form = open(m_dir->path());
+    Form1 *form = open(m_dir->path(), SystemVolumes());
     QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
     auto *options = form->findChild<frmOptions *>();
     QVERIFY(options);
@@ -146,7 +129,7 @@ void TestHighDpi::previewDecodedForDevicePixels()
     QVERIFY(WriteFile(folder + u"/p.jpg"_s,
                       WithExifOrientation(JpegBytes(HalvesPicture(stored.width(), stored.height())),
                                           quint16(orientation))));
-    Form1 *form = open(folder);
+    Form1 *form = open(folder, SystemVolumes());
 
     QListView *view = Controls(form).File1->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
