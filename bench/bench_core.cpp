@@ -41,7 +41,10 @@ QImage Preview(const QString &path)
         vornel::FitPhoto(vornel::NaturalTwips(header.naturalSize.width()),
                          vornel::NaturalTwips(header.naturalSize.height()), vornel::PreviewBoxWidth,
                          vornel::PreviewBoxHeight);
-    return vornel::LoadPicture(path, fit.scaled ? fit.pixelSize() : QSize());
+    // A screen without scaling: one device pixel to a logical one.
+    const QSize decoded =
+        vornel::PreviewDecodeSize(fit.scaled ? fit.pixelSize() : QSize(), 1.0, header.naturalSize);
+    return vornel::LoadPicture(path, decoded);
 }
 
 // A figure of /proc/self/status, in KiB.

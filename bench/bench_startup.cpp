@@ -2,7 +2,7 @@
 // of the whole process is what the user waits before the window appears.
 
 #include "main_window/form1.h"
-#include "shared/program_icon.h"
+#include "shared/ui/program_icon.h"
 #include "shown_then_quit.h"
 
 #include <QApplication>

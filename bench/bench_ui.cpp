@@ -3,7 +3,7 @@
 //   vornel_bench_ui file-list DIR   the file list showing DIR in JPEG mode: listed, sorted,
 //                                   laid out and painted, ready to scroll
 
-#include "shared/file_list.h"
+#include "shared/ui/file_list.h"
 #include "shared/platform_error.h"
 
 #include <QAbstractItemView>

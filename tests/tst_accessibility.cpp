@@ -2,12 +2,12 @@
 #include "options/options_window.h"
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
-#include "shared/drive_list.h"
-#include "shared/file_list.h"
-#include "shared/folder_list.h"
-#include "shared/image_box.h"
-#include "shared/shell_open.h"
-#include "shared/toolkit.h"
+#include "shared/ui/drive_list.h"
+#include "shared/ui/file_list.h"
+#include "shared/ui/folder_list.h"
+#include "shared/ui/image_box.h"
+#include "shared/ui/shell_open.h"
+#include "shared/ui/toolkit.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -29,6 +29,7 @@
 
 using namespace vornel;
 using namespace vornel::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -44,7 +45,7 @@ Spoken SpokenFor(QWidget *widget)
 {
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
     if (!accessible)
-        return {u"<no accessible interface>"_qs, {}};
+        return {u"<no accessible interface>"_s, {}};
     return {accessible->text(QAccessible::Name), accessible->text(QAccessible::Description)};
 }
 
@@ -52,8 +53,8 @@ QString Show(const QList<Spoken> &list)
 {
     QStringList parts;
     for (const Spoken &spoken : list)
-        parts.append(spoken.name + u" / "_qs + spoken.description);
-    return parts.join(u"\n"_qs);
+        parts.append(spoken.name + u" / "_s + spoken.description);
+    return parts.join(u"\n"_s);
 }
 
 // Presses Tab (or Shift+Tab) `count` times from the focused control and notes each stop.
@@ -74,7 +75,7 @@ QList<Spoken> WalkFocus(QWidget *window, int count, bool backwards = false)
 
 } // namespace
 
-class TestAccessibility : public QObject
+class TestAccessibility : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
@@ -91,60 +92,35 @@ private slots:
     void optionsCommandsByKeyboard();
 
 private:
-    Form1 *open(const QString &folder);
     frmOptions *openOptions();
     QStringList opened() const;
-    QString path(const QString &relative) const { return m_dir->filePath(relative); }
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::shared_ptr<FakeVolumes> m_volumes;
-    std::unique_ptr<Form1> m_form;
-    QStringList m_messages;
-    RecordingOpener m_opener;
 };
 
 void TestAccessibility::initTestCase()
 {
-    QVERIFY(m_opener.install());
+    installOpener();
 }
 
 void TestAccessibility::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_volumes = std::make_shared<FakeVolumes>();
-    m_volumes->list = {{u"/"_qs, {}}, {path(u"stick"_qs), u"STICK"_qs}};
-    QVERIFY(QDir().mkpath(path(u"stick"_qs)));
-    QVERIFY(QDir().mkpath(path(u"写真/旅行"_qs)));
-    QVERIFY(WriteJpeg(path(u"写真/a.jpg"_qs), 400, 200));
-    QVERIFY(WriteJpeg(path(u"写真/b.jpg"_qs), 30, 20));
-    m_messages.clear();
-    SetMessageHook(
-        [this](QWidget *, const QString &text, MessageStyle) { m_messages.append(text); });
-    m_opener.clear();
+    setUpWindowTest();
+    // The system root and a stick; no drive without a disk on the way of the keyboard.
+    m_volumes->list = {{u"/"_s, {}}, {path(u"stick"_s), u"STICK"_s}};
+    m_volumes->unready.clear();
+    QVERIFY(QDir().mkpath(path(u"写真/旅行"_s)));
+    QVERIFY(WriteJpeg(path(u"写真/a.jpg"_s), 400, 200));
+    QVERIFY(WriteJpeg(path(u"写真/b.jpg"_s), 30, 20));
 }
 
 void TestAccessibility::cleanup()
 {
-    m_form.reset();
-    SetMessageHook({});
-    m_dir.reset();
-}
-
-Form1 *TestAccessibility::open(const QString &folder)
-{
-    m_form = std::make_unique<Form1>(folder, m_volumes);
-    m_form->show();
-    m_form->activateWindow();
-    if (!QTest::qWaitFor([this] { return m_form->isActiveWindow(); }))
-        qWarning("main window did not become active");
-    return m_form.get();
+    tearDownWindowTest();
 }
 
 frmOptions *TestAccessibility::openOptions()
 {
-    m_form->Command2->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(m_form->Command2, Qt::Key_Space);
+    Controls(m_form.get()).Command2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Controls(m_form.get()).Command2, Qt::Key_Space);
     auto *options = m_form->findChild<frmOptions *>();
     // The window manager's activation arrives after the window is shown.
     if (options && !QTest::qWaitFor([options] { return options->isActiveWindow(); }))
@@ -160,20 +136,20 @@ QStringList TestAccessibility::opened() const
 
 void TestAccessibility::mainWindowTabOrder()
 {
-    Form1 *form = open(path(u"写真"_qs));
+    Form1 *form = open(path(u"写真"_s));
     const QList<Spoken> order{
-        {u"ヴォルネル/Vornel"_qs, {}},
-        {u"ドライブ"_qs, {}},
-        {u"フォルダー"_qs, {}},
-        {u"ファイル"_qs, {}},
-        {u"Album"_qs, u"JPG画像を編集してサムネイル形式のＨＴＭＬファイルを作成します。"_qs},
-        {u"JpgDel"_qs, u"選択されたJPG形式のファイルを削除します。"_qs},
-        {u"Options"_qs,
-         u"オマケのボタンです。指定フォルダ内のファイルサイズを集計する画面に飛びます。"_qs},
-        {u"Exit"_qs, u"プログラムを閉じます。"_qs},
-        {u"HTML"_qs, u"ＨＴＭＬ形式のファイルをリストに追加します。"_qs},
+        {u"ヴォルネル/Vornel"_s, {}},
+        {u"ドライブ"_s, {}},
+        {u"フォルダー"_s, {}},
+        {u"ファイル"_s, {}},
+        {u"Album"_s, u"JPG画像を編集してサムネイル形式のＨＴＭＬファイルを作成します。"_s},
+        {u"JpgDel"_s, u"選択されたJPG形式のファイルを削除します。"_s},
+        {u"Options"_s,
+         u"オマケのボタンです。指定フォルダ内のファイルサイズを集計する画面に飛びます。"_s},
+        {u"Exit"_s, u"プログラムを閉じます。"_s},
+        {u"HTML"_s, u"ＨＴＭＬ形式のファイルをリストに追加します。"_s},
     };
-    form->lbl_タイトル->setFocus(Qt::TabFocusReason);
+    Controls(form).lbl_タイトル->setFocus(Qt::TabFocusReason);
     QCOMPARE(SpokenFor(QApplication::focusWidget()), order.first());
 
     // Around once and back to the title.
@@ -190,16 +166,16 @@ void TestAccessibility::mainWindowTabOrder()
 
 void TestAccessibility::optionsWindowTabOrder()
 {
-    open(path(u"写真"_qs));
+    open(path(u"写真"_s));
     frmOptions *options = openOptions();
     QVERIFY(options);
     const QList<Spoken> order{
         {AppInfo::LegalCopyright(), {}},
-        {u"ホームページの容量"_qs,
-         u"お使いのホームページの容量を入れると残り容量の計算できます。"_qs},
-        {u"Check"_qs, u"指定フォルダー内のファイルサイズを集計します。"_qs},
-        {u"OK"_qs, {}},
-        {u"残り容量"_qs, u"残りのファイルサイズです。"_qs},
+        {u"ホームページの容量"_s,
+         u"お使いのホームページの容量を入れると残り容量の計算できます。"_s},
+        {u"Check"_s, u"指定フォルダー内のファイルサイズを集計します。"_s},
+        {u"OK"_s, {}},
+        {u"残り容量"_s, u"残りのファイルサイズです。"_s},
     };
     QCOMPARE(SpokenFor(QApplication::focusWidget()), order.first());
     const QList<Spoken> forwards = WalkFocus(options, int(order.size()));
@@ -211,7 +187,7 @@ void TestAccessibility::optionsWindowTabOrder()
 // Every control on view, the labels and pictures that Tab passes over included.
 void TestAccessibility::everyControlNamedAndDescribed()
 {
-    Form1 *form = open(path(u"写真"_qs));
+    Form1 *form = open(path(u"写真"_s));
     frmOptions *options = openOptions();
     QVERIFY(options);
     int controls = 0;
@@ -223,7 +199,7 @@ void TestAccessibility::everyControlNamedAndDescribed()
                 continue;
             ++controls;
             const Spoken spoken = SpokenFor(control);
-            const QString where = window->windowTitle() + u": "_qs +
+            const QString where = window->windowTitle() + u": "_s +
                                   QString::fromLatin1(control->metaObject()->className()) + u' ' +
                                   control->objectName();
             QVERIFY2(!spoken.name.trimmed().isEmpty(), qPrintable(where));
@@ -233,104 +209,104 @@ void TestAccessibility::everyControlNamedAndDescribed()
     // All that the two windows show but the lines: eleven in the main window, seventeen in the
     // options window.
     QCOMPARE(controls, 11 + 17);
-    QCOMPARE(SpokenFor(form->File1->view()).name, u"ファイル"_qs);
-    QCOMPARE(SpokenFor(form->Image1).name, u"プレビュー"_qs);
+    QCOMPARE(SpokenFor(Controls(form).File1->view()).name, u"ファイル"_s);
+    QCOMPARE(SpokenFor(Controls(form).Image1).name, u"プレビュー"_s);
 }
 
 void TestAccessibility::mainWindowCommandsByKeyboard()
 {
-    const QString folder = path(u"写真"_qs);
+    const QString folder = path(u"写真"_s);
     Form1 *form = open(folder);
-    QListView *files = form->File1->view();
+    QListView *files = Controls(form).File1->view();
 
     // Into the file list: Space and the arrow keys choose and preview a picture.
-    form->Dir1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Dir1, Qt::Key_Tab);
+    Controls(form).Dir1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), files);
     QTest::keyClick(files, Qt::Key_Space);
-    QCOMPARE(form->File1->fileName(), u"a.jpg"_qs);
-    QVERIFY(form->Image1->hasPicture());
-    QVERIFY(form->Image1->stretch());
+    QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_s);
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->stretch());
     QTest::keyClick(files, Qt::Key_Down);
-    QCOMPARE(form->File1->fileName(), u"b.jpg"_qs);
-    QVERIFY(form->Image1->hasPicture());
-    QVERIFY(!form->Image1->stretch());
+    QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QVERIFY(!Controls(form).Image1->stretch());
 
     // JpgDel, two stops on: the picture goes.
     QTest::keyClick(files, Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->Command7);
-    QTest::keyClick(form->Command7, Qt::Key_Space);
-    QVERIFY(!QFileInfo::exists(folder + u"/b.jpg"_qs));
-    QVERIFY(QFileInfo::exists(folder + u"/a.jpg"_qs));
+    QCOMPARE(QApplication::focusWidget(), Controls(form).Command7);
+    QTest::keyClick(Controls(form).Command7, Qt::Key_Space);
+    QVERIFY(!QFileInfo::exists(folder + u"/b.jpg"_s));
+    QVERIFY(QFileInfo::exists(folder + u"/a.jpg"_s));
 
     // Album, one stop back: the page is written and the list shows it.
-    QTest::keyClick(form->Command7, Qt::Key_Backtab, Qt::ShiftModifier);
-    QCOMPARE(QApplication::focusWidget(), form->Command1);
-    QTest::keyClick(form->Command1, Qt::Key_Space);
-    QVERIFY(QFileInfo(folder + u"/Album.html"_qs).isFile());
-    QVERIFY(form->Check3->isChecked());
+    QTest::keyClick(Controls(form).Command7, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), Controls(form).Command1);
+    QTest::keyClick(Controls(form).Command1, Qt::Key_Space);
+    QVERIFY(QFileInfo(folder + u"/Album.html"_s).isFile());
+    QVERIFY(Controls(form).Check3->isChecked());
 
     // Back in the list, Space takes the one entry, and Enter opens the page.
     files->setFocus(Qt::TabFocusReason);
     QTest::keyClick(files, Qt::Key_Space);
-    QCOMPARE(form->File1->fileName(), u"Album.html"_qs);
+    QCOMPARE(Controls(form).File1->fileName(), u"Album.html"_s);
     QTest::keyClick(files, Qt::Key_Return);
-    QTRY_COMPARE(opened(), QStringList{ShellOpenUrl(folder + u"/Album.html"_qs)});
+    QTRY_COMPARE(opened(), QStringList{ShellOpenUrl(folder + u"/Album.html"_s)});
 
     // The HTML box toggles with Space.
-    form->Check3->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Check3, Qt::Key_Space);
-    QVERIFY(!form->Check3->isChecked());
-    QCOMPARE(form->File1->pattern(), u"*.jpg;*.jpe"_qs);
+    Controls(form).Check3->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Controls(form).Check3, Qt::Key_Space);
+    QVERIFY(!Controls(form).Check3->isChecked());
+    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
 
     // The title, one stop after the HTML box, opens the download page with Space or Enter.
-    QTest::keyClick(form->Check3, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), form->lbl_タイトル);
-    QVERIFY(form->lbl_タイトル->font().underline()); // where the focus is shows
+    QTest::keyClick(Controls(form).Check3, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Controls(form).lbl_タイトル);
+    QVERIFY(Controls(form).lbl_タイトル->font().underline()); // where the focus is shows
     m_opener.clear();
-    QTest::keyClick(form->lbl_タイトル, Qt::Key_Space);
-    QTest::keyClick(form->lbl_タイトル, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(Controls(form).lbl_タイトル, Qt::Key_Space);
+    QTest::keyClick(Controls(form).lbl_タイトル, Qt::Key_Enter, Qt::KeypadModifier);
     const QString page = ShellOpenUrl(AppInfo::DownloadPage());
     QTRY_COMPARE(opened(), (QStringList{page, page}));
 
     // Exit is a button like the others.
-    QSignalSpy exitPressed(form->cmd_quit, &QPushButton::clicked);
-    form->cmd_quit->setFocus(Qt::TabFocusReason);
-    QVERIFY(!form->lbl_タイトル->font().underline());
-    QTest::keyClick(form->cmd_quit, Qt::Key_Space);
+    QSignalSpy exitPressed(Controls(form).cmd_quit, &QPushButton::clicked);
+    Controls(form).cmd_quit->setFocus(Qt::TabFocusReason);
+    QVERIFY(!Controls(form).lbl_タイトル->font().underline());
+    QTest::keyClick(Controls(form).cmd_quit, Qt::Key_Space);
     QCOMPARE(exitPressed.count(), 1);
     QVERIFY(m_messages.isEmpty());
 }
 
 void TestAccessibility::listsByKeyboard()
 {
-    const QString folder = path(u"写真"_qs);
+    const QString folder = path(u"写真"_s);
     Form1 *form = open(folder);
 
     // Down in the folder list reaches the subfolder; Enter goes there.
-    form->Dir1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Dir1, Qt::Key_End);
-    QTest::keyClick(form->Dir1, Qt::Key_Return);
-    QCOMPARE(form->File1->path(), folder + u"/旅行"_qs);
+    Controls(form).Dir1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_End);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    QCOMPARE(Controls(form).File1->path(), folder + u"/旅行"_s);
 
     // Another drive chosen with the arrow keys moves both lists there.
-    form->Drive1->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form->Drive1, Qt::Key_Down);
-    QCOMPARE(form->Drive1->drive(), path(u"stick"_qs));
-    QCOMPARE(form->File1->path(), path(u"stick"_qs));
+    Controls(form).Drive1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Controls(form).Drive1, Qt::Key_Down);
+    QCOMPARE(Controls(form).Drive1->drive(), path(u"stick"_s));
+    QCOMPARE(Controls(form).File1->path(), path(u"stick"_s));
     QVERIFY(m_messages.isEmpty());
 }
 
 void TestAccessibility::optionsCommandsByKeyboard()
 {
-    open(path(u"写真"_qs));
+    open(path(u"写真"_s));
     frmOptions *options = openOptions();
     QVERIFY(options);
     const QPointer<frmOptions> guard(options);
-    auto *link = options->findChild<QLabel *>(u"Label12"_qs);
-    auto *quota = options->findChild<QLineEdit *>(u"Text7"_qs);
-    auto *total = options->findChild<QLabel *>(u"Label6"_qs);
+    auto *link = options->findChild<QLabel *>(u"Label12"_s);
+    auto *quota = options->findChild<QLineEdit *>(u"Text7"_s);
+    auto *total = options->findChild<QLabel *>(u"Label6"_s);
     QVERIFY(link && quota && total);
 
     QCOMPARE(QApplication::focusWidget(), link);
@@ -341,11 +317,11 @@ void TestAccessibility::optionsCommandsByKeyboard()
     QTest::keyClick(link, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), quota);
     quota->selectAll();
-    QTest::keyClicks(quota, u"9000000"_qs);
+    QTest::keyClicks(quota, u"9000000"_s);
     QTest::keyClick(quota, Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
-    QVERIFY2(total->text() != u"Total data file size"_qs, qPrintable(total->text()));
-    auto *remaining = options->findChild<QLineEdit *>(u"Text6"_qs);
+    QVERIFY2(total->text() != u"Total data file size"_s, qPrintable(total->text()));
+    auto *remaining = options->findChild<QLineEdit *>(u"Text6"_s);
     QVERIFY(remaining && !remaining->text().isEmpty());
 
     // OK closes the window.

@@ -1,9 +1,10 @@
 #include "main_window/form1.h"
 #include "options/options_window.h"
 #include "picture_fixtures.h"
-#include "shared/file_list.h"
-#include "shared/image_box.h"
-#include "shared/toolkit.h"
+#include "shared/ui/file_list.h"
+#include "shared/ui/image_box.h"
+#include "shared/ui/toolkit.h"
+#include "window_support.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,10 +19,11 @@
 
 using namespace vornel;
 using namespace vornel::test;
+using namespace Qt::StringLiterals;
 
 // The windows on a screen scaled by two: the layout in logical pixels stays as it is at the
 // usual density, and the preview is decoded for the device pixels it covers.
-class TestHighDpi : public QObject
+class TestHighDpi : public QObject, private MainWindowFixture
 {
     Q_OBJECT
 
@@ -33,78 +35,61 @@ private slots:
     void optionsWindowKeepsItsLayout();
     void previewDecodedForDevicePixels_data();
     void previewDecodedForDevicePixels();
-
-private:
-    Form1 *open(const QString &folder);
-
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Form1> m_form;
 };
 
 void TestHighDpi::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    setUpWindowTest();
+    // Nothing here may ask for a message box.
     SetMessageHook([](QWidget *, const QString &text, MessageStyle) {
-        QFAIL(qPrintable(u"unexpected message: "_qs + text));
+        QFAIL(qPrintable(u"unexpected message: "_s + text));
     });
 }
 
 void TestHighDpi::cleanup()
 {
-    m_form.reset();
-    SetMessageHook({});
-    m_dir.reset();
-}
-
-Form1 *TestHighDpi::open(const QString &folder)
-{
-    m_form = std::make_unique<Form1>(folder);
-    m_form->show();
-    if (!QTest::qWaitForWindowExposed(m_form.get()))
-        qWarning("main window was not exposed");
-    return m_form.get();
+    tearDownWindowTest();
 }
 
 void TestHighDpi::mainWindowKeepsItsLayout()
 {
-    Form1 *form = open(m_dir->path());
+    Form1 *form = open(m_dir->path(), SystemVolumes());
     QCOMPARE(form->devicePixelRatioF(), 2.0);
     QCOMPARE(form->size(), QSize(250, 268));
-    QCOMPARE(form->lbl_タイトル->geometry(), QRect(0, 8, 177, 25));
-    QCOMPARE(form->File1->geometry(), QRect(0, 144, 121, 118));
-    QCOMPARE(form->Image1->geometry(), QRect(128, 32, 121, 105));
-    QCOMPARE(form->Command2->geometry(), QRect(192, 176, 57, 25));
-    QCOMPARE(form->cmd_quit->geometry(), QRect(128, 208, 121, 25));
-    QCOMPARE(form->Check3->geometry(), QRect(128, 240, 57, 12));
+    QCOMPARE(Controls(form).lbl_タイトル->geometry(), QRect(0, 8, 177, 25));
+    QCOMPARE(Controls(form).File1->geometry(), QRect(0, 144, 121, 118));
+    QCOMPARE(Controls(form).Image1->geometry(), QRect(128, 32, 121, 105));
+    QCOMPARE(Controls(form).Command2->geometry(), QRect(192, 176, 57, 25));
+    QCOMPARE(Controls(form).cmd_quit->geometry(), QRect(128, 208, 121, 25));
+    QCOMPARE(Controls(form).Check3->geometry(), QRect(128, 240, 57, 12));
     // Drawn with twice the pixels, not enlarged.
     const QPixmap shot = form->grab();
     QCOMPARE(shot.size(), QSize(500, 536));
     QCOMPARE(shot.devicePixelRatio(), 2.0);
     // Fonts grow with the scale, so the captions still fit their buttons.
-    for (const QPushButton *button :
-         {form->Command1, form->Command7, form->Command2, form->cmd_quit})
+    for (const QPushButton *button : {Controls(form).Command1, Controls(form).Command7,
+                                      Controls(form).Command2, Controls(form).cmd_quit})
         QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) < button->width(),
                  qPrintable(button->text()));
 }
 
 void TestHighDpi::optionsWindowKeepsItsLayout()
 {
-    Form1 *form = open(m_dir->path());
-    QTest::mouseClick(form->Command2, Qt::LeftButton);
+    Form1 *form = open(m_dir->path(), SystemVolumes());
+    QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
     auto *options = form->findChild<frmOptions *>();
     QVERIFY(options);
     QVERIFY(QTest::qWaitForWindowExposed(options));
     QCOMPARE(options->devicePixelRatioF(), 2.0);
     QCOMPARE(options->size(), QSize(369, 239));
-    auto *check = options->findChild<QPushButton *>(u"Command1"_qs);
+    auto *check = options->findChild<QPushButton *>(u"Command1"_s);
     QVERIFY(check);
     QCOMPARE(check->geometry(), QRect(296, 176, 73, 25));
-    auto *disclaimer = options->findChild<QLabel *>(u"lblDisclaimer"_qs);
+    auto *disclaimer = options->findChild<QLabel *>(u"lblDisclaimer"_s);
     QVERIFY(disclaimer);
     QCOMPARE(disclaimer->geometry(), QRect(16, 72, 337, 79));
     // The program icon has at least as many pixels as it covers on the screen.
-    auto *icon = options->findChild<QLabel *>(u"picIcon"_qs);
+    auto *icon = options->findChild<QLabel *>(u"picIcon"_s);
     QVERIFY(icon);
     const QPixmap picture = icon->pixmap();
     QCOMPARE(picture.deviceIndependentSize().toSize(), QSize(32, 32));
@@ -139,25 +124,25 @@ void TestHighDpi::previewDecodedForDevicePixels()
     QFETCH(QSize, shown);
     QFETCH(QSize, decoded);
     QFETCH(qreal, ratio);
-    const QString folder = m_dir->filePath(u"写真"_qs);
+    const QString folder = m_dir->filePath(u"写真"_s);
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(WriteFile(folder + u"/p.jpg"_qs,
+    QVERIFY(WriteFile(folder + u"/p.jpg"_s,
                       WithExifOrientation(JpegBytes(HalvesPicture(stored.width(), stored.height())),
                                           quint16(orientation))));
-    Form1 *form = open(folder);
+    Form1 *form = open(folder, SystemVolumes());
 
-    QListView *view = form->File1->view();
+    QListView *view = Controls(form).File1->view();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(view->model()->index(0, 0)).center());
-    QVERIFY(form->Image1->hasPicture());
-    QCOMPARE(form->Image1->size(), shown);
-    const QImage pixels = form->Image1->pixels();
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QCOMPARE(Controls(form).Image1->size(), shown);
+    const QImage pixels = Controls(form).Image1->pixels();
     QCOMPARE(pixels.size(), decoded);
     QCOMPARE(pixels.devicePixelRatio(), ratio);
     QVERIFY(Near(pixels.pixel(1, 1), Qt::red)); // upright: the red half stays on the left
 
     // The box paints into all of its device pixels.
-    const QImage painted = form->Image1->grab().toImage();
+    const QImage painted = Controls(form).Image1->grab().toImage();
     QCOMPARE(painted.size(), shown * 2);
     QVERIFY(Near(painted.pixel(2, 2), Qt::red));
     QVERIFY(Near(painted.pixel(painted.width() - 3, painted.height() - 3), Qt::blue));

@@ -1,7 +1,7 @@
-#include "shared/drive_list.h"
-#include "shared/file_list.h"
-#include "shared/folder_list.h"
 #include "shared/platform_error.h"
+#include "shared/ui/drive_list.h"
+#include "shared/ui/file_list.h"
+#include "shared/ui/folder_list.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -18,6 +18,7 @@
 
 using namespace vornel;
 using namespace vornel::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -51,14 +52,14 @@ void TestListWidgets::fileListSortsAndFilters()
     for (const char *name : {"b.jpg", "A.jpg", "c.JPEG", "_x.jpe", "aa.jpg", ".hidden.jpg",
                              "notes.txt", "Ä.jpg", "日本.jpg"})
         QVERIFY(WriteSized(dir.filePath(QString::fromUtf8(name)), 1));
-    QVERIFY(QDir(dir.path()).mkdir(u"folder.jpg"_qs));
-    QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(u"pipe.jpg"_qs)).constData(), 0600), 0);
+    QVERIFY(QDir(dir.path()).mkdir(u"folder.jpg"_s));
+    QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(u"pipe.jpg"_s)).constData(), 0600), 0);
 
     FileList list;
-    list.setPattern(u"*.jpg;*.jpe"_qs);
+    list.setPattern(u"*.jpg;*.jpe"_s);
     list.setPath(dir.path());
-    QCOMPARE(Names(list), (QStringList{u"_x.jpe"_qs, u"A.jpg"_qs, u"aa.jpg"_qs, u"b.jpg"_qs,
-                                       u"c.JPEG"_qs, u"Ä.jpg"_qs, u"日本.jpg"_qs}));
+    QCOMPARE(Names(list), (QStringList{u"_x.jpe"_s, u"A.jpg"_s, u"aa.jpg"_s, u"b.jpg"_s,
+                                       u"c.JPEG"_s, u"Ä.jpg"_s, u"日本.jpg"_s}));
     QCOMPARE(list.listIndex(), -1);
     QCOMPARE(list.fileName(), QString());
 }
@@ -70,16 +71,16 @@ void TestListWidgets::fileListEvents()
         QVERIFY(WriteSized(dir.filePath(QString::fromLatin1(name)), 1));
     FileList list;
     list.resize(150, 200);
-    list.setPattern(u"*.jpg"_qs);
+    list.setPattern(u"*.jpg"_s);
     list.setPath(dir.path());
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
 
     QStringList events;
     connect(&list, &FileList::clicked, &list,
-            [&] { events.append(u"Click "_qs + list.fileName()); });
+            [&] { events.append(u"Click "_s + list.fileName()); });
     connect(&list, &FileList::doubleClicked, &list,
-            [&] { events.append(u"DblClick "_qs + list.fileName()); });
+            [&] { events.append(u"DblClick "_s + list.fileName()); });
 
     QListView *view = list.view();
     const QPoint b = view->visualRect(view->model()->index(1, 0)).center();
@@ -93,18 +94,18 @@ void TestListWidgets::fileListEvents()
     QCOMPARE(list.listIndex(), -1);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, b);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, b);
-    QCOMPARE(events, (QStringList{u"Click b.jpg"_qs, u"Click c.jpg"_qs, u"Click b.jpg"_qs,
-                                  u"Click b.jpg"_qs, u"DblClick b.jpg"_qs}));
+    QCOMPARE(events, (QStringList{u"Click b.jpg"_s, u"Click c.jpg"_s, u"Click b.jpg"_s,
+                                  u"Click b.jpg"_s, u"DblClick b.jpg"_s}));
 }
 
 void TestListWidgets::fileListKeepsStateWhenFolderGone()
 {
     QTemporaryDir dir;
-    QVERIFY(WriteSized(dir.filePath(u"a.jpg"_qs), 1));
+    QVERIFY(WriteSized(dir.filePath(u"a.jpg"_s), 1));
     FileList list;
-    list.setPattern(u"*.jpg;*.jpe"_qs);
+    list.setPattern(u"*.jpg;*.jpe"_s);
     list.setPath(dir.path());
-    const QString gone = dir.filePath(u"gone"_qs);
+    const QString gone = dir.filePath(u"gone"_s);
     try {
         list.setPath(gone);
         QFAIL("listing a missing folder succeeded");
@@ -113,22 +114,22 @@ void TestListWidgets::fileListKeepsStateWhenFolderGone()
         QVERIFY(error.reason().contains(gone));
     }
     QCOMPARE(list.path(), dir.path());
-    QCOMPARE(Names(list), QStringList{u"a.jpg"_qs});
+    QCOMPARE(Names(list), QStringList{u"a.jpg"_s});
 }
 
 void TestListWidgets::folderListShowsPathAndSubfolders()
 {
     QTemporaryDir dir;
-    const QString root = dir.filePath(u"vol"_qs);
+    const QString root = dir.filePath(u"vol"_s);
     for (const char *sub : {"vol/photos/b", "vol/photos/A", "vol/photos/.cache", "vol/other"})
         QVERIFY(QDir(dir.path()).mkpath(QString::fromLatin1(sub)));
-    QVERIFY(WriteSized(root + u"/photos/file"_qs, 1));
+    QVERIFY(WriteSized(root + u"/photos/file"_s, 1));
     auto volumes = std::make_shared<FakeVolumes>();
-    volumes->list = {{u"/"_qs, {}}, {root, u"VOL"_qs}};
+    volumes->list = {{u"/"_s, {}}, {root, u"VOL"_s}};
 
     FolderList list(volumes);
     QSignalSpy changes(&list, &FolderList::changed);
-    list.setPath(root + u"/photos"_qs);
+    list.setPath(root + u"/photos"_s);
     QCOMPARE(changes.size(), 1);
     QStringList shown;
     QList<int> depths;
@@ -139,15 +140,15 @@ void TestListWidgets::folderListShowsPathAndSubfolders()
             ++depth;
         depths.append(depth);
     }
-    QCOMPARE(shown, (QStringList{QDir::toNativeSeparators(root), u"photos"_qs, u"A"_qs, u"b"_qs}));
+    QCOMPARE(shown, (QStringList{QDir::toNativeSeparators(root), u"photos"_s, u"A"_s, u"b"_s}));
     QCOMPARE(depths, (QList<int>{0, 1, 2, 2}));
 
     // The same folder again is no change; the volume remembers its folder.
-    list.setPath(root + u"/photos"_qs);
+    list.setPath(root + u"/photos"_s);
     QCOMPARE(changes.size(), 1);
-    list.setPath(u"/"_qs);
+    list.setPath(u"/"_s);
     list.setDrive(root);
-    QCOMPARE(list.path(), root + u"/photos"_qs);
+    QCOMPARE(list.path(), root + u"/photos"_s);
     QCOMPARE(changes.size(), 3);
 }
 
@@ -155,20 +156,20 @@ void TestListWidgets::driveListRefreshesWhenOpened()
 {
     QTemporaryDir dir;
     auto volumes = std::make_shared<FakeVolumes>();
-    volumes->list = {{u"/"_qs, {}}};
+    volumes->list = {{u"/"_s, {}}};
     DriveList list(volumes);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(list.count(), 1);
 
-    volumes->list.append({dir.path(), u"STICK"_qs});
+    volumes->list.append({dir.path(), u"STICK"_s});
     list.showPopup();
     list.hidePopup();
     QCOMPARE(list.count(), 2);
-    QCOMPARE(list.itemText(1), QDir::toNativeSeparators(dir.path()) + u" [STICK]"_qs);
-    QCOMPARE(list.drive(), u"/"_qs);
+    QCOMPARE(list.itemText(1), QDir::toNativeSeparators(dir.path()) + u" [STICK]"_s);
+    QCOMPARE(list.drive(), u"/"_s);
 
-    list.setDrive(dir.path() + u"/deep/inside"_qs);
+    list.setDrive(dir.path() + u"/deep/inside"_s);
     QCOMPARE(list.drive(), dir.path());
     QCOMPARE(list.currentIndex(), 1);
 }
@@ -177,22 +178,22 @@ void TestListWidgets::volumeRootOf_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("root");
-    QTest::newRow("root itself") << u"/"_qs << u"/"_qs;
-    QTest::newRow("on the root volume") << u"/home/user"_qs << u"/"_qs;
-    QTest::newRow("volume itself") << u"/media/user/STICK"_qs << u"/media/user/STICK"_qs;
-    QTest::newRow("inside a volume") << u"/media/user/STICK/dcim"_qs << u"/media/user/STICK"_qs;
-    QTest::newRow("name that only starts alike") << u"/media/user/STICK2"_qs << u"/"_qs;
-    QTest::newRow("nested volume wins") << u"/mnt/disk/inner/x"_qs << u"/mnt/disk/inner"_qs;
+    QTest::newRow("root itself") << u"/"_s << u"/"_s;
+    QTest::newRow("on the root volume") << u"/home/user"_s << u"/"_s;
+    QTest::newRow("volume itself") << u"/media/user/STICK"_s << u"/media/user/STICK"_s;
+    QTest::newRow("inside a volume") << u"/media/user/STICK/dcim"_s << u"/media/user/STICK"_s;
+    QTest::newRow("name that only starts alike") << u"/media/user/STICK2"_s << u"/"_s;
+    QTest::newRow("nested volume wins") << u"/mnt/disk/inner/x"_s << u"/mnt/disk/inner"_s;
 }
 
 void TestListWidgets::volumeRootOf()
 {
     QFETCH(QString, path);
     QFETCH(QString, root);
-    const QList<Volume> volumes{{u"/"_qs, {}},
-                                {u"/media/user/STICK"_qs, {}},
-                                {u"/mnt/disk"_qs, {}},
-                                {u"/mnt/disk/inner"_qs, {}}};
+    const QList<Volume> volumes{{u"/"_s, {}},
+                                {u"/media/user/STICK"_s, {}},
+                                {u"/mnt/disk"_s, {}},
+                                {u"/mnt/disk/inner"_s, {}}};
     QCOMPARE(VolumeRootOf(volumes, path), root);
 }
 

@@ -1,9 +1,10 @@
+#include "main_window/form1.h"
 #include "options/capacity_tally.h"
 #include "options/options_window.h"
 #include "shared/app_info.h"
 #include "shared/platform_error.h"
-#include "shared/program_icon.h"
-#include "shared/toolkit.h"
+#include "shared/ui/program_icon.h"
+#include "shared/ui/toolkit.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -19,10 +20,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 
 using namespace vornel;
 using namespace vornel::test;
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -39,20 +42,17 @@ bool MakeFolder(const QString &path, const FileSizes &files)
     return true;
 }
 
-const FileSizes ExampleFolder{{u"a.txt"_qs, 100},
-                              {u"b.jpg"_qs, 200},
-                              {u"c.jpeg"_qs, 300},
-                              {u"d.gif"_qs, 40},
-                              {u"e.htm"_qs, 5}};
+const FileSizes ExampleFolder{
+    {u"a.txt"_s, 100}, {u"b.jpg"_s, 200}, {u"c.jpeg"_s, 300}, {u"d.gif"_s, 40}, {u"e.htm"_s, 5}};
 
 // The captions and texts a freshly loaded window shows in its capacity check.
-const QList<QPair<QString, QString>> StartTexts{{u"Label2"_qs, u"TXT data file size"_qs},
-                                                {u"Label3"_qs, u"JPG data file size"_qs},
-                                                {u"Label4"_qs, u"GIF data file size"_qs},
-                                                {u"Label5"_qs, u"ETC data file size"_qs},
-                                                {u"Label6"_qs, u"Total data file size"_qs},
-                                                {u"Text7"_qs, u"5000000"_qs},
-                                                {u"Text6"_qs, QString()}};
+const QList<QPair<QString, QString>> StartTexts{{u"Label2"_s, u"TXT data file size"_s},
+                                                {u"Label3"_s, u"JPG data file size"_s},
+                                                {u"Label4"_s, u"GIF data file size"_s},
+                                                {u"Label5"_s, u"ETC data file size"_s},
+                                                {u"Label6"_s, u"Total data file size"_s},
+                                                {u"Text7"_s, u"5000000"_s},
+                                                {u"Text6"_s, QString()}};
 
 } // namespace
 
@@ -70,14 +70,15 @@ private slots:
     void check_data();
     void check();
     void checkFollowsMainWindowFolder();
-    void quotaNotANumber_data();
-    void quotaNotANumber();
+    void quotaTexts_data();
+    void quotaTexts();
     void folderGone();
     void reopenShowsStartState_data();
     void reopenShowsStartState();
     void secondShowKeepsOneWindow();
     void mailLinkOpensMailMessage();
     void exitEndsWithWindowOpen();
+    void optionsTalliesTheListedFolder();
 
 private:
     frmOptions *open();
@@ -88,6 +89,7 @@ private:
     static void flushDeletes();
 
     std::unique_ptr<QWidget> m_main;
+    QPointer<frmOptions> m_options;       // as the main window holds it
     std::unique_ptr<QTemporaryDir> m_dir; // fresh for every test
     QString m_folder;
     QList<RecordedMessage> m_messages;
@@ -95,7 +97,7 @@ private:
 
 frmOptions *TestOptionsWindow::open()
 {
-    ShowOptionsWindow(m_main.get(), [this] { return m_folder; });
+    ShowOptionsWindow(m_options, m_main.get(), [this] { return m_folder; });
     return window();
 }
 
@@ -111,12 +113,12 @@ QString TestOptionsWindow::textOf(const QString &control) const
         return label->text();
     if (const auto *box = window()->findChild<QLineEdit *>(control))
         return box->text();
-    return u"<no control %1>"_qs.arg(control);
+    return u"<no control %1>"_s.arg(control);
 }
 
 void TestOptionsWindow::setQuota(const QString &quota)
 {
-    auto *text7 = window()->findChild<QLineEdit *>(u"Text7"_qs);
+    auto *text7 = window()->findChild<QLineEdit *>(u"Text7"_s);
     QVERIFY(text7);
     QTest::keyClick(text7, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(text7, Qt::Key_Backspace);
@@ -126,9 +128,9 @@ void TestOptionsWindow::setQuota(const QString &quota)
 
 void TestOptionsWindow::pressCheck()
 {
-    auto *check = window()->findChild<QPushButton *>(u"Command1"_qs);
+    auto *check = window()->findChild<QPushButton *>(u"Command1"_s);
     QVERIFY(check);
-    QCOMPARE(check->text(), u"Check"_qs);
+    QCOMPARE(check->text(), u"Check"_s);
     QTest::mouseClick(check, Qt::LeftButton);
 }
 
@@ -161,23 +163,23 @@ void TestOptionsWindow::cleanup()
 void TestOptionsWindow::aboutPanel()
 {
     QVERIFY(open());
-    QCOMPARE(window()->windowTitle(), u"Options"_qs);
+    QCOMPARE(window()->windowTitle(), u"Options"_s);
     QVERIFY(!(window()->windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(window()->windowFlags() & Qt::WindowCloseButtonHint);
     QVERIFY(window()->isWindow());
     QVERIFY(window()->isVisible());
     QVERIFY(!window()->isModal());
 
-    QCOMPARE(textOf(u"lblTitle"_qs), u"ヴォルネル/Vornel"_qs);
-    QCOMPARE(textOf(u"Label11"_qs), u"for Windows95/98 Version 1. 4"_qs);
-    QCOMPARE(textOf(u"Label7"_qs), AppInfo::RightsLine());
-    QCOMPARE(textOf(u"Label12"_qs), u"E-mail : "_qs + AppInfo::ContactAddress() + u' ');
-    QCOMPARE(textOf(u"lblDisclaimer"_qs), AppInfo::Comments());
-    QVERIFY(textOf(u"lblDisclaimer"_qs).startsWith(u"警告:"_qs));
-    QCOMPARE(textOf(u"Label1"_qs), u"Web Capacity Size Check"_qs);
-    QCOMPARE(textOf(u"Label10"_qs), u"－)"_qs);
+    QCOMPARE(textOf(u"lblTitle"_s), u"ヴォルネル/Vornel"_s);
+    QCOMPARE(textOf(u"Label11"_s), u"for Windows95/98 Version 1. 4"_s);
+    QCOMPARE(textOf(u"Label7"_s), AppInfo::RightsLine());
+    QCOMPARE(textOf(u"Label12"_s), u"E-mail : "_s + AppInfo::ContactAddress() + u' ');
+    QCOMPARE(textOf(u"lblDisclaimer"_s), AppInfo::Comments());
+    QVERIFY(textOf(u"lblDisclaimer"_s).startsWith(u"警告:"_s));
+    QCOMPARE(textOf(u"Label1"_s), u"Web Capacity Size Check"_s);
+    QCOMPARE(textOf(u"Label10"_s), u"－)"_s);
 
-    const auto *icon = window()->findChild<QLabel *>(u"picIcon"_qs);
+    const auto *icon = window()->findChild<QLabel *>(u"picIcon"_s);
     QVERIFY(icon);
     QVERIFY(!icon->pixmap().isNull());
     QCOMPARE(icon->size(), icon->pixmap().deviceIndependentSize().toSize());
@@ -217,20 +219,20 @@ void TestOptionsWindow::check_data()
     QTest::addColumn<QStringList>("expected"); // Label2..Label6, Text6
 
     QTest::newRow("example folder")
-        << ExampleFolder << u"5000000"_qs
-        << QStringList{u"100 bite TXT"_qs, u"500 bite JPG"_qs, u"40 bite GIF"_qs,
-                       u"5 bite etc"_qs,   u"645 bite"_qs,     u"4999355 bite"_qs};
-    QTest::newRow("empty folder") << FileSizes{} << u"5000000"_qs
-                                  << QStringList{QString(), QString(),   QString(),
-                                                 QString(), u" bite"_qs, u"5000000 bite"_qs};
+        << ExampleFolder << u"5000000"_s
+        << QStringList{u"100 bite TXT"_s, u"500 bite JPG"_s, u"40 bite GIF"_s,
+                       u"5 bite etc"_s,   u"645 bite"_s,     u"4999355 bite"_s};
+    QTest::newRow("empty folder") << FileSizes{} << u"5000000"_s
+                                  << QStringList{QString(), QString(),  QString(),
+                                                 QString(), u" bite"_s, u"5000000 bite"_s};
     QTest::newRow("total above quota")
-        << ExampleFolder << u"525"_qs
-        << QStringList{u"100 bite TXT"_qs, u"500 bite JPG"_qs, u"40 bite GIF"_qs,
-                       u"5 bite etc"_qs,   u"645 bite"_qs,     u"-120 bite"_qs};
+        << ExampleFolder << u"525"_s
+        << QStringList{u"100 bite TXT"_s, u"500 bite JPG"_s, u"40 bite GIF"_s,
+                       u"5 bite etc"_s,   u"645 bite"_s,     u"-120 bite"_s};
     QTest::newRow("quota with a fraction")
-        << FileSizes{{u"photo.JPG"_qs, 100}} << u"500.5"_qs
-        << QStringList{QString(), u"100 bite JPG"_qs, QString(),
-                       QString(), u"100 bite"_qs,     u"400.5 bite"_qs};
+        << FileSizes{{u"photo.JPG"_s, 100}} << u"500.5"_s
+        << QStringList{QString(), u"100 bite JPG"_s, QString(),
+                       QString(), u"100 bite"_s,     u"400.5 bite"_s};
 }
 
 void TestOptionsWindow::check()
@@ -239,81 +241,108 @@ void TestOptionsWindow::check()
     QFETCH(QString, quota);
     QFETCH(QStringList, expected);
 
-    m_folder = m_dir->filePath(u"写真"_qs);
+    m_folder = m_dir->filePath(u"写真"_s);
     QVERIFY(MakeFolder(m_folder, files));
     QVERIFY(open());
     setQuota(quota);
     pressCheck();
 
-    const QStringList shown{textOf(u"Label2"_qs), textOf(u"Label3"_qs), textOf(u"Label4"_qs),
-                            textOf(u"Label5"_qs), textOf(u"Label6"_qs), textOf(u"Text6"_qs)};
+    const QStringList shown{textOf(u"Label2"_s), textOf(u"Label3"_s), textOf(u"Label4"_s),
+                            textOf(u"Label5"_s), textOf(u"Label6"_s), textOf(u"Text6"_s)};
     QCOMPARE(shown, expected);
     QVERIFY(m_messages.isEmpty());
 }
 
 void TestOptionsWindow::checkFollowsMainWindowFolder()
 {
-    const QString first = m_dir->filePath(u"first"_qs);
-    const QString second = m_dir->filePath(u"second"_qs);
+    const QString first = m_dir->filePath(u"first"_s);
+    const QString second = m_dir->filePath(u"second"_s);
     QVERIFY(MakeFolder(first, ExampleFolder));
-    QVERIFY(MakeFolder(second, {{u"only.gif"_qs, 7}}));
+    QVERIFY(MakeFolder(second, {{u"only.gif"_s, 7}}));
 
     m_folder = first;
     QVERIFY(open());
     pressCheck();
-    QCOMPARE(textOf(u"Label6"_qs), u"645 bite"_qs);
+    QCOMPARE(textOf(u"Label6"_s), u"645 bite"_s);
 
     // The main window moves to another folder while the options window stays open.
     m_folder = second;
     pressCheck();
-    QCOMPARE(textOf(u"Label2"_qs), QString());
-    QCOMPARE(textOf(u"Label3"_qs), QString());
-    QCOMPARE(textOf(u"Label4"_qs), u"7 bite GIF"_qs);
-    QCOMPARE(textOf(u"Label5"_qs), QString());
-    QCOMPARE(textOf(u"Label6"_qs), u"7 bite"_qs);
-    QCOMPARE(textOf(u"Text6"_qs), u"4999993 bite"_qs);
+    QCOMPARE(textOf(u"Label2"_s), QString());
+    QCOMPARE(textOf(u"Label3"_s), QString());
+    QCOMPARE(textOf(u"Label4"_s), u"7 bite GIF"_s);
+    QCOMPARE(textOf(u"Label5"_s), QString());
+    QCOMPARE(textOf(u"Label6"_s), u"7 bite"_s);
+    QCOMPARE(textOf(u"Text6"_s), u"4999993 bite"_s);
 
     // A file added since the last press is counted at the next one.
-    QVERIFY(WriteSized(second + u"/notes.txt"_qs, 3));
+    QVERIFY(WriteSized(second + u"/notes.txt"_s, 3));
     pressCheck();
-    QCOMPARE(textOf(u"Label2"_qs), u"3 bite TXT"_qs);
-    QCOMPARE(textOf(u"Label6"_qs), u"10 bite"_qs);
+    QCOMPARE(textOf(u"Label2"_s), u"3 bite TXT"_s);
+    QCOMPARE(textOf(u"Label6"_s), u"10 bite"_s);
     QVERIFY(m_messages.isEmpty());
 }
 
-void TestOptionsWindow::quotaNotANumber_data()
+void TestOptionsWindow::quotaTexts_data()
 {
     QTest::addColumn<QString>("quota");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("letters") << u"abc"_qs;
-    QTest::newRow("digits then letters") << u"12abc"_qs;
+    QTest::addColumn<QString>("remaining"); // null: the quota is said not to be a number
+    // The example folder holds 645 bytes.
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("letters") << u"abc"_s << QString();
+    QTest::newRow("digits then letters") << u"12abc"_s << QString();
+    QTest::newRow("spaces around") << u" 12 "_s << u"-633 bite"_s;
+    QTest::newRow("negative") << u"-5"_s << u"-650 bite"_s;
+    QTest::newRow("exponent beyond double") << u"1e999"_s << QString();
+    QTest::newRow("full-width digits") << u"５０００"_s << u"4355 bite"_s;
+    QTest::newRow("40 digits") << u"1234567890123456789012345678901234567890"_s
+                               << u"1234567890123456789012345678901234567245 bite"_s;
+    QTest::newRow("only a sign") << u"-"_s << QString();
+    QTest::newRow("two points") << u"1.2.3"_s << QString();
 }
 
-void TestOptionsWindow::quotaNotANumber()
+void TestOptionsWindow::quotaTexts()
 {
     QFETCH(QString, quota);
+    QFETCH(QString, remaining);
     QVERIFY(MakeFolder(m_folder, ExampleFolder));
     QVERIFY(open());
     pressCheck();
-    QCOMPARE(textOf(u"Text6"_qs), u"4999355 bite"_qs);
+    QCOMPARE(textOf(u"Text6"_s), u"4999355 bite"_s);
 
-    setQuota(quota);
+    // Typed where the keyboard has the keys, set otherwise.
+    const bool typable = std::all_of(quota.cbegin(), quota.cend(), [](QChar c) {
+        return c.unicode() >= 0x20 && c.unicode() < 0x7F;
+    });
+    if (typable) {
+        setQuota(quota);
+    } else {
+        auto *text7 = window()->findChild<QLineEdit *>(u"Text7"_s);
+        QVERIFY(text7);
+        text7->setText(quota);
+        QCOMPARE(text7->text(), quota);
+    }
     pressCheck();
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages.front().style, MessageStyle::Exclamation);
-    QVERIFY2(m_messages.front().text.contains(u"数値"_qs), qPrintable(m_messages.front().text));
-    QCOMPARE(textOf(u"Text6"_qs), QString());
-    QCOMPARE(textOf(u"Label3"_qs), u"500 bite JPG"_qs);
-    QCOMPARE(textOf(u"Label6"_qs), u"645 bite"_qs);
+    QCOMPARE(textOf(u"Label3"_s), u"500 bite JPG"_s);
+    QCOMPARE(textOf(u"Label6"_s), u"645 bite"_s);
+    if (remaining.isNull()) {
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.front().style, MessageStyle::Exclamation);
+        QVERIFY2(m_messages.front().text.contains(u"数値"_s), qPrintable(m_messages.front().text));
+        QCOMPARE(textOf(u"Text6"_s), QString());
+    } else {
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
+        QCOMPARE(textOf(u"Text6"_s), remaining);
+    }
     QVERIFY(window()->isVisible());
 }
 
 void TestOptionsWindow::folderGone()
 {
-    m_folder = m_dir->filePath(u"消えたフォルダー"_qs);
+    m_folder = m_dir->filePath(u"消えたフォルダー"_s);
     QString reason;
     try {
-        TallyFolder(m_folder, u"1"_qs);
+        TallyFolder(m_folder, u"1"_s);
     } catch (const PlatformError &error) {
         reason = error.reason();
     }
@@ -325,7 +354,7 @@ void TestOptionsWindow::folderGone()
     QCOMPARE(m_messages.front().style, MessageStyle::Exclamation);
     QVERIFY2(m_messages.front().text.contains(reason), qPrintable(m_messages.front().text));
     QVERIFY(window()->isVisible());
-    QCOMPARE(textOf(u"Label6"_qs), u"Total data file size"_qs);
+    QCOMPARE(textOf(u"Label6"_s), u"Total data file size"_s);
 }
 
 void TestOptionsWindow::reopenShowsStartState_data()
@@ -341,14 +370,14 @@ void TestOptionsWindow::reopenShowsStartState()
     QVERIFY(MakeFolder(m_folder, ExampleFolder));
     QPointer<frmOptions> first = open();
     QVERIFY(first);
-    setQuota(u"1234"_qs);
+    setQuota(u"1234"_s);
     pressCheck();
-    QCOMPARE(textOf(u"Text6"_qs), u"589 bite"_qs);
+    QCOMPARE(textOf(u"Text6"_s), u"589 bite"_s);
 
     if (byOkButton) {
-        auto *ok = first->findChild<QPushButton *>(u"Command2"_qs);
+        auto *ok = first->findChild<QPushButton *>(u"Command2"_s);
         QVERIFY(ok);
-        QCOMPARE(ok->text(), u"OK"_qs);
+        QCOMPARE(ok->text(), u"OK"_s);
         QTest::mouseClick(ok, Qt::LeftButton);
     } else {
         QVERIFY(first->close());
@@ -359,17 +388,17 @@ void TestOptionsWindow::reopenShowsStartState()
     QVERIFY(open());
     for (const auto &[control, text] : StartTexts)
         QCOMPARE(textOf(control), text);
-    QCOMPARE(textOf(u"Label11"_qs), u"for Windows95/98 Version 1. 4"_qs);
+    QCOMPARE(textOf(u"Label11"_s), u"for Windows95/98 Version 1. 4"_s);
 }
 
 void TestOptionsWindow::secondShowKeepsOneWindow()
 {
     frmOptions *first = open();
     QVERIFY(first);
-    setQuota(u"777"_qs);
+    setQuota(u"777"_s);
 
     QCOMPARE(open(), first);
-    QCOMPARE(textOf(u"Text7"_qs), u"777"_qs);
+    QCOMPARE(textOf(u"Text7"_s), u"777"_s);
 
     first->showMinimized();
     QVERIFY(first->isMinimized());
@@ -388,8 +417,8 @@ void TestOptionsWindow::mailLinkOpensMailMessage()
     // The offscreen platform has no desktop services, so the opener is started directly.
     QTemporaryDir bin;
     QVERIFY(bin.isValid());
-    const QString record = bin.filePath(u"opened"_qs);
-    const QString script = bin.filePath(u"xdg-open"_qs);
+    const QString record = bin.filePath(u"opened"_s);
+    const QString script = bin.filePath(u"xdg-open"_s);
     QVERIFY(WriteFile(script, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" +
                                   QFile::encodeName(record) + ".part\" && mv \"" +
                                   QFile::encodeName(record) + ".part\" \"" +
@@ -400,12 +429,12 @@ void TestOptionsWindow::mailLinkOpensMailMessage()
     const auto restorePath = qScopeGuard([&] { qputenv("PATH", oldPath); });
 
     QVERIFY(open());
-    auto *link = window()->findChild<QLabel *>(u"Label12"_qs);
+    auto *link = window()->findChild<QLabel *>(u"Label12"_s);
     QVERIFY(link);
     QTest::mouseClick(link, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(record), 20000);
 
-    const QString subject = u"「ヴォルネル」バグ報告.意見等"_qs;
+    const QString subject = u"「ヴォルネル」バグ報告.意見等"_s;
     const QByteArray expectedUrl = "mailto:" + AppInfo::ContactAddress().toUtf8() +
                                    "?subject=" + subject.toUtf8().toPercentEncoding();
     QCOMPARE(ReadAll(record), "1\n" + expectedUrl + '\n');
@@ -425,6 +454,50 @@ void TestOptionsWindow::exitEndsWithWindowOpen()
     QCOMPARE(QCoreApplication::exec(), 3);
     QVERIFY(visibleAtExit);
     QVERIFY(shown.isNull() || !shown->isVisible());
+}
+
+void TestOptionsWindow::optionsTalliesTheListedFolder()
+{
+    const QString first = m_dir->filePath(u"first"_s);
+    const QString second = m_dir->filePath(u"first/second"_s);
+    QVERIFY(QDir().mkpath(second));
+    QVERIFY(WriteSized(first + u"/a.jpg"_s, 345));
+    QVERIFY(WriteSized(second + u"/b.jpg"_s, 12));
+    // Through the real main window and its "Options" button.
+    auto volumes = std::make_shared<FakeVolumes>();
+    volumes->list = {{u"/"_s, {}}};
+    Form1 main(first, volumes);
+    main.show();
+    main.activateWindow();
+    if (!QTest::qWaitForWindowActive(&main))
+        qWarning("main window did not become active");
+    Form1 *form = &main;
+
+    const auto optionsWindows = [] {
+        QList<QWidget *> found;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() == u"frmOptions" && window->isVisible())
+                found.append(window);
+        }
+        return found;
+    };
+    QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
+    QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
+    QCOMPARE(optionsWindows().size(), 1);
+    QWidget *options = optionsWindows().first();
+    auto *check = options->findChild<QPushButton *>(u"Command1"_s);
+    auto *jpegSum = options->findChild<QLabel *>(u"Label3"_s);
+    QVERIFY(check && jpegSum);
+
+    QTest::mouseClick(check, Qt::LeftButton);
+    QCOMPARE(jpegSum->text(), u"345 bite JPG"_s);
+    // Each press asks the main window again, so a new folder is tallied.
+    Controls(form).Dir1->setFocus();
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    QCOMPARE(Controls(form).File1->path(), second);
+    QTest::mouseClick(check, Qt::LeftButton);
+    QCOMPARE(jpegSum->text(), u"12 bite JPG"_s);
 }
 
 int main(int argc, char **argv)

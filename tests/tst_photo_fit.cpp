@@ -16,6 +16,8 @@ private slots:
     void naturalTwips();
     void naturalTwipsOverflow_data();
     void naturalTwipsOverflow();
+    void previewDecodeSize_data();
+    void previewDecodeSize();
 };
 
 void TestPhotoFit::fit_data()
@@ -100,6 +102,45 @@ void TestPhotoFit::naturalTwipsOverflow()
     } catch (const PlatformError &error) {
         QCOMPARE(error.number(), ErrorNumber::Overflow);
     }
+}
+
+void TestPhotoFit::previewDecodeSize_data()
+{
+    // `shown` is the preview box's size in logical pixels; empty when the photo is shown at its
+    // natural size. `natural` is the upright size the header gives.
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("natural");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("natural size shown, decoded whole")
+        << QSize() << 1.0 << QSize(100, 80) << QSize();
+    QTest::newRow("natural size shown on a scaled screen")
+        << QSize() << 2.0 << QSize(100, 80) << QSize();
+    QTest::newRow("6000 x 4000 photo, unscaled screen")
+        << QSize(121, 81) << 1.0 << QSize(6000, 4000) << QSize(121, 81);
+    QTest::newRow("6000 x 4000 photo, doubled screen")
+        << QSize(121, 81) << 2.0 << QSize(6000, 4000) << QSize(242, 162);
+    QTest::newRow("fractional ratio rounds each side")
+        << QSize(121, 81) << 1.25 << QSize(6000, 4000) << QSize(151, 101);
+    QTest::newRow("device size exactly the photo's")
+        << QSize(60, 40) << 2.0 << QSize(120, 80) << QSize(120, 80);
+    QTest::newRow("device size wider than the photo")
+        << QSize(121, 60) << 2.0 << QSize(130, 200) << QSize();
+    QTest::newRow("device size higher than the photo")
+        << QSize(30, 105) << 2.0 << QSize(100, 200) << QSize();
+    // The header gives a turned photo's size upright (stored 400 x 100, shown 100 x 400), so
+    // the box's upright size is compared with it and fits.
+    QTest::newRow("turned photo compared upright")
+        << QSize(30, 105) << 2.0 << QSize(100, 400) << QSize(60, 210);
+}
+
+void TestPhotoFit::previewDecodeSize()
+{
+    QFETCH(QSize, shown);
+    QFETCH(double, ratio);
+    QFETCH(QSize, natural);
+    QFETCH(QSize, decoded);
+    QCOMPARE(PreviewDecodeSize(shown, ratio, natural), decoded);
 }
 
 QTEST_GUILESS_MAIN(TestPhotoFit)

@@ -1,14 +1,78 @@
 #pragma once
 
-#include "shared/toolkit.h"
+#include "main_window/form1.h"
+#include "shared/ui/clickable_label.h"
+#include "shared/ui/drive_list.h"
+#include "shared/ui/file_list.h"
+#include "shared/ui/folder_list.h"
+#include "shared/ui/image_box.h"
+#include "shared/ui/toolkit.h"
 #include "shared/volumes.h"
 #include "test_support.h"
 
+#include <QCheckBox>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <memory>
+
 namespace vornel::test {
+
+// A control of a window, found by its object name among the window's own children (an open
+// options window is a child of the main window and has controls of the same names).
+template <typename Control> Control *FindControl(const QWidget *window, const QString &name)
+{
+    auto *control = window->findChild<Control *>(name, Qt::FindDirectChildrenOnly);
+    if (!control)
+        qFatal("no control %s in the window", qPrintable(name));
+    return control;
+}
+
+// The main window's controls, reached the way a test reaches any window's: by object name.
+struct MainWindowControls
+{
+    explicit MainWindowControls(const QWidget *window)
+        : lbl_タイトル(FindControl<ClickableLabel>(window, QStringLiteral("lbl_タイトル"))),
+          Drive1(FindControl<DriveList>(window, QStringLiteral("Drive1"))),
+          Dir1(FindControl<FolderList>(window, QStringLiteral("Dir1"))),
+          File1(FindControl<FileList>(window, QStringLiteral("File1"))),
+          Image1(FindControl<ImageBox>(window, QStringLiteral("Image1"))),
+          Command1(FindControl<QPushButton>(window, QStringLiteral("Command1"))),
+          Image2(FindControl<ImageBox>(window, QStringLiteral("Image2"))),
+          Text4(FindControl<QLineEdit>(window, QStringLiteral("Text4"))),
+          Text3(FindControl<QLineEdit>(window, QStringLiteral("Text3"))),
+          Command7(FindControl<QPushButton>(window, QStringLiteral("Command7"))),
+          Command2(FindControl<QPushButton>(window, QStringLiteral("Command2"))),
+          cmd_quit(FindControl<QPushButton>(window, QStringLiteral("cmd_quit"))),
+          Check3(FindControl<QCheckBox>(window, QStringLiteral("Check3"))),
+          Label2(FindControl<QLabel>(window, QStringLiteral("Label2")))
+    {
+    }
+
+    ClickableLabel *lbl_タイトル;
+    DriveList *Drive1;
+    FolderList *Dir1;
+    FileList *File1;
+    ImageBox *Image1;
+    QPushButton *Command1;
+    ImageBox *Image2;
+    QLineEdit *Text4;
+    QLineEdit *Text3;
+    QPushButton *Command7;
+    QPushButton *Command2;
+    QPushButton *cmd_quit;
+    QCheckBox *Check3;
+    QLabel *Label2;
+};
+
+inline MainWindowControls Controls(const QWidget *window)
+{
+    return MainWindowControls(window);
+}
 
 // One message box the window asked for, caught through the message hook.
 struct RecordedMessage
@@ -58,6 +122,56 @@ public:
 private:
     QTemporaryDir m_bin;
     QString m_record;
+};
+
+// The names the file list shows, in its order.
+QStringList Names(const FileList *list);
+// The folder list's entries, top to bottom.
+QStringList FolderEntries(const FolderList *list);
+void SortNamesForTest(QStringList &names);
+// Creates the folder with the named files in it: small JPEG pictures for picture names, a
+// short page for everything else.
+bool MakeFiles(const QString &folder, const QStringList &names);
+
+QByteArray Encoded(const QString &path);
+bool MakeFifo(const QString &path);
+// What an entry is, without following a link: "file", "link", "folder", "fifo", "socket" or
+// "none".
+QString EntryType(const QByteArray &path);
+// Every entry of a folder, hidden ones included, by its raw name, sorted.
+QList<QByteArray> RawEntries(const QString &folder);
+// A 1 x 1 red GIF, written out by hand: Qt reads GIF but cannot write it.
+QByteArray RedGif();
+
+// What every main window test starts from: a fresh folder, fake drives (the system root, a
+// stick and a CD drive without a disk, the last two folders of the fresh folder), recorded
+// message boxes and a recording opener. The test class calls the three steps from its
+// initTestCase(), init() and cleanup().
+class MainWindowFixture
+{
+protected:
+    void installOpener();
+    void setUpWindowTest();
+    void tearDownWindowTest();
+
+    // Opens the main window on `folder` with the fake drives, or the given ones.
+    Form1 *open(const QString &folder, std::shared_ptr<VolumeSource> volumes = {});
+    // A click on the file list's entry `name`, scrolled into view first.
+    void clickFile(const QString &name);
+    // The click that selects `name`, then the double click on it.
+    void doubleClickFile(const QString &name);
+    // The options window while one is shown.
+    QWidget *optionsWindow() const;
+    // Opens the options window from the main window if it is not shown, enters the quota and
+    // presses Check.
+    void pressOptionsCheck(const QString &quota);
+    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<FakeVolumes> m_volumes;
+    std::unique_ptr<Form1> m_form;
+    QList<RecordedMessage> m_messages;
+    RecordingOpener m_opener;
 };
 
 } // namespace vornel::test

@@ -1,5 +1,5 @@
 #include "main_window/form1.h"
-#include "shared/program_icon.h"
+#include "shared/ui/program_icon.h"
 
 #include <QApplication>
 #include <QDir>

@@ -4,47 +4,46 @@
 #include "main_window/file_actions.h"
 #include "main_window/photo_fit.h"
 #include "options/options_window.h"
-#include "shared/accessibility.h"
 #include "shared/app_info.h"
-#include "shared/drive_list.h"
-#include "shared/file_list.h"
-#include "shared/folder_list.h"
 #include "shared/folder_listing.h"
-#include "shared/image_box.h"
 #include "shared/picture_loading.h"
 #include "shared/platform_error.h"
-#include "shared/program_icon.h"
-#include "shared/shell_open.h"
 #include "shared/subfolders.h"
-#include "shared/toolkit.h"
+#include "shared/ui/accessibility.h"
+#include "shared/ui/clickable_label.h"
+#include "shared/ui/drive_list.h"
+#include "shared/ui/file_list.h"
+#include "shared/ui/folder_list.h"
+#include "shared/ui/image_box.h"
+#include "shared/ui/program_icon.h"
+#include "shared/ui/shell_open.h"
+#include "shared/ui/toolkit.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include <QScopedValueRollback>
 
-#include <exception>
-#include <type_traits>
+#include <utility>
+
+using namespace Qt::StringLiterals;
 
 namespace vornel {
 
 namespace {
 
-const QString JpegPattern = u"*.jpg;*.jpe"_qs;
-const QString HtmlPattern = u"*.htm"_qs;
-const QString FileNotFoundNotice = u"File Not Find"_qs;
-const QString NotAPictureMessage = u"画像ファイルでは、ありません。"_qs;
+const QString JpegPattern = u"*.jpg;*.jpe"_s;
+const QString HtmlPattern = u"*.htm"_s;
+const QString FileNotFoundNotice = u"File Not Find"_s;
+const QString NotAPictureMessage = u"画像ファイルでは、ありません。"_s;
 const QString DriveNotReadyMessage =
-    u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_qs;
-const QString ApplicationErrorMessage = u"ｱﾌﾟﾘｹｰｼｮﾝ ｴﾗｰです。"_qs;
+    u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_s;
 
 QString Native(const QString &path)
 {
@@ -55,11 +54,11 @@ QString Native(const QString &path)
 QString RightsNotice()
 {
     QString holder = AppInfo::RightsLine();
-    for (const QString &lead : {u"Copyright "_qs, u"(C) "_qs, u"©"_qs}) {
+    for (const QString &lead : {u"Copyright "_s, u"(C) "_s, u"©"_s}) {
         if (holder.startsWith(lead, Qt::CaseInsensitive))
             holder = holder.mid(lead.size()).trimmed();
     }
-    return u"(C) "_qs + holder;
+    return u"(C) "_s + holder;
 }
 
 QPushButton *MakeButton(QWidget *parent, const QString &caption, QRect geometry,
@@ -75,26 +74,12 @@ QLineEdit *MakeHiddenText(QWidget *parent, const QString &text, QRect geometry)
 {
     auto *edit = new QLineEdit(text, parent);
     edit->setGeometry(geometry);
-    edit->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_qs, 9));
+    edit->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 9));
     edit->hide();
     return edit;
 }
 
 } // namespace
-
-template <typename Handler> void Form1::Run(Handler handler)
-{
-    try {
-        if constexpr (std::is_member_function_pointer_v<Handler>)
-            (this->*handler)();
-        else
-            handler();
-    } catch (const PlatformError &error) {
-        ShowMessage(this, error.reason(), MessageStyle::Exclamation);
-    } catch (const std::exception &) {
-        ShowMessage(this, ApplicationErrorMessage, MessageStyle::Exclamation);
-    }
-}
 
 Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -102,9 +87,9 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
                           Qt::WindowCloseButtonHint),
       m_startFolder(startFolder)
 {
-    setWindowTitle(u"ImageViewer Vornel"_qs);
+    setWindowTitle(u"ImageViewer Vornel"_s);
     setWindowIcon(ProgramIcon());
-    setFont(ToolkitFont(u"ＭＳ ゴシック"_qs, 10.5));
+    setFont(ToolkitFont(u"ＭＳ ゴシック"_s, 10.5));
     // The layout is a fixed table of positions; the window's inside takes the stated size.
     const QRect frame = TwipsRect(7560, 3315, 3750, 4020);
     setFixedSize(frame.size());
@@ -113,65 +98,82 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     Drive1 = new DriveList(volumes, this);
     Dir1 = new FolderList(volumes, this);
     createControls();
+    // Each control is known by its handlers' name, which is how tests find it.
+    const std::pair<QWidget *, QString> names[] = {
+        {lbl_タイトル, u"lbl_タイトル"_s},
+        {Drive1, u"Drive1"_s},
+        {Dir1, u"Dir1"_s},
+        {File1, u"File1"_s},
+        {Image1, u"Image1"_s},
+        {Command1, u"Command1"_s},
+        {Image2, u"Image2"_s},
+        {Text4, u"Text4"_s},
+        {Text3, u"Text3"_s},
+        {Command7, u"Command7"_s},
+        {Command2, u"Command2"_s},
+        {cmd_quit, u"cmd_quit"_s},
+        {Check3, u"Check3"_s},
+        {Label2, u"Label2"_s},
+    };
+    for (const auto &[control, name] : names)
+        control->setObjectName(name);
     connectHandlers();
     OrderTabsByLayout(this);
-    Run(&Form1::Form_Load);
+    Run(this, &Form1::Form_Load);
 }
 
 void Form1::createControls()
 {
-    lbl_タイトル = new QLabel(AppInfo::Title(), this);
+    lbl_タイトル = new ClickableLabel(AppInfo::Title(), this);
     lbl_タイトル->setGeometry(TwipsRect(0, 120, 2652, 372));
     lbl_タイトル->setAlignment(Qt::AlignCenter);
-    lbl_タイトル->setFont(ToolkitFont(u"ＭＳ ゴシック"_qs, 15.75, true));
+    lbl_タイトル->setFont(ToolkitFont(u"ＭＳ ゴシック"_s, 15.75, true));
     SetForeground(lbl_タイトル, u"&H00FF0000&");
-    lbl_タイトル->installEventFilter(this);
-    MakeLabelPressable(lbl_タイトル);
 
     Drive1->setGeometry(TwipsRect(0, 480, 1812, 312));
-    SetComboBoxName(Drive1, u"ドライブ"_qs);
+    SetComboBoxName(Drive1, u"ドライブ"_s);
     Dir1->setGeometry(TwipsRect(0, 840, 1812, 1272));
-    Dir1->setAccessibleName(u"フォルダー"_qs);
+    Dir1->setAccessibleName(u"フォルダー"_s);
 
     File1 = new FileList(this);
     File1->setGeometry(TwipsRect(0, 2160, 1812, 1770));
-    File1->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_qs, 10.5));
+    File1->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 10.5));
     File1->setPattern(JpegPattern);
-    File1->setAccessibleName(u"ファイル"_qs);
+    File1->setAccessibleName(u"ファイル"_s);
     File1->view()->setAccessibleName(File1->accessibleName());
 
     Image1 = new ImageBox(this);
     Image1->setGeometry(TwipsRect(1920, 480, 1812, 1572));
-    Image1->setAccessibleName(u"プレビュー"_qs);
+    Image1->setAccessibleName(u"プレビュー"_s);
 
-    Command1 = MakeButton(this, u"Album"_qs, TwipsRect(1920, 2208, 1812, 372),
-                          u"JPG画像を編集してサムネイル形式のＨＴＭＬファイルを作成します。"_qs);
+    Command1 = MakeButton(this, u"Album"_s, TwipsRect(1920, 2208, 1812, 372),
+                          u"JPG画像を編集してサムネイル形式のＨＴＭＬファイルを作成します。"_s);
 
     Image2 = new ImageBox(this);
     Image2->setGeometry(TwipsRect(1920, 2280, 252, 252));
     Image2->hide();
 
-    Text4 = MakeHiddenText(this, u"*.jpg;"_qs, TwipsRect(2160, 2280, 372, 264));
+    Text4 = MakeHiddenText(this, u"*.jpg;"_s, TwipsRect(2160, 2280, 372, 264));
     Text3 = MakeHiddenText(this, QString(), TwipsRect(2520, 2280, 372, 264));
 
-    Command7 = MakeButton(this, u"JpgDel"_qs, TwipsRect(1920, 2640, 852, 372),
-                          u"選択されたJPG形式のファイルを削除します。"_qs);
+    Command7 = MakeButton(this, u"JpgDel"_s, TwipsRect(1920, 2640, 852, 372),
+                          u"選択されたJPG形式のファイルを削除します。"_s);
     Command2 = MakeButton(
-        this, u"Options"_qs, TwipsRect(2880, 2640, 852, 372),
-        u"オマケのボタンです。指定フォルダ内のファイルサイズを集計する画面に飛びます。"_qs);
-    Command2->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_qs, 10.5));
-    cmd_quit = MakeButton(this, u"Exit"_qs, TwipsRect(1920, 3120, 1812, 372),
-                          u"プログラムを閉じます。"_qs);
+        this, u"Options"_s, TwipsRect(2880, 2640, 852, 372),
+        u"オマケのボタンです。指定フォルダ内のファイルサイズを集計する画面に飛びます。"_s);
+    Command2->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 10.5));
+    cmd_quit =
+        MakeButton(this, u"Exit"_s, TwipsRect(1920, 3120, 1812, 372), u"プログラムを閉じます。"_s);
 
-    Check3 = new QCheckBox(u"HTML"_qs, this);
+    Check3 = new QCheckBox(u"HTML"_s, this);
     Check3->setGeometry(TwipsRect(1920, 3600, 852, 180));
-    Check3->setFont(ToolkitFont(u"Small Fonts"_qs, 7.5));
-    Check3->setToolTip(u"ＨＴＭＬ形式のファイルをリストに追加します。"_qs);
+    Check3->setFont(ToolkitFont(u"Small Fonts"_s, 7.5));
+    Check3->setToolTip(u"ＨＴＭＬ形式のファイルをリストに追加します。"_s);
 
     Label2 = new QLabel(RightsNotice(), this);
     Label2->setGeometry(TwipsRect(1920, 3840, 1932, 252));
     Label2->setAlignment(Qt::AlignCenter);
-    Label2->setFont(ToolkitFont(u"Comic Sans MS"_qs, 6));
+    Label2->setFont(ToolkitFont(u"Comic Sans MS"_s, 6));
     SetForeground(Label2, u"&H00C00000&");
     Label2->setToolTip(QStringLiteral("%1 Version %2.%3\n%4")
                            .arg(AppInfo::Title())
@@ -182,36 +184,23 @@ void Form1::createControls()
 
 void Form1::connectHandlers()
 {
-    connect(Drive1, &DriveList::changed, this, [this] { Run(&Form1::Drive1_Change); });
-    connect(Dir1, &FolderList::changed, this, [this] { Run(&Form1::Dir1_Change); });
+    connect(Drive1, &DriveList::changed, this, [this] { Run(this, &Form1::Drive1_Change); });
+    connect(Dir1, &FolderList::changed, this, [this] { Run(this, &Form1::Dir1_Change); });
     connect(Dir1, &FolderList::failed, this, [this](int number, const QString &reason) {
-        Run([this, number, reason] {
+        Run(this, [this, number, reason] {
             FolderUnreadable(PlatformError(number, reason), Dir1->path());
         });
     });
-    connect(File1, &FileList::clicked, this, [this] { Run(&Form1::File1_Click); });
-    connect(File1, &FileList::doubleClicked, this, [this] { Run(&Form1::File1_DblClick); });
-    connect(File1, &FileList::lostFocus, this, [this] { Run(&Form1::File1_LostFocus); });
-    connect(Check3, &QCheckBox::toggled, this, [this] { Run(&Form1::Check3_Click); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Run(&Form1::Command1_Click); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Run(&Form1::Command2_Click); });
-    connect(Command7, &QPushButton::clicked, this, [this] { Run(&Form1::Command7_Click); });
-    connect(cmd_quit, &QPushButton::clicked, this, [this] { Run(&Form1::cmd_quit_Click); });
-}
-
-bool Form1::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lbl_タイトル && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            lbl_タイトル->rect().contains(mouse->position().toPoint()))
-            Run(&Form1::lbl_タイトル_Click);
-    }
-    if (watched == lbl_タイトル && IsPressKey(event)) {
-        Run(&Form1::lbl_タイトル_Click);
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+    connect(File1, &FileList::clicked, this, [this] { Run(this, &Form1::File1_Click); });
+    connect(File1, &FileList::doubleClicked, this, [this] { Run(this, &Form1::File1_DblClick); });
+    connect(File1, &FileList::lostFocus, this, [this] { Run(this, &Form1::File1_LostFocus); });
+    connect(Check3, &QCheckBox::toggled, this, [this] { Run(this, &Form1::Check3_Click); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Run(this, &Form1::Command1_Click); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Run(this, &Form1::Command2_Click); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Run(this, &Form1::Command7_Click); });
+    connect(cmd_quit, &QPushButton::clicked, this, [this] { Run(this, &Form1::cmd_quit_Click); });
+    connect(lbl_タイトル, &ClickableLabel::clicked, this,
+            [this] { Run(this, &Form1::lbl_タイトル_Click); });
 }
 
 void Form1::Form_Load()
@@ -232,7 +221,7 @@ void Form1::Drive1_Change()
             ShowMessage(this, DriveNotReadyMessage, MessageStyle::Exclamation);
             Drive1->setDrive(Dir1->path());
         } else {
-            ShowMessage(this, ApplicationErrorMessage, MessageStyle::Exclamation);
+            ShowMessage(this, ApplicationErrorMessage(), MessageStyle::Exclamation);
         }
     }
 }
@@ -288,7 +277,7 @@ void Form1::Command1_Click()
 
 void Form1::Command2_Click()
 {
-    ShowOptionsWindow(this, [this] { return File1->path(); });
+    ShowOptionsWindow(m_options, this, [this] { return File1->path(); });
 }
 
 void Form1::cmd_quit_Click()
@@ -314,18 +303,11 @@ void Form1::File1_Click()
         Image1->clearPicture();
         if (temp == u"JPG" || temp == u"PEG") {
             jpg_imageset();
-            // Decoded only as large as it is shown, in device pixels so that it stays sharp on a
-            // scaled screen; a picture with fewer pixels than that is decoded whole.
             const qreal ratio = Image1->devicePixelRatioF();
-            QSize shown;
-            if (Image1->stretch()) {
-                shown = Image1->size() * ratio;
-                if (shown.width() > header.naturalSize.width() ||
-                    shown.height() > header.naturalSize.height())
-                    shown = QSize();
-            }
-            QImage pixels = LoadPicture(SelectedFiles, shown);
-            if (!shown.isEmpty())
+            const QSize decoded = PreviewDecodeSize(Image1->stretch() ? Image1->size() : QSize(),
+                                                    ratio, header.naturalSize);
+            QImage pixels = LoadPicture(SelectedFiles, decoded);
+            if (!decoded.isEmpty())
                 pixels.setDevicePixelRatio(ratio);
             Image1->setPicture(pixels, header.naturalSize);
         }

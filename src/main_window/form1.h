@@ -2,6 +2,7 @@
 
 #include "shared/volumes.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -17,11 +18,13 @@ QT_END_NAMESPACE
 
 namespace vornel {
 
+class ClickableLabel;
 class DriveList;
 class FileList;
 class FolderList;
 class ImageBox;
 class PlatformError;
+class frmOptions;
 
 // The main window: drive, folder and file lists that follow one another, the preview of the
 // selected picture, and the commands that work on the folder the file list shows.
@@ -33,24 +36,6 @@ public:
     explicit Form1(const QString &startFolder,
                    std::shared_ptr<VolumeSource> volumes = SystemVolumes(),
                    QWidget *parent = nullptr);
-
-    QLabel *lbl_タイトル = nullptr;
-    DriveList *Drive1 = nullptr;
-    FolderList *Dir1 = nullptr;
-    FileList *File1 = nullptr;
-    ImageBox *Image1 = nullptr;
-    QPushButton *Command1 = nullptr;
-    ImageBox *Image2 = nullptr;
-    QLineEdit *Text4 = nullptr;
-    QLineEdit *Text3 = nullptr;
-    QPushButton *Command7 = nullptr;
-    QPushButton *Command2 = nullptr;
-    QPushButton *cmd_quit = nullptr;
-    QCheckBox *Check3 = nullptr;
-    QLabel *Label2 = nullptr;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void createControls();
@@ -74,16 +59,32 @@ private:
     void jpg_imageset();
     void PhotoScale();
 
-    // Runs a handler so that nothing it throws reaches the event loop.
-    template <typename Handler> void Run(Handler handler);
     // The file list's folder can no longer be read: say so and show the nearest folder that
     // can.
     void FolderUnreadable(const PlatformError &error, const QString &folder);
     void MoveListsTo(const QString &folder);
     void RefreshFileList();
 
+    // Each control has its name as object name too; tests find it by that name.
+    ClickableLabel *lbl_タイトル = nullptr;
+    DriveList *Drive1 = nullptr;
+    FolderList *Dir1 = nullptr;
+    FileList *File1 = nullptr;
+    ImageBox *Image1 = nullptr;
+    QPushButton *Command1 = nullptr;
+    ImageBox *Image2 = nullptr;
+    QLineEdit *Text4 = nullptr;
+    QLineEdit *Text3 = nullptr;
+    QPushButton *Command7 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *cmd_quit = nullptr;
+    QCheckBox *Check3 = nullptr;
+    QLabel *Label2 = nullptr;
+
     QString m_startFolder;
     bool m_recovering = false;
+    // The options window while it is open; cleared by Qt when it closes.
+    QPointer<frmOptions> m_options;
 
     QString SelectedFiles;
     QString temp;

@@ -43,6 +43,16 @@ int TwipsToPixels(float twips)
     return std::max(1, static_cast<int>(std::lround(twips / 15.0f)));
 }
 
+QSize PreviewDecodeSize(QSize shown, qreal devicePixelRatio, QSize naturalSize)
+{
+    if (shown.isEmpty())
+        return {};
+    const QSize device = shown * devicePixelRatio;
+    if (device.width() > naturalSize.width() || device.height() > naturalSize.height())
+        return {};
+    return device;
+}
+
 QSize PhotoFit::pixelSize() const
 {
     return {TwipsToPixels(width), TwipsToPixels(height)};

@@ -33,4 +33,12 @@ PhotoFit FitPhoto(std::int32_t x1, std::int32_t y1, std::int32_t xmax, std::int3
 
 int TwipsToPixels(float twips);
 
+// The size to decode a picture at for the preview, upright: as large as it is shown (`shown`,
+// in logical pixels; empty when the picture is shown at its natural size) times the screen's
+// device pixel ratio, so it stays sharp on a scaled screen. Empty, meaning decode it whole,
+// when nothing is scaled or the picture has fewer pixels than that either way. `naturalSize`
+// is the upright size, so a photo the file records as turned is compared the way it is shown
+// (LoadPicture turns the size back for the decoder).
+QSize PreviewDecodeSize(QSize shown, qreal devicePixelRatio, QSize naturalSize);
+
 } // namespace vornel

@@ -1,33 +1,27 @@
 #include "options/options_window.h"
 
 #include "options/capacity_tally.h"
-#include "shared/accessibility.h"
 #include "shared/app_info.h"
 #include "shared/platform_error.h"
-#include "shared/program_icon.h"
-#include "shared/shell_open.h"
-#include "shared/toolkit.h"
+#include "shared/ui/accessibility.h"
+#include "shared/ui/clickable_label.h"
+#include "shared/ui/program_icon.h"
+#include "shared/ui/shell_open.h"
+#include "shared/ui/toolkit.h"
 
 #include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QPointer>
 #include <QPushButton>
 
 #include <exception>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 namespace {
-
-// The window that "Options" shows; cleared by Qt when the window is destroyed.
-QPointer<frmOptions> &OpenWindow()
-{
-    static QPointer<frmOptions> window;
-    return window;
-}
 
 QLabel *MakeLabel(QWidget *parent, const QString &name, const QString &text, const QRect &rect)
 {
@@ -77,122 +71,109 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
                               Qt::WindowCloseButtonHint),
       m_folderOfFileList(std::move(folderOfFileList))
 {
-    setObjectName(u"frmOptions"_qs);
+    setObjectName(u"frmOptions"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u"Options"_qs);
+    setWindowTitle(u"Options"_s);
     setWindowIcon(ProgramIcon());
     move(Twips(1590), Twips(3255));
     setFixedSize(Twips(5535), Twips(3585));
-    setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_qs, 9));
+    setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 9));
 
-    const QString gothic = u"ＭＳ ゴシック"_qs;
-    const QString pGothic = u"ＭＳ Ｐゴシック"_qs;
+    const QString gothic = u"ＭＳ ゴシック"_s;
+    const QString pGothic = u"ＭＳ Ｐゴシック"_s;
 
     // A picture box that sizes itself to its picture.
-    picIcon = MakeLabel(this, u"picIcon"_qs, QString(), TwipsRect(120, 0, 540, 540));
+    picIcon = MakeLabel(this, u"picIcon"_s, QString(), TwipsRect(120, 0, 540, 540));
     picIcon->setPixmap(ProgramIcon().pixmap(32, 32));
     picIcon->adjustSize();
     picIcon->setToolTip(AppInfo::Title() + u'\n' + AppInfo::RightsLine());
-    picIcon->setAccessibleName(u"アイコン"_qs);
+    picIcon->setAccessibleName(u"アイコン"_s);
 
-    lblTitle = MakeLabel(this, u"lblTitle"_qs, QString(), TwipsRect(840, 120, 2295, 240));
+    lblTitle = MakeLabel(this, u"lblTitle"_s, QString(), TwipsRect(840, 120, 2295, 240));
     SetForeground(lblTitle, u"&H00000000&");
     lblTitle->setFont(ToolkitFont(gothic, 12, true));
 
-    Label11 = MakeLabel(this, u"Label11"_qs, QString(), TwipsRect(1680, 360, 3855, 255));
+    Label11 = MakeLabel(this, u"Label11"_s, QString(), TwipsRect(1680, 360, 3855, 255));
     SetForeground(Label11, u"&H80000001&");
 
-    Label7 = MakeLabel(this, u"Label7"_qs, QString(), TwipsRect(480, 600, 4932, 228));
+    Label7 = MakeLabel(this, u"Label7"_s, QString(), TwipsRect(480, 600, 4932, 228));
     Label7->setFont(ToolkitFont(gothic, 10.5));
 
-    Label12 = MakeLabel(this, u"Label12"_qs, QString(), TwipsRect(0, 840, 5412, 216));
+    Label12 = new ClickableLabel(QString(), this);
+    Label12->setObjectName(u"Label12"_s);
+    Label12->setGeometry(TwipsRect(0, 840, 5412, 216));
     SetForeground(Label12, u"&H80000001&");
     Label12->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label12->setFont(ToolkitFont(pGothic, 10.5));
     Label12->setCursor(Qt::PointingHandCursor);
-    Label12->installEventFilter(this);
-    MakeLabelPressable(Label12);
 
     lblDisclaimer =
-        MakeLabel(this, u"lblDisclaimer"_qs, QString(), TwipsRect(240, 1080, 5052, 1188));
+        MakeLabel(this, u"lblDisclaimer"_s, QString(), TwipsRect(240, 1080, 5052, 1188));
     SetForeground(lblDisclaimer, u"&H000000FF&");
     lblDisclaimer->setFont(ToolkitFont(pGothic, 10.5));
     lblDisclaimer->setWordWrap(true);
 
-    Line2 = MakeLine(this, u"Line2"_qs, 120, 5400, 2280, 2);
+    Line2 = MakeLine(this, u"Line2"_s, 120, 5400, 2280, 2);
 
-    Label1 = MakeLabel(this, u"Label1"_qs, u"Web Capacity Size Check"_qs,
-                       TwipsRect(120, 2280, 2652, 252));
-    Label1->setToolTip(u"ファイルの容量を集計するオプションです。"_qs);
+    Label1 =
+        MakeLabel(this, u"Label1"_s, u"Web Capacity Size Check"_s, TwipsRect(120, 2280, 2652, 252));
+    Label1->setToolTip(u"ファイルの容量を集計するオプションです。"_s);
 
     const auto sumLabel = [this](const QString &name, const QString &text, int top) {
         QLabel *label = MakeLabel(this, name, text, TwipsRect(120, top, 1812, 252));
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
         return label;
     };
-    Label2 = sumLabel(u"Label2"_qs, u"TXT data file size"_qs, 2520);
-    Label3 = sumLabel(u"Label3"_qs, u"JPG data file size"_qs, 2760);
-    Label4 = sumLabel(u"Label4"_qs, u"GIF data file size"_qs, 3000);
-    Label5 = sumLabel(u"Label5"_qs, u"ETC data file size"_qs, 3240);
+    Label2 = sumLabel(u"Label2"_s, u"TXT data file size"_s, 2520);
+    Label3 = sumLabel(u"Label3"_s, u"JPG data file size"_s, 2760);
+    Label4 = sumLabel(u"Label4"_s, u"GIF data file size"_s, 3000);
+    Label5 = sumLabel(u"Label5"_s, u"ETC data file size"_s, 3240);
 
     // The quota, the total below it and the remainder under the rule read as a subtraction.
-    Text7 = MakeTextBox(this, u"Text7"_qs, u"5000000"_qs, TwipsRect(3000, 2640, 972, 264));
+    Text7 = MakeTextBox(this, u"Text7"_s, u"5000000"_s, TwipsRect(3000, 2640, 972, 264));
     SetBackground(Text7, u"&H80000004&");
-    Text7->setToolTip(u"お使いのホームページの容量を入れると残り容量の計算できます。"_qs);
-    Text7->setAccessibleName(u"ホームページの容量"_qs);
+    Text7->setToolTip(u"お使いのホームページの容量を入れると残り容量の計算できます。"_s);
+    Text7->setAccessibleName(u"ホームページの容量"_s);
 
-    Command1 = MakeButton(this, u"Command1"_qs, u"Check"_qs, TwipsRect(4440, 2640, 1092, 372));
-    Command1->setToolTip(u"指定フォルダー内のファイルサイズを集計します。"_qs);
+    Command1 = MakeButton(this, u"Command1"_s, u"Check"_s, TwipsRect(4440, 2640, 1092, 372));
+    Command1->setToolTip(u"指定フォルダー内のファイルサイズを集計します。"_s);
 
-    Label10 = MakeLabel(this, u"Label10"_qs, u"－)"_qs, TwipsRect(2160, 2880, 372, 252));
+    Label10 = MakeLabel(this, u"Label10"_s, u"－)"_s, TwipsRect(2160, 2880, 372, 252));
     Label10->setFont(ToolkitFont(gothic, 9));
 
     Label6 =
-        MakeLabel(this, u"Label6"_qs, u"Total data file size"_qs, TwipsRect(2640, 2880, 1692, 252));
+        MakeLabel(this, u"Label6"_s, u"Total data file size"_s, TwipsRect(2640, 2880, 1692, 252));
     SetForeground(Label6, u"&H00FF0000&");
     Label6->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label6->setToolTip(
-        u"ファイルサイズの集計結果です。子フォルダにあるファイルは、含んでいません。"_qs);
+        u"ファイルサイズの集計結果です。子フォルダにあるファイルは、含んでいません。"_s);
 
-    Line4 = MakeLine(this, u"Line4"_qs, 2160, 4200, 3120, 1);
+    Line4 = MakeLine(this, u"Line4"_s, 2160, 4200, 3120, 1);
 
-    Command2 = MakeButton(this, u"Command2"_qs, u"OK"_qs, TwipsRect(4440, 3120, 1092, 372));
+    Command2 = MakeButton(this, u"Command2"_s, u"OK"_s, TwipsRect(4440, 3120, 1092, 372));
 
-    Text6 = MakeTextBox(this, u"Text6"_qs, QString(), TwipsRect(2880, 3240, 1452, 264));
+    Text6 = MakeTextBox(this, u"Text6"_s, QString(), TwipsRect(2880, 3240, 1452, 264));
     SetBackground(Text6, u"&H8000000A&");
     SetForeground(Text6, u"&H000000FF&");
-    Text6->setToolTip(u"残りのファイルサイズです。"_qs);
-    Text6->setAccessibleName(u"残り容量"_qs);
+    Text6->setToolTip(u"残りのファイルサイズです。"_s);
+    Text6->setAccessibleName(u"残り容量"_s);
 
-    connect(Command1, &QPushButton::clicked, this, &frmOptions::Command1_Click);
-    connect(Command2, &QPushButton::clicked, this, &frmOptions::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this,
+            [this] { Run(this, &frmOptions::Command1_Click); });
+    connect(Command2, &QPushButton::clicked, this,
+            [this] { Run(this, &frmOptions::Command2_Click); });
+    connect(Label12, &ClickableLabel::clicked, this,
+            [this] { Run(this, &frmOptions::Label12_Click); });
     // The program may end with this window open; it goes with the rest.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
 
     OrderTabsByLayout(this);
-    Form_Load();
+    Run(this, &frmOptions::Form_Load);
 }
 
 void frmOptions::setFolderSource(std::function<QString()> folderOfFileList)
 {
     m_folderOfFileList = std::move(folderOfFileList);
-}
-
-bool frmOptions::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Label12 && event->type() == QEvent::MouseButtonRelease) {
-        const auto *mouse = static_cast<QMouseEvent *>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            Label12->rect().contains(mouse->position().toPoint())) {
-            Label12_Click();
-            return true;
-        }
-    }
-    if (watched == Label12 && IsPressKey(event)) {
-        Label12_Click();
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void frmOptions::Form_Load()
@@ -216,14 +197,14 @@ void frmOptions::Command1_Click()
         Label6->setText(result.total);
         Text6->setText(result.remaining);
         if (!result.quotaIsNumber)
-            ShowMessage(this, u"ホームページの容量は数値で入力してください。"_qs,
+            ShowMessage(this, u"ホームページの容量は数値で入力してください。"_s,
                         MessageStyle::Exclamation);
     } catch (const PlatformError &error) {
-        ShowMessage(this, u"ファイルサイズを集計できませんでした。\n"_qs + error.reason(),
+        ShowMessage(this, u"ファイルサイズを集計できませんでした。\n"_s + error.reason(),
                     MessageStyle::Exclamation);
     } catch (const std::exception &error) {
         ShowMessage(this,
-                    u"ファイルサイズを集計できませんでした。\n"_qs +
+                    u"ファイルサイズを集計できませんでした。\n"_s +
                         QString::fromLocal8Bit(error.what()),
                     MessageStyle::Exclamation);
     }
@@ -239,9 +220,9 @@ void frmOptions::Label12_Click()
     ShellOpen(this, AppInfo::ContactMailTarget());
 }
 
-void ShowOptionsWindow(QWidget *mainWindow, std::function<QString()> folderOfFileList)
+void ShowOptionsWindow(QPointer<frmOptions> &window, QWidget *mainWindow,
+                       std::function<QString()> folderOfFileList)
 {
-    QPointer<frmOptions> &window = OpenWindow();
     if (window) {
         window->setFolderSource(std::move(folderOfFileList));
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -14,6 +15,8 @@ QT_END_NAMESPACE
 
 namespace vornel {
 
+class ClickableLabel;
+
 // The second window: an about panel filled from the application metadata and a check of how
 // much of the user's web space the main window's current folder would take.
 class frmOptions : public QWidget
@@ -25,9 +28,6 @@ public:
     frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFileList);
 
     void setFolderSource(std::function<QString()> folderOfFileList);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Form_Load();
@@ -41,7 +41,7 @@ private:
     QLabel *lblTitle = nullptr;
     QLabel *Label11 = nullptr;
     QLabel *Label7 = nullptr;
-    QLabel *Label12 = nullptr;
+    ClickableLabel *Label12 = nullptr;
     QLabel *lblDisclaimer = nullptr;
     QFrame *Line2 = nullptr;
     QLabel *Label1 = nullptr;
@@ -58,8 +58,10 @@ private:
     QLineEdit *Text6 = nullptr;
 };
 
-// Creates and loads the options window on first use (and again after it was closed), shows it
-// without blocking the main window, and brings it forward when it is already shown.
-void ShowOptionsWindow(QWidget *mainWindow, std::function<QString()> folderOfFileList);
+// Creates and loads the options window into `window` on first use (and again after it was
+// closed), shows it without blocking the main window, and brings it forward when it is
+// already shown. The main window holds `window`.
+void ShowOptionsWindow(QPointer<frmOptions> &window, QWidget *mainWindow,
+                       std::function<QString()> folderOfFileList);
 
 } // namespace vornel

@@ -1,4 +1,4 @@
-#include "shared/accessibility.h"
+#include "shared/ui/accessibility.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

@@ -1,10 +1,15 @@
-#include "shared/toolkit.h"
+#include "shared/ui/toolkit.h"
 
 #include "shared/app_info.h"
+#include "shared/platform_error.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QWidget>
+
+#include <exception>
+
+using namespace Qt::StringLiterals;
 
 namespace vornel {
 
@@ -107,15 +112,15 @@ void SetBackground(QWidget *widget, QStringView code)
 
 void InstallFontSubstitutions()
 {
-    const QStringList gothic{u"IPAGothic"_qs, u"IPAゴシック"_qs, u"Noto Sans Mono CJK JP"_qs,
-                             u"VL Gothic"_qs, u"Noto Sans CJK JP"_qs};
-    const QStringList proportional{u"IPAPGothic"_qs, u"IPA Pゴシック"_qs, u"Noto Sans CJK JP"_qs,
-                                   u"VL PGothic"_qs, u"IPAGothic"_qs};
-    QFont::insertSubstitutions(u"ＭＳ ゴシック"_qs, gothic);
-    QFont::insertSubstitutions(u"ＭＳ Ｐゴシック"_qs, proportional);
-    QFont::insertSubstitutions(u"Small Fonts"_qs, QStringList{u"DejaVu Sans"_qs} + proportional);
-    QFont::insertSubstitutions(u"Comic Sans MS"_qs,
-                               QStringList{u"Comic Neue"_qs, u"DejaVu Sans"_qs} + proportional);
+    const QStringList gothic{u"IPAGothic"_s, u"IPAゴシック"_s, u"Noto Sans Mono CJK JP"_s,
+                             u"VL Gothic"_s, u"Noto Sans CJK JP"_s};
+    const QStringList proportional{u"IPAPGothic"_s, u"IPA Pゴシック"_s, u"Noto Sans CJK JP"_s,
+                                   u"VL PGothic"_s, u"IPAGothic"_s};
+    QFont::insertSubstitutions(u"ＭＳ ゴシック"_s, gothic);
+    QFont::insertSubstitutions(u"ＭＳ Ｐゴシック"_s, proportional);
+    QFont::insertSubstitutions(u"Small Fonts"_s, QStringList{u"DejaVu Sans"_s} + proportional);
+    QFont::insertSubstitutions(u"Comic Sans MS"_s,
+                               QStringList{u"Comic Neue"_s, u"DejaVu Sans"_s} + proportional);
 }
 
 QFont ToolkitFont(const QString &face, qreal points, bool bold)
@@ -141,6 +146,22 @@ void ShowMessage(QWidget *owner, const QString &text, MessageStyle style)
                     AppInfo::Title(), text, QMessageBox::Ok, owner);
     box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
+}
+
+void Run(QWidget *owner, const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const PlatformError &error) {
+        ShowMessage(owner, error.reason(), MessageStyle::Exclamation);
+    } catch (...) {
+        ShowMessage(owner, ApplicationErrorMessage(), MessageStyle::Exclamation);
+    }
+}
+
+QString ApplicationErrorMessage()
+{
+    return u"ｱﾌﾟﾘｹｰｼｮﾝ ｴﾗｰです。"_s;
 }
 
 int ScreenPointer()

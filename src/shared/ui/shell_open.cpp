@@ -1,8 +1,10 @@
-#include "shared/shell_open.h"
+#include "shared/ui/shell_open.h"
 
 #include <QDesktopServices>
 #include <QProcess>
 #include <QUrl>
+
+using namespace Qt::StringLiterals;
 
 namespace vornel {
 
@@ -32,7 +34,7 @@ void ShellOpen(QWidget *owner, const QString &target)
         return;
     // Platforms without desktop services (offscreen, minimal): the same opener, started
     // directly with the URL as its only argument, never through a shell.
-    QProcess::startDetached(u"xdg-open"_qs, {QString::fromLatin1(url.toEncoded())});
+    QProcess::startDetached(u"xdg-open"_s, {QString::fromLatin1(url.toEncoded())});
 }
 
 } // namespace vornel

@@ -1,4 +1,4 @@
-#include "shared/image_box.h"
+#include "shared/ui/image_box.h"
 
 #include <QPainter>
 

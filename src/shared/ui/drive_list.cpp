@@ -1,6 +1,8 @@
-#include "shared/drive_list.h"
+#include "shared/ui/drive_list.h"
 
 #include <QDir>
+
+using namespace Qt::StringLiterals;
 
 namespace vornel {
 
@@ -11,13 +13,13 @@ QString ItemText(const Volume &volume)
     const QString root = QDir::toNativeSeparators(volume.rootPath);
     if (volume.label.isEmpty())
         return root;
-    return root + u" ["_qs + volume.label + u']';
+    return root + u" ["_s + volume.label + u']';
 }
 
 } // namespace
 
 DriveList::DriveList(std::shared_ptr<VolumeSource> volumes, QWidget *parent)
-    : QComboBox(parent), m_volumes(std::move(volumes)), m_drive(u"/"_qs)
+    : QComboBox(parent), m_volumes(std::move(volumes)), m_drive(u"/"_s)
 {
     setEditable(false);
     connect(this, &QComboBox::activated, this, &DriveList::choose);

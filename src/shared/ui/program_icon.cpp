@@ -1,6 +1,6 @@
-#include "shared/program_icon.h"
+#include "shared/ui/program_icon.h"
 
-#include "shared/toolkit.h"
+#include "shared/ui/toolkit.h"
 
 #include <QApplication>
 
@@ -9,6 +9,8 @@ static void InitIconResource()
 {
     Q_INIT_RESOURCE(icons);
 }
+
+using namespace Qt::StringLiterals;
 
 namespace vornel {
 
@@ -29,7 +31,7 @@ QIcon ProgramIcon()
 
 void SetUpProgram()
 {
-    QApplication::setApplicationName(u"vornel"_qs);
+    QApplication::setApplicationName(u"vornel"_s);
     QApplication::setWindowIcon(ProgramIcon());
     InstallFontSubstitutions();
 }

@@ -1,4 +1,4 @@
-#include "shared/folder_list.h"
+#include "shared/ui/folder_list.h"
 
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"

@@ -2,34 +2,16 @@
 
 #include "shared/wildcard.h"
 
-#include <QAbstractListModel>
 #include <QSet>
 #include <QStringList>
 #include <QWidget>
 
 QT_BEGIN_NAMESPACE
 class QListView;
+class QStringListModel;
 QT_END_NAMESPACE
 
 namespace vornel {
-
-// The names a file list shows, in the order it shows them.
-class FileNamesModel : public QAbstractListModel
-{
-    Q_OBJECT
-
-public:
-    using QAbstractListModel::QAbstractListModel;
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-
-    const QStringList &names() const { return m_names; }
-    void setNames(QStringList names);
-
-private:
-    QStringList m_names;
-};
 
 // The file list: the ordinary files of one folder whose names match a pattern, sorted by name
 // with letter case ignored. A model and a view, so folders of many thousand files list at once.
@@ -80,7 +62,7 @@ private:
     int selectedRow() const;
 
     QListView *m_view;
-    FileNamesModel *m_model;
+    QStringListModel *m_model; // read-only: the view has no edit triggers
     QSet<QString> m_inexactNames;
     QString m_path;
     QString m_patternText;

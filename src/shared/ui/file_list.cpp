@@ -1,4 +1,4 @@
-#include "shared/file_list.h"
+#include "shared/ui/file_list.h"
 
 #include "shared/folder_listing.h"
 #include "shared/subfolders.h"
@@ -8,6 +8,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QListView>
+#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace vornel {
@@ -25,27 +26,8 @@ bool IsAscii(const QByteArray &bytes)
 
 } // namespace
 
-int FileNamesModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_names.size());
-}
-
-QVariant FileNamesModel::data(const QModelIndex &index, int role) const
-{
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_names.size())
-        return {};
-    return m_names.at(index.row());
-}
-
-void FileNamesModel::setNames(QStringList names)
-{
-    beginResetModel();
-    m_names = std::move(names);
-    endResetModel();
-}
-
 FileList::FileList(QWidget *parent)
-    : QWidget(parent), m_view(new QListView(this)), m_model(new FileNamesModel(this))
+    : QWidget(parent), m_view(new QListView(this)), m_model(new QStringListModel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -87,7 +69,7 @@ void FileList::relist(const QString &folder, const QString &patternText)
     SortNamesCaseless(names);
 
     m_updating = true;
-    m_model->setNames(std::move(names));
+    m_model->setStringList(names);
     m_view->selectionModel()->clear();
     m_updating = false;
     m_inexactNames = std::move(inexact);
@@ -147,7 +129,7 @@ bool FileList::isSelected(int index) const
 QString FileList::fileName() const
 {
     const int index = selectedRow();
-    return index >= 0 ? m_model->names().at(index) : QString();
+    return index >= 0 ? m_model->stringList().at(index) : QString();
 }
 
 bool FileList::fileNameIsExact() const
@@ -157,12 +139,12 @@ bool FileList::fileNameIsExact() const
 
 int FileList::listCount() const
 {
-    return int(m_model->names().size());
+    return int(m_model->stringList().size());
 }
 
 QString FileList::list(int index) const
 {
-    return index >= 0 && index < listCount() ? m_model->names().at(index) : QString();
+    return index >= 0 && index < listCount() ? m_model->stringList().at(index) : QString();
 }
 
 bool FileList::eventFilter(QObject *watched, QEvent *event)

@@ -53,6 +53,17 @@ void ShowMessage(QWidget *owner, const QString &text, MessageStyle style = Messa
 using MessageHook = std::function<void(QWidget *owner, const QString &text, MessageStyle style)>;
 void SetMessageHook(MessageHook hook);
 
+// Runs an event handler so that nothing it throws reaches the event loop, which allows no
+// exception through: a PlatformError shows its reason, anything else a general application
+// error, each in a box owned by `owner`.
+void Run(QWidget *owner, const std::function<void()> &handler);
+QString ApplicationErrorMessage();
+
+template <typename Window> void Run(Window *window, void (Window::*handler)())
+{
+    Run(window, [window, handler] { (window->*handler)(); });
+}
+
 // The screen pointer: 13 (arrow with hourglass) while a BusyPointer lives, 0 otherwise.
 inline constexpr int PointerDefault = 0;
 inline constexpr int PointerBusy = 13;

@@ -1,0 +1,537 @@
+// The preview of the selected picture: ordinary photos of every shape and orientation beside
+// pictures that are damaged, lie about their size or are something else, entries that are not
+// files, and files replaced or unreadable after listing.
+
+#include "hostile_support.h"
+#include "main_window/form1.h"
+#include "picture_fixtures.h"
+#include "shared/app_info.h"
+#include "shared/ui/toolkit.h"
+#include "test_support.h"
+#include "window_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <cstdio>
+#include <jpeglib.h>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vornel;
+using namespace vornel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Quarters of red, blue (top) and green, yellow (bottom), so every turn and mirror shows.
+QImage QuartersPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
+    painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::blue);
+    painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::green);
+    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
+    return image;
+}
+
+QByteArray EncodedAs(const QImage &image, const char *format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// A JPEG stored as CMYK, the inverted way Adobe's programs write it, which is what such files
+// from the wild hold.
+QByteArray CmykJpeg(const QImage &image)
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char *buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(image.width());
+    info.image_height = JDIMENSION(image.height());
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, JCS_CMYK);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    QByteArray row(image.width() * 4, '\0');
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            row[x * 4] = char(qRed(pixel)); // inverted cyan: 255 - (255 - red)
+            row[x * 4 + 1] = char(qGreen(pixel));
+            row[x * 4 + 2] = char(qBlue(pixel));
+            row[x * 4 + 3] = char(255); // inverted black: no black
+        }
+        JSAMPROW rows[1] = {reinterpret_cast<JSAMPLE *>(row.data())};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
+    free(buffer);
+    return bytes;
+}
+
+// A line of /proc/self/status in KiB.
+long StatusKib(const char *field)
+{
+    QFile status(u"/proc/self/status"_s);
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Starts the peak resident size afresh from what is resident now.
+bool ResetPeakResident()
+{
+    QFile clear(u"/proc/self/clear_refs"_s);
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+} // namespace
+
+class TestPreview : public QObject, private MainWindowFixture
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { installOpener(); }
+    void init() { setUpWindowTest(); }
+    void cleanup() { tearDownWindowTest(); }
+
+    void preview_data();
+    void preview();
+    void arrowKeysPreviewInTurn();
+    void clickByKind();
+    void leavingTheListClearsPreview();
+    void fileGoneAfterListing();
+    void notAPicture();
+    void pictures_data();
+    void pictures();
+    void orientation_data();
+    void orientation();
+    void decompressionBomb();
+    void entriesThatAreNotFiles();
+    void entryReplacedAfterListing_data();
+    void entryReplacedAfterListing();
+    void fileWithoutReadPermission();
+};
+
+void TestPreview::preview_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<bool>("stretch");
+    QTest::newRow("smaller than the box") << QSize(50, 40) << 1 << QSize(50, 40) << false;
+    QTest::newRow("just inside the box") << QSize(120, 104) << 1 << QSize(120, 104) << false;
+    QTest::newRow("twice as wide as high") << QSize(400, 200) << 1 << QSize(121, 60) << true;
+    QTest::newRow("tall and narrow") << QSize(60, 210) << 1 << QSize(30, 105) << true;
+    QTest::newRow("6000 x 4000 photo") << QSize(6000, 4000) << 1 << QSize(121, 81) << true;
+    QTest::newRow("photo taken upright") << QSize(600, 400) << 6 << QSize(70, 105) << true;
+}
+
+void TestPreview::preview()
+{
+    QFETCH(QSize, stored);
+    QFETCH(int, orientation);
+    QFETCH(QSize, shown);
+    QFETCH(bool, stretch);
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(WriteFile(folder + u"/p.jpg"_s,
+                      WithExifOrientation(JpegBytes(HalvesPicture(stored.width(), stored.height())),
+                                          quint16(orientation))));
+    Form1 *form = open(folder);
+
+    clickFile(u"p.jpg"_s);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QCOMPARE(Controls(form).Image1->pos(), QPoint(128, 32));
+    QCOMPARE(Controls(form).Image1->size(), shown);
+    QCOMPARE(Controls(form).Image1->stretch(), stretch);
+    // Decoded no larger than it is shown, and upright.
+    const QImage pixels = Controls(form).Image1->pixels();
+    QCOMPARE(pixels.size(), shown * Controls(form).Image1->devicePixelRatioF());
+    QVERIFY(Near(pixels.pixel(1, 1), Qt::red));
+}
+
+void TestPreview::arrowKeysPreviewInTurn()
+{
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(WriteJpeg(folder + u"/a.jpg"_s, 50, 40));
+    QVERIFY(WriteJpeg(folder + u"/b.jpg"_s, 30, 20));
+    QVERIFY(WriteJpeg(folder + u"/c.jpeg"_s, 400, 200));
+    Form1 *form = open(folder);
+
+    clickFile(u"a.jpg"_s);
+    QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
+    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
+    QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
+    QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
+    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
+    QCOMPARE(Controls(form).File1->fileName(), u"c.jpeg"_s);
+    QCOMPARE(Controls(form).Image1->size(), QSize(121, 60));
+    QVERIFY(Controls(form).Image1->stretch());
+    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Up);
+    QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
+    QVERIFY(!Controls(form).Image1->stretch());
+}
+
+void TestPreview::clickByKind()
+{
+    const QString folder = path(u"photos"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"x.jpe"_s, u"index.html"_s}));
+    Form1 *form = open(folder);
+
+    clickFile(u"a.jpg"_s);
+    QVERIFY(Controls(form).Image1->hasPicture());
+    // A picture with a name the preview does not show empties the box.
+    clickFile(u"x.jpe"_s);
+    QVERIFY(!Controls(form).Image1->hasPicture());
+
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    clickFile(u"index.html"_s);
+    QVERIFY(!Controls(form).Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->notice().isEmpty());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestPreview::leavingTheListClearsPreview()
+{
+    const QString folder = path(u"photos"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s}));
+    Form1 *form = open(folder);
+    clickFile(u"a.jpg"_s);
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Tab);
+    QVERIFY(!Controls(form).File1->view()->hasFocus());
+    QVERIFY(!Controls(form).Image1->hasPicture());
+}
+
+void TestPreview::fileGoneAfterListing()
+{
+    const QString folder = path(u"photos"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"b.jpg"_s}));
+    Form1 *form = open(folder);
+    clickFile(u"a.jpg"_s);
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QVERIFY(QFile::remove(folder + u"/b.jpg"_s));
+
+    clickFile(u"b.jpg"_s);
+    QVERIFY(!Controls(form).Image1->hasPicture());
+    QCOMPARE(Controls(form).Image1->notice(), u"File Not Find"_s);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestPreview::notAPicture()
+{
+    const QString folder = path(u"photos"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s}));
+    QVERIFY(WriteFile(folder + u"/bad.jpg"_s, "this is text, not a picture\n"));
+    QVERIFY(WriteFile(folder + u"/cut.jpg"_s, JpegBytes(HalvesPicture(40, 20)).left(40)));
+    Form1 *form = open(folder);
+
+    for (const QString &name : {u"bad.jpg"_s, u"cut.jpg"_s}) {
+        clickFile(u"a.jpg"_s);
+        QVERIFY(Controls(form).Image1->hasPicture());
+        m_messages.clear();
+        clickFile(name);
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
+        QCOMPARE(m_messages.first().style, MessageStyle::Plain);
+        QVERIFY2(!Controls(form).Image1->hasPicture(), qPrintable(name));
+    }
+}
+
+void TestPreview::pictures_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("shown"); // invalid: "not a picture" is said instead
+    QTest::addColumn<QColor>("topLeft");
+
+    const QByteArray jpeg = JpegBytes(HalvesPicture(40, 20));
+    const QByteArray noisy = JpegBytes(BandAndNoisePicture(100, 80));
+    const QImage halves = HalvesPicture(40, 20);
+    const QSize none;
+    QTest::newRow("zero bytes") << QByteArray("") << none << QColor();
+    QTest::newRow("cut inside the header") << jpeg.left(40) << none << QColor();
+    QTest::newRow("only the start marker") << jpeg.left(2) << none << QColor();
+    QTest::newRow("text named .jpg")
+        << QByteArray("<html>not a picture</html>\n") << none << QColor();
+    QTest::newRow("4000 letters named .jpg") << QByteArray(4000, 'x') << none << QColor();
+    // What the name says does not matter: a picture Qt can read is shown.
+    QTest::newRow("cut inside the picture data")
+        << noisy.left(noisy.size() * 6 / 10) << QSize(100, 80) << QColor(Qt::red);
+    QTest::newRow("PNG named .jpg") << EncodedAs(halves, "png") << QSize(40, 20) << QColor(Qt::red);
+    QTest::newRow("GIF named .jpg") << RedGif() << QSize(1, 1) << QColor(Qt::red);
+    QTest::newRow("progressive JPEG")
+        << EncodedAs(halves, "jpeg", true) << QSize(40, 20) << QColor(Qt::red);
+    QTest::newRow("CMYK JPEG") << CmykJpeg(halves) << QSize(40, 20) << QColor(Qt::red);
+    QTest::newRow("large progressive JPEG")
+        << EncodedAs(HalvesPicture(2400, 1200), "jpeg", true) << QSize(121, 60) << QColor(Qt::red);
+}
+
+void TestPreview::pictures()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, shown);
+    QFETCH(QColor, topLeft);
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(WriteJpeg(folder + u"/a.jpg"_s, 30, 20));
+    QVERIFY(WriteFile(folder + u"/p.jpg"_s, bytes));
+    Form1 *form = open(folder);
+    clickFile(u"a.jpg"_s);
+    QVERIFY(Controls(form).Image1->hasPicture());
+
+    clickFile(u"p.jpg"_s);
+    if (!shown.isValid()) {
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
+        QCOMPARE(m_messages.first().style, MessageStyle::Plain);
+        QVERIFY(!Controls(form).Image1->hasPicture());
+    } else {
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
+        QVERIFY(Controls(form).Image1->hasPicture());
+        QCOMPARE(Controls(form).Image1->size(), shown);
+        const QImage pixels = Controls(form).Image1->pixels();
+        QVERIFY(!pixels.isNull());
+        QVERIFY2(Near(pixels.pixel(0, 0), topLeft), qPrintable(QColor(pixels.pixel(0, 0)).name()));
+    }
+    QCOMPARE(EntryType(Encoded(folder + u"/p.jpg"_s)), u"file"_s);
+    QCOMPARE(ReadAll(folder + u"/p.jpg"_s), bytes);
+}
+
+void TestPreview::orientation_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<QColor>("topLeft");
+    QTest::addColumn<QColor>("topRight");
+    const QSize wide(60, 40);
+    const QSize tall(40, 60);
+    QTest::newRow("1 as stored") << 1 << wide << QColor(Qt::red) << QColor(Qt::blue);
+    QTest::newRow("2 mirrored") << 2 << wide << QColor(Qt::blue) << QColor(Qt::red);
+    QTest::newRow("3 upside down") << 3 << wide << QColor(Qt::yellow) << QColor(Qt::green);
+    QTest::newRow("4 mirrored upside down") << 4 << wide << QColor(Qt::green) << QColor(Qt::yellow);
+    QTest::newRow("5 transposed") << 5 << tall << QColor(Qt::red) << QColor(Qt::green);
+    QTest::newRow("6 turned right") << 6 << tall << QColor(Qt::green) << QColor(Qt::red);
+    QTest::newRow("7 transversed") << 7 << tall << QColor(Qt::yellow) << QColor(Qt::blue);
+    QTest::newRow("8 turned left") << 8 << tall << QColor(Qt::blue) << QColor(Qt::yellow);
+}
+
+void TestPreview::orientation()
+{
+    QFETCH(int, orientation);
+    QFETCH(QSize, shown);
+    QFETCH(QColor, topLeft);
+    QFETCH(QColor, topRight);
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(WriteFile(folder + u"/p.jpg"_s, WithExifOrientation(JpegBytes(QuartersPicture(60, 40)),
+                                                                quint16(orientation))));
+    Form1 *form = open(folder);
+    clickFile(u"p.jpg"_s);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(Controls(form).Image1->size(), shown);
+    const QImage pixels = Controls(form).Image1->pixels();
+    QCOMPARE(pixels.size(), shown);
+    QVERIFY2(Near(pixels.pixel(2, 2), topLeft), qPrintable(QColor(pixels.pixel(2, 2)).name()));
+    QVERIFY2(Near(pixels.pixel(pixels.width() - 3, 2), topRight),
+             qPrintable(QColor(pixels.pixel(pixels.width() - 3, 2)).name()));
+}
+
+void TestPreview::decompressionBomb()
+{
+    // A 1 KB file whose header claims 65000 x 65000 pixels: 16 GB once decoded.
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray bomb = WithClaimedSize(JpegBytes(HalvesPicture(64, 64)), 65000, 65000);
+    QVERIFY(!bomb.isEmpty());
+    QVERIFY(WriteFile(folder + u"/bomb.jpg"_s, bomb));
+    Form1 *form = open(folder);
+
+    if (!ResetPeakResident())
+        QSKIP("the peak resident size cannot be reset here, so the growth cannot be measured");
+    const long before = StatusKib("VmRSS:");
+    clickFile(u"bomb.jpg"_s);
+    const long peak = StatusKib("VmHWM:");
+    QVERIFY(before > 0 && peak > 0);
+    // The whole preview box at most needs well under a megabyte; a decoder that allocates
+    // the claimed size, even at an eighth of it, takes hundreds.
+    QVERIFY2(peak - before < 64 * 1024, qPrintable(u"peak grew by %1 KiB"_s.arg(peak - before)));
+    // A clear outcome: shown scaled into the box, or said to be no picture it can show.
+    if (Controls(form).Image1->hasPicture()) {
+        QVERIFY(m_messages.isEmpty());
+        QCOMPARE(Controls(form).Image1->size(), QSize(105, 105));
+        QVERIFY(Controls(form).Image1->stretch());
+    } else {
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY(!m_messages.first().text.isEmpty());
+    }
+}
+
+void TestPreview::entriesThatAreNotFiles()
+{
+    const QString p = path(u"mixed"_s);
+    QVERIFY(QDir().mkpath(p));
+    QVERIFY(WriteJpeg(p + u"/good.jpg"_s, 30, 20));
+    QVERIFY(QFile::link(p + u"/good.jpg"_s, p + u"/alias.jpg"_s));
+    QVERIFY(MakeFifo(p + u"/fifo.jpg"_s));
+    QVERIFY(MakeFifo(p + u"/fifo.htm"_s));
+    QVERIFY(QFile::link(p + u"/fifo.jpg"_s, p + u"/to-fifo.jpg"_s));
+    QVERIFY(MakeSocket(p + u"/socket.jpg"_s));
+    QVERIFY(QDir(p).mkdir(u"folder.jpg"_s));
+    QVERIFY(QDir(p).mkdir(u"folder.html"_s));
+    QVERIFY(QFile::link(p + u"/folder.jpg"_s, p + u"/to-folder.jpeg"_s));
+    QVERIFY(QFile::link(p + u"/loop-b.jpg"_s, p + u"/loop-a.jpg"_s));
+    QVERIFY(QFile::link(p + u"/loop-a.jpg"_s, p + u"/loop-b.jpg"_s));
+    QVERIFY(QFile::link(p + u"/self.jpg"_s, p + u"/self.jpg"_s));
+    QVERIFY(QFile::link(p + u"/nowhere.jpg"_s, p + u"/broken.jpg"_s));
+    QVERIFY(WriteFile(p + u"/page.htm"_s, "<html></html>"));
+    const QList<QByteArray> before = RawEntries(p);
+
+    // Were a FIFO opened, the window would wait here for a writer that never comes.
+    Form1 *form = open(p);
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"alias.jpg"_s, u"good.jpg"_s}));
+    clickFile(u"alias.jpg"_s);
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"page.htm"_s});
+    // The folder named like a page is a subfolder, and only there.
+    bool inFolderList = false;
+    for (QTreeWidgetItemIterator it(Controls(form).Dir1); *it; ++it)
+        inFolderList = inFolderList || (*it)->text(0) == u"folder.html";
+    QVERIFY(inFolderList);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(RawEntries(p), before);
+}
+
+void TestPreview::entryReplacedAfterListing_data()
+{
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<QString>("notice"); // what the preview says instead of a picture
+    QTest::addColumn<QString>("message");
+    const QString notPicture = u"画像ファイルでは、ありません。"_s;
+    QTest::newRow("FIFO") << u"fifo"_s << QString() << notPicture;
+    QTest::newRow("link to a FIFO") << u"link to fifo"_s << QString() << notPicture;
+    QTest::newRow("socket") << u"socket"_s << QString() << notPicture;
+    QTest::newRow("folder") << u"folder"_s << u"File Not Find"_s << QString();
+    QTest::newRow("link to a folder") << u"link to folder"_s << u"File Not Find"_s << QString();
+    QTest::newRow("link loop") << u"loop"_s << u"File Not Find"_s << QString();
+    QTest::newRow("broken link") << u"broken"_s << u"File Not Find"_s << QString();
+}
+
+void TestPreview::entryReplacedAfterListing()
+{
+    QFETCH(QString, replacement);
+    QFETCH(QString, notice);
+    QFETCH(QString, message);
+    const QString p = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(p + u"/elsewhere"_s));
+    QVERIFY(WriteJpeg(p + u"/a.jpg"_s, 30, 20));
+    QVERIFY(WriteJpeg(p + u"/b.jpg"_s, 30, 20));
+    QVERIFY(MakeFifo(p + u"/elsewhere/pipe"_s));
+    QVERIFY(WriteFile(p + u"/elsewhere/keep.txt"_s, "keep"));
+    Form1 *form = open(p);
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+
+    // Another program puts something else in b.jpg's place after the list was read.
+    const QString b = p + u"/b.jpg"_s;
+    QVERIFY(QFile::remove(b));
+    if (replacement == u"fifo")
+        QVERIFY(MakeFifo(b));
+    else if (replacement == u"link to fifo")
+        QVERIFY(QFile::link(p + u"/elsewhere/pipe"_s, b));
+    else if (replacement == u"socket")
+        QVERIFY(MakeSocket(b));
+    else if (replacement == u"folder")
+        QVERIFY(QDir(p).mkdir(u"b.jpg"_s));
+    else if (replacement == u"link to folder")
+        QVERIFY(QFile::link(p + u"/elsewhere"_s, b));
+    else if (replacement == u"loop")
+        QVERIFY(QFile::link(b, b));
+    else
+        QVERIFY(QFile::link(p + u"/nowhere.jpg"_s, b));
+    const QString typeBefore = EntryType(Encoded(b));
+
+    clickFile(u"b.jpg"_s);
+    QVERIFY(!Controls(form).Image1->hasPicture());
+    QCOMPARE(Controls(form).Image1->notice(), notice);
+    QCOMPARE(m_messages.size(), notice.isEmpty() ? 1 : 0);
+    if (!message.isNull())
+        QCOMPARE(m_messages.first().text, message);
+
+    // The delete command leaves whatever is not a plain picture file alone.
+    m_messages.clear();
+    QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
+    QCOMPARE(EntryType(Encoded(b)), typeBefore);
+    QCOMPARE(EntryType(Encoded(p + u"/elsewhere/pipe"_s)), u"fifo"_s);
+    QCOMPARE(ReadAll(p + u"/elsewhere/keep.txt"_s), QByteArray("keep"));
+    QVERIFY(QFileInfo::exists(p + u"/a.jpg"_s));
+    QVERIFY(!Controls(form).Image1->hasPicture());
+}
+
+void TestPreview::fileWithoutReadPermission()
+{
+    const QString p = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(p));
+    QVERIFY(WriteJpeg(p + u"/a.jpg"_s, 30, 20));
+    QVERIFY(WriteJpeg(p + u"/secret.jpg"_s, 30, 20));
+    QVERIFY(chmod(Encoded(p + u"/secret.jpg"_s).constData(), 0200) == 0);
+    Form1 *form = open(p);
+    PermissionBitsBind bind;
+    if (!bind.active())
+        QSKIP("running as root without the right to drop capabilities: root reads every file");
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_s, u"secret.jpg"_s}));
+    clickFile(u"a.jpg"_s);
+    QVERIFY(Controls(form).Image1->hasPicture());
+
+    // The preview's trap says nothing for a failure other than a missing file or a file that
+    // is no picture: an empty box, and the old picture gone.
+    clickFile(u"secret.jpg"_s);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, QString());
+    QVERIFY(!Controls(form).Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->notice().isEmpty());
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("LC_ALL", "ja_JP.UTF-8");
+    QApplication app(argc, argv);
+    TestPreview test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_preview.moc"

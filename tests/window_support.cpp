@@ -1,0 +1,191 @@
+#include "window_support.h"
+
+#include "picture_fixtures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QListView>
+#include <QTest>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace vornel::test {
+
+QStringList Names(const FileList *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->listCount(); ++i)
+        names.append(list->list(i));
+    return names;
+}
+
+QStringList FolderEntries(const FolderList *list)
+{
+    QStringList entries;
+    for (QTreeWidgetItemIterator it(const_cast<FolderList *>(list)); *it; ++it)
+        entries.append((*it)->text(0));
+    return entries;
+}
+
+void SortNamesForTest(QStringList &names)
+{
+    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
+}
+
+bool MakeFiles(const QString &folder, const QStringList &names)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const QString &name : names) {
+        const bool picture = name.endsWith(u".jpg", Qt::CaseInsensitive) ||
+                             name.endsWith(u".jpeg", Qt::CaseInsensitive) ||
+                             name.endsWith(u".jpe", Qt::CaseInsensitive);
+        const bool written = picture ? WriteJpeg(folder + u'/' + name, 30, 20)
+                                     : WriteFile(folder + u'/' + name, "<html></html>\n");
+        if (!written)
+            return false;
+    }
+    return true;
+}
+
+QByteArray Encoded(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool MakeFifo(const QString &path)
+{
+    return mkfifo(Encoded(path).constData(), 0600) == 0;
+}
+
+QString EntryType(const QByteArray &path)
+{
+    struct stat info;
+    if (lstat(path.constData(), &info) != 0)
+        return QStringLiteral("none");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("link");
+    if (S_ISREG(info.st_mode))
+        return QStringLiteral("file");
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("folder");
+    if (S_ISFIFO(info.st_mode))
+        return QStringLiteral("fifo");
+    if (S_ISSOCK(info.st_mode))
+        return QStringLiteral("socket");
+    return QStringLiteral("other");
+}
+
+QList<QByteArray> RawEntries(const QString &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = opendir(Encoded(folder).constData())) {
+        while (const dirent *item = readdir(dir)) {
+            const QByteArray name(item->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+QByteArray RedGif()
+{
+    return QByteArray("GIF89a\x01\x00\x01\x00\x80\x00\x00"
+                      "\xff\x00\x00\x00\x00\x00"
+                      ",\x00\x00\x00\x00\x01\x00\x01\x00\x00"
+                      "\x02\x02\x44\x01\x00;",
+                      32);
+}
+
+void MainWindowFixture::installOpener()
+{
+    QVERIFY(m_opener.install());
+}
+
+void MainWindowFixture::setUpWindowTest()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_volumes = std::make_shared<FakeVolumes>();
+    m_volumes->list = {{QStringLiteral("/"), {}},
+                       {path(QStringLiteral("stick")), QStringLiteral("STICK")},
+                       {path(QStringLiteral("cdrom")), QStringLiteral("CD")}};
+    m_volumes->unready = {path(QStringLiteral("cdrom"))};
+    QVERIFY(QDir().mkpath(path(QStringLiteral("stick"))));
+    QVERIFY(QDir().mkpath(path(QStringLiteral("cdrom"))));
+    m_messages.clear();
+    SetMessageHook([this](QWidget *, const QString &text, MessageStyle style) {
+        m_messages.append({text, style});
+    });
+    m_opener.clear();
+}
+
+void MainWindowFixture::tearDownWindowTest()
+{
+    m_form.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    SetMessageHook({});
+    m_dir.reset();
+}
+
+Form1 *MainWindowFixture::open(const QString &folder, std::shared_ptr<VolumeSource> volumes)
+{
+    m_form = std::make_unique<Form1>(folder, volumes ? volumes : m_volumes);
+    m_form->show();
+    m_form->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_form.get()))
+        qWarning("main window did not become active");
+    return m_form.get();
+}
+
+void MainWindowFixture::clickFile(const QString &name)
+{
+    QListView *view = Controls(m_form.get()).File1->view();
+    const int row = int(Names(Controls(m_form.get()).File1).indexOf(name));
+    QVERIFY2(row >= 0, qPrintable(name));
+    const QModelIndex index = view->model()->index(row, 0);
+    view->scrollTo(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+void MainWindowFixture::doubleClickFile(const QString &name)
+{
+    clickFile(name);
+    QListView *view = Controls(m_form.get()).File1->view();
+    const QModelIndex index =
+        view->model()->index(int(Names(Controls(m_form.get()).File1).indexOf(name)), 0);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+QWidget *MainWindowFixture::optionsWindow() const
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == u"frmOptions" && window->isVisible())
+            return window;
+    }
+    return nullptr;
+}
+
+void MainWindowFixture::pressOptionsCheck(const QString &quota)
+{
+    if (!optionsWindow())
+        QTest::mouseClick(Controls(m_form.get()).Command2, Qt::LeftButton);
+    QWidget *options = optionsWindow();
+    QVERIFY(options);
+    auto *text7 = options->findChild<QLineEdit *>(QStringLiteral("Text7"));
+    auto *check = options->findChild<QPushButton *>(QStringLiteral("Command1"));
+    QVERIFY(text7 && check);
+    text7->setText(quota); // typing knows only ASCII keys
+    QCOMPARE(text7->text(), quota);
+    QTest::mouseClick(check, Qt::LeftButton);
+}
+
+} // namespace vornel::test
