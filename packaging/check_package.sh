@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build tree, checks what it holds and declares, unpacks it and
-# starts the unpacked program on a virtual X display until its main window is shown.
+# Builds the Debian package from a build tree, checks what it holds and declares, runs lintian
+# on it, checks the program's hardening, unpacks it and starts the unpacked program on a virtual
+# X display until its main window is shown.
 # Usage: check_package.sh CPackConfig.cmake APP_ID VERSION
 set -euo pipefail
+source "$(dirname "$0")/../scripts/lib/x_display.sh"
 
 config=$1
 app_id=$2
@@ -15,6 +17,10 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+
+for tool in cpack dpkg-deb lintian hardening-check desktop-file-validate xdotool Xvfb; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/test installs it)"
+done
 
 cpack --config "$config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || {
     cat "$work/cpack.log" >&2
@@ -30,6 +36,10 @@ echo "package: $(basename "$deb")"
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$work/contents"
 expected=(
     ./usr/bin/vornel
+    ./usr/share/doc/vornel/copyright
+    ./usr/share/doc/vornel/changelog.gz
+    ./usr/share/man/man1/vornel.1.gz
+    ./usr/share/man/ja/man1/vornel.1.gz
     "./usr/share/applications/$app_id.desktop"
     "./usr/share/metainfo/$app_id.metainfo.xml"
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
@@ -60,8 +70,57 @@ done
 has_clause "fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic" ||
     fail "Depends does not offer the Japanese fonts as alternatives"
 
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+IFS=',' read -ra clauses <<<"$recommends"
+for wanted in qt6-translations-l10n qt6-wayland; do
+    has_clause "$wanted" || fail "Recommends does not name $wanted"
+done
+
+# Every warning and error of lintian fails, and so does a missing hardening feature, which it
+# reports only as information. Running as root draws a notice of its own that says nothing
+# about the package.
+# Status 1 only says that tags at its own fail-on level were found; the tags below decide.
+status=0
+lintian --pedantic --info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || status=$?
+[ "$status" -le 1 ] || {
+    cat "$work/lintian.log" >&2
+    fail "lintian could not check the package (status $status)"
+}
+sed -i '/^running with root privileges is not recommended!$/d' "$work/lintian.log"
+echo "lintian --pedantic --info:"
+sed 's/^/    /' "$work/lintian.log"
+if grep -E '^(E|W): |^I: [^ ]+ hardening-' "$work/lintian.log" >/dev/null; then
+    fail "lintian reports errors, warnings or missing hardening (build with the flags of dpkg-buildflags, as scripts/test does)"
+fi
+
 root=$work/root
 dpkg-deb -x "$deb" "$root"
+
+# Debian's gzip -9n: maximum compression (XFL 2), no file name (FLG 0), no time stamp (MTIME 0),
+# so the same sources give the same package.
+for doc in usr/share/doc/vornel/changelog.gz usr/share/man/man1/vornel.1.gz \
+    usr/share/man/ja/man1/vornel.1.gz; do
+    header=$(od -An -tx1 -N10 "$root/$doc" | tr -d ' \n')
+    [ "${header:6:10}" = 0000000000 ] && [ "${header:16:2}" = 02 ] ||
+        fail "$doc is not compressed as gzip -9n (header $header)"
+    gzip -t "$root/$doc" || fail "$doc is not a valid gzip file"
+done
+zcat "$root/usr/share/doc/vornel/changelog.gz" | head -n 1 | grep -qF "vornel ($version) " ||
+    fail "the changelog does not start with version $version"
+grep -qx 'License: Expat' "$root/usr/share/doc/vornel/copyright" ||
+    fail "the copyright file does not state the Expat (MIT) licence"
+
+# The hardening of dpkg-buildflags: stack protector, read-only relocations, immediate binding,
+# position independence. Control flow protection is not among Debian 12's flags. The program's
+# only fortifiable calls are memcpy and memmove on sizes unknown when compiling, which stay as
+# they are under _FORTIFY_SOURCE, so hardening-check cannot see it in the binary: the build
+# tree's flags show it instead.
+hardening-check --nocfprotection --nofortify "$root/usr/bin/vornel" ||
+    fail "usr/bin/vornel lacks hardening (build with the flags of dpkg-buildflags)"
+build_tree=$(dirname "$config")
+grep -Eq '^CMAKE_CXX_FLAGS:STRING=.*-D_FORTIFY_SOURCE=[23]( |$)' "$build_tree/CMakeCache.txt" ||
+    fail "the build tree is not compiled with _FORTIFY_SOURCE (build with the flags of dpkg-buildflags)"
 program=$root/usr/bin/vornel
 [ -x "$program" ] || fail "usr/bin/vornel is not executable"
 desktop=$root/usr/share/applications/$app_id.desktop
@@ -76,7 +135,7 @@ mkdir "$work/photos"
 export VORNEL_PROGRAM=$program
 export VORNEL_WORK=$work
 # shellcheck disable=SC2016
-xvfb-run -a -s "-screen 0 1280x1024x24" env -u QT_QPA_PLATFORM bash -c '
+vornel_xvfb_run 1280x1024x24 bash -c '
     set -euo pipefail
     cd "$VORNEL_WORK/photos"
     "$VORNEL_PROGRAM" >"$VORNEL_WORK/program.log" 2>&1 &

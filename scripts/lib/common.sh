@@ -3,13 +3,18 @@
 
 VORNEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Packages every build needs.
-VORNEL_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libjpeg-dev)
+# Packages every build needs; dpkg-dev gives the compiler flags of a Debian package build.
+VORNEL_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libjpeg-dev dpkg-dev)
 # The fuzz targets need clang and its libFuzzer and sanitizer runtimes.
 VORNEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
-# Making and checking the Debian package, running the program on a virtual display and
-# taking its screenshots.
-VORNEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream xvfb xauth xdotool x11-utils imagemagick)
+# A virtual X display (scripts/lib/x_display.sh) and the tools that find and press windows on it.
+VORNEL_DISPLAY_PACKAGES=(xvfb xauth xdotool x11-utils)
+# Making the Debian package and checking it: its files, desktop entry, metainfo, lintian and
+# hardening-check (devscripts).
+VORNEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream lintian devscripts)
+# What the tests use besides: a Japanese font, so the windows lay out their text as users see
+# it; Qt's own translations, for its texts in Japanese; the format check of the sources.
+VORNEL_TEST_PACKAGES=(fonts-ipafont-gothic qt6-translations-l10n clang-format-14)
 
 vornel_missing_packages() {
     local missing=() pkg
@@ -35,10 +40,32 @@ vornel_install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures and builds into the given folder with the given extra CMake arguments.
-vornel_build() {
+# Configures the given folder with the given extra CMake arguments.
+vornel_configure() {
     local dir=$1
     shift
     cmake -G Ninja -S "$VORNEL_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
-    cmake --build "$dir" --parallel "$(nproc)"
+}
+
+# Configures and builds into the given folder with the given extra CMake arguments.
+vornel_build() {
+    vornel_configure "$@"
+    cmake --build "$1" --parallel "$(nproc)"
+}
+
+# The CMake arguments for the compiler and linker flags of a Debian package build, every
+# hardening feature on (immediate binding too, which dpkg-buildflags leaves out by default).
+# CMake reads no CPPFLAGS, so they go with the compiler flags. Asked from the source root, so
+# that the file-prefix-map makes the paths in the program relative to it.
+vornel_debian_flags() {
+    (
+        cd "$VORNEL_ROOT"
+        export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+        cppflags=$(dpkg-buildflags --get CPPFLAGS)
+        ldflags=$(dpkg-buildflags --get LDFLAGS)
+        printf '%s\n' \
+            "-DCMAKE_CXX_FLAGS=$(dpkg-buildflags --get CXXFLAGS) $cppflags" \
+            "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" \
+            "-DCMAKE_SHARED_LINKER_FLAGS=$ldflags"
+    )
 }
