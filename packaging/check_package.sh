@@ -127,6 +127,12 @@ desktop=$root/usr/share/applications/$app_id.desktop
 desktop-file-validate "$desktop" || fail "the installed desktop file is not valid"
 exec_key=$(sed -n 's/^Exec=//p' "$desktop")
 [ -x "$root/usr/bin/${exec_key%% *}" ] || fail "Exec=$exec_key names no installed program"
+# "Open with" in a file manager hands one folder or photo to the program.
+[ "$exec_key" = "vornel %f" ] || fail "Exec=$exec_key does not take the one path it is given"
+mime_key=$(sed -n 's/^MimeType=//p' "$desktop")
+for type in inode/directory image/jpeg; do
+    [[ ";$mime_key" == *";$type;"* ]] || fail "MimeType=$mime_key does not name $type"
+done
 icon_key=$(sed -n 's/^Icon=//p' "$desktop")
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon_key.svg" ] || fail "Icon=$icon_key names no installed icon"
 

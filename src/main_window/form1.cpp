@@ -8,6 +8,7 @@
 #include "shared/folder_listing.h"
 #include "shared/picture_loading.h"
 #include "shared/platform_error.h"
+#include "shared/posix_files.h"
 #include "shared/subfolders.h"
 #include "shared/ui/accessibility.h"
 #include "shared/ui/clickable_label.h"
@@ -30,6 +31,7 @@
 
 #include <QScopedValueRollback>
 
+#include <cerrno>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -210,6 +212,42 @@ void Form1::Form_Load()
         NearestExistingFolder(QDir::cleanPath(QDir(m_startFolder).absolutePath()));
     Drive1->setDrive(start);
     Dir1->setPath(start);
+}
+
+void Form1::openPath(const QString &path)
+{
+    Run(this, [this, path] {
+        const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
+        const QFileInfo info(absolute);
+        if (!info.exists() && !info.isSymLink()) {
+            const PlatformError missing(ErrorNumber::PathNotFound,
+                                        QStringLiteral("「%1」が見つかりません。(%2)")
+                                            .arg(Native(absolute), SystemMessage(ENOENT)));
+            FolderUnreadable(missing, ParentFolder(absolute));
+            return;
+        }
+        const bool isFile = !info.isDir();
+        const QString folder = isFile ? info.absolutePath() : absolute;
+        try {
+            Dir1->setPath(folder); // its Change moves the file list there
+        } catch (const PlatformError &error) {
+            FolderUnreadable(error, folder);
+            return;
+        }
+        Drive1->setDrive(Dir1->path());
+        if (!isFile)
+            return;
+        // Selecting the entry raises the list's Click, which previews it. A file the list does
+        // not show in its mode (not a photo, not an ordinary file) leaves the folder shown with
+        // nothing selected.
+        for (int index = 0; index < File1->listCount(); ++index) {
+            if (File1->list(index) == info.fileName()) {
+                File1->setFocus();
+                File1->setListIndex(index);
+                break;
+            }
+        }
+    });
 }
 
 void Form1::Drive1_Change()

@@ -37,6 +37,12 @@ public:
                    std::shared_ptr<VolumeSource> volumes = SystemVolumes(),
                    QWidget *parent = nullptr);
 
+    // Shows what the command line names: a folder, or a file's folder with the file selected
+    // and, for a photo, previewed. A path that is not there or cannot be read gets the message
+    // of an unreadable folder, and the nearest folder that can be listed is shown. A relative
+    // path is taken from the process's current folder.
+    void openPath(const QString &path);
+
 private:
     void createControls();
     void connectHandlers();

@@ -43,6 +43,11 @@ QString AppInfo::DownloadHost()
     return QString::fromUtf8(VORNEL_DOWNLOAD_HOST_TEXT);
 }
 
+QString AppInfo::DesktopFileId()
+{
+    return QString::fromUtf8(VORNEL_APP_ID_TEXT);
+}
+
 QString AppInfo::CompanyName()
 {
     return RightsLine();

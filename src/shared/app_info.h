@@ -17,6 +17,8 @@ struct AppInfo
     static QString RightsLine();
     static QString ContactAddress();
     static QString DownloadHost();
+    // The id of the desktop entry, its file name without ".desktop"; also the theme icon's name.
+    static QString DesktopFileId();
 
     // Derived texts shown or opened by the windows.
     static QString VersionLine();

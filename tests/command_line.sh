@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The program's command line, at the process boundary: what --help, --version and wrong
+# arguments print and return without any display, then the program started at a folder, at a
+# photo and at a path that is gone, on a virtual X display.
+# Usage: command_line.sh /path/to/vornel VERSION
+set -uo pipefail
+source "$(dirname "$0")/../scripts/lib/x_display.sh"
+
+program=$1
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# run NAME STATUS STDOUT-MATCH STDERR-MATCH ARGUMENTS...: the program, with no display of any
+# kind, must end with STATUS; each stream must match its extended regular expression ("^$":
+# empty).
+run() {
+    local name=$1 status=$2 out_match=$3 err_match=$4
+    shift 4
+    local status_seen=0
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$program" "$@" \
+        >"$work/out" 2>"$work/err" </dev/null || status_seen=$?
+    [ "$status_seen" = "$status" ] || fail "$name: status $status_seen, not $status"
+    matches "$out_match" "$work/out" || fail "$name: standard output is not $out_match: $(cat "$work/out")"
+    matches "$err_match" "$work/err" || fail "$name: standard error is not $err_match: $(cat "$work/err")"
+}
+
+# matches PATTERN FILE: the whole file, newlines included, matches the extended regular
+# expression; "^$" stands for an empty file.
+matches() {
+    if [ "$1" = '^$' ]; then
+        [ ! -s "$2" ]
+    else
+        grep -Ezq -- "$1" "$2"
+    fi
+}
+
+usage='^Usage: vornel \[options\] \[path\]
+.*  -h, --help .*  -v, --version .*  path '
+run "--help" 0 "$usage" '^$' --help
+run "-h" 0 "$usage" '^$' -h
+run "--help with a path" 0 "$usage" '^$' /tmp --help
+run "--version" 0 "^vornel $version
+\$" '^$' --version
+run "-v" 0 "^vornel $version
+\$" '^$' -v
+run "unknown option" 2 '^$' "^vornel: Unknown option 'bogus'\\.
+.*$usage" --bogus
+run "unknown option beside a path" 2 '^$' "Unknown option 'x'.*$usage" -x /tmp
+run "two paths" 2 '^$' "^vornel: Only one path can be given\\..*$usage" /tmp /usr
+run "an empty path" 2 '^$' "The path is empty.*$usage" ''
+run "Qt option without its value" 2 '^$' "Missing value after '-platform'.*$usage" -platform
+
+# On a display: the main window comes up at each path, and a path that is gone brings the
+# message box (captioned with the program's title) over it.
+mkdir -p "$work/写真"
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+printf 'not needed to be a picture' >"$work/写真/notes.txt"
+cat >"$work/session.sh" <<'SESSION'
+#!/usr/bin/env bash
+set -uo pipefail
+program=$1
+argument=$2
+want_message=$3
+"$program" "$argument" &
+pid=$!
+trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null' EXIT
+main=$(timeout 30 xdotool search --sync --onlyvisible --name '^ImageViewer Vornel$' | head -n 1)
+[ -n "$main" ] || { echo "no main window for $argument"; exit 1; }
+if [ "$want_message" = yes ]; then
+    box=$(timeout 30 xdotool search --sync --onlyvisible --name '^ヴォルネル/Vornel$' | head -n 1)
+    [ -n "$box" ] || { echo "no message box for $argument"; exit 1; }
+else
+    sleep 1
+    if [ -n "$(xdotool search --onlyvisible --name '^ヴォルネル/Vornel$' 2>/dev/null)" ]; then
+        echo "a message box for $argument"
+        exit 1
+    fi
+fi
+kill -0 "$pid" 2>/dev/null || { echo "the program ended by itself for $argument"; exit 1; }
+SESSION
+chmod +x "$work/session.sh"
+for case in "$work/写真:no" "$work/写真/notes.txt:no" "$work/写真/gone/x.jpg:yes"; do
+    argument=${case%:*}
+    vornel_xvfb_run 1024x768x24 "$work/session.sh" "$program" "$argument" "${case##*:}" ||
+        fail "on a display, started at $argument"
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "$failures command line checks failed" >&2
+    exit 1
+fi
+echo "command line: every check passed"

@@ -1,0 +1,144 @@
+#include "app/command_line.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+using namespace vornel;
+
+Q_DECLARE_METATYPE(CommandLine::Action)
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void accepted_data();
+    void accepted();
+    void refused_data();
+    void refused();
+    void usageText();
+    void versionText();
+    void startFolder_data();
+    void startFolder();
+};
+
+void TestCommandLine::accepted_data()
+{
+    using Action = CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("no arguments") << QStringList{} << Action::Start << QString();
+    QTest::newRow("a folder") << QStringList{u"/home/u/写真"_s} << Action::Start
+                              << u"/home/u/写真"_s;
+    QTest::newRow("a relative photo")
+        << QStringList{u"夕焼け.jpg"_s} << Action::Start << u"夕焼け.jpg"_s;
+    QTest::newRow("a name with spaces")
+        << QStringList{u"my photos/a b.jpg"_s} << Action::Start << u"my photos/a b.jpg"_s;
+    QTest::newRow("a name that starts with a dash, after --")
+        << QStringList{u"--"_s, u"-x.jpg"_s} << Action::Start << u"-x.jpg"_s;
+    QTest::newRow("Qt's -platform and its value")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"/p"_s} << Action::Start << u"/p"_s;
+    QTest::newRow("Qt's option written with two dashes")
+        << QStringList{u"--platform"_s, u"xcb"_s} << Action::Start << QString();
+    QTest::newRow("Qt's option with an equals sign")
+        << QStringList{u"-style=Fusion"_s, u"/p"_s} << Action::Start << u"/p"_s;
+    QTest::newRow("Qt's flag option")
+        << QStringList{u"-reverse"_s, u"/p"_s} << Action::Start << u"/p"_s;
+    QTest::newRow("-h") << QStringList{u"-h"_s} << Action::Help << QString();
+    QTest::newRow("--help") << QStringList{u"--help"_s} << Action::Help << QString();
+    QTest::newRow("--help after a path")
+        << QStringList{u"/p"_s, u"--help"_s} << Action::Help << QString();
+    QTest::newRow("-v") << QStringList{u"-v"_s} << Action::Version << QString();
+    QTest::newRow("--version") << QStringList{u"--version"_s} << Action::Version << QString();
+    QTest::newRow("help wins over version")
+        << QStringList{u"--version"_s, u"--help"_s} << Action::Help << QString();
+}
+
+void TestCommandLine::accepted()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QString, path);
+    arguments.prepend(u"/usr/bin/vornel"_s);
+    const CommandLine line = ParseCommandLine(arguments);
+    QCOMPARE(line.error, QString());
+    QCOMPARE(line.action, action);
+    QCOMPARE(line.path, path);
+}
+
+void TestCommandLine::refused_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reasonNames");
+
+    QTest::newRow("unknown long option") << QStringList{u"--bogus"_s} << u"bogus"_s;
+    QTest::newRow("unknown short option") << QStringList{u"-x"_s, u"/p"_s} << u"x"_s;
+    QTest::newRow("short options run together") << QStringList{u"-hv"_s} << u"hv"_s;
+    QTest::newRow("value given to --help") << QStringList{u"--help=yes"_s} << u"help"_s;
+    QTest::newRow("Qt option without its value") << QStringList{u"-platform"_s} << u"platform"_s;
+    QTest::newRow("two paths") << QStringList{u"/a"_s, u"/b"_s} << u"one path"_s;
+    QTest::newRow("an empty path") << QStringList{QString()} << u"empty"_s;
+}
+
+void TestCommandLine::refused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reasonNames);
+    arguments.prepend(u"vornel"_s);
+    const CommandLine line = ParseCommandLine(arguments);
+    QCOMPARE(line.action, CommandLine::Action::Error);
+    QVERIFY2(line.error.contains(reasonNames), qPrintable(line.error));
+    QCOMPARE(line.path, QString());
+}
+
+void TestCommandLine::usageText()
+{
+    const QString usage = UsageText();
+    QVERIFY2(usage.startsWith(u"Usage: vornel [options] [path]\n"_s), qPrintable(usage));
+    for (const QString &part : {u"-h, --help"_s, u"-v, --version"_s, u"\n  path "_s})
+        QVERIFY2(usage.contains(part), qPrintable(part));
+    // Qt's own options are accepted but are Qt's to document.
+    QVERIFY2(!usage.contains(u"platform"_s), qPrintable(usage));
+    QVERIFY(usage.endsWith(u'\n'));
+}
+
+void TestCommandLine::versionText()
+{
+    QCOMPARE(VersionText(), u"vornel "_s + QString::fromUtf8(EXPECTED_VERSION) + u'\n');
+}
+
+void TestCommandLine::startFolder_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("expected"); // below the fixture folder
+    QTest::newRow("a folder") << u"写真"_s << u"写真"_s;
+    QTest::newRow("a photo") << u"写真/夕焼け.jpg"_s << u"写真"_s;
+    QTest::newRow("a link to a folder") << u"link"_s << u"link"_s;
+    QTest::newRow("a missing path") << u"写真/gone/x.jpg"_s << u"写真/gone/x.jpg"_s;
+    QTest::newRow("dots and doubled slashes") << u"写真/../写真//夕焼け.jpg"_s << u"写真"_s;
+}
+
+void TestCommandLine::startFolder()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, expected);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"写真"_s));
+    QFile photo(dir.filePath(u"写真/夕焼け.jpg"_s));
+    QVERIFY(photo.open(QIODevice::WriteOnly));
+    photo.close();
+    QVERIFY(QFile::link(dir.filePath(u"写真"_s), dir.filePath(u"link"_s)));
+
+    // Relative to the folder given, and the same when given as an absolute path.
+    QCOMPARE(StartFolderFor(path, dir.path()), dir.filePath(expected));
+    QCOMPARE(StartFolderFor(dir.filePath(path), u"/"_s), dir.filePath(expected));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_command_line.moc"
