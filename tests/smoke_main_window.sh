@@ -3,6 +3,7 @@
 # and ends both with "Exit".
 # Usage: smoke_main_window.sh /path/to/vornel
 set -euo pipefail
+source "$(dirname "$0")/../scripts/lib/x_display.sh"
 
 program=$1
 work=$(mktemp -d)
@@ -64,10 +65,7 @@ kill "$pid" 2>/dev/null
 SESSION
 chmod +x "$work/session.sh"
 
-# xvfb-run -a picks the first free display from its start number; two runs starting together
-# from the same number can pick the same one, so start from a number of our own.
-xvfb-run -a -n $((200 + RANDOM % 600)) -s "-screen 0 1024x768x24" \
-    "$work/session.sh" "$program" "$work/result"
+vornel_xvfb_run 1024x768x24 "$work/session.sh" "$program" "$work/result"
 outcome=$(cat "$work/result" 2>/dev/null || echo "no result")
 echo "$outcome"
 [ "$outcome" = "ended with status 0" ]

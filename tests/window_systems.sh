@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs the window test on each window system the program meets: offscreen, X11 on a virtual
+# display, and Wayland on a headless compositor (weston) of its own; then starts the real
+# program on Wayland and sees it stay up.
+# Usage: window_systems.sh /path/to/tst_window_system /path/to/vornel
+set -uo pipefail
+source "$(dirname "$0")/../scripts/lib/x_display.sh"
+
+test_program=$1
+program=$2
+work=$(mktemp -d)
+weston_pid=
+cleanup() {
+    if [ -n "$weston_pid" ]; then
+        kill "$weston_pid" 2>/dev/null || true
+        wait "$weston_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+unset WAYLAND_DISPLAY
+failures=0
+
+echo "--- offscreen"
+QT_QPA_PLATFORM=offscreen VORNEL_EXPECTED_PLATFORM=offscreen "$test_program" ||
+    failures=$((failures + 1))
+
+echo "--- X11"
+VORNEL_EXPECTED_PLATFORM=xcb vornel_xvfb_run 1280x1024x24 env QT_QPA_PLATFORM=xcb "$test_program" ||
+    failures=$((failures + 1))
+
+echo "--- Wayland"
+# A compositor of its own, on a socket in the private runtime folder, drawing into memory.
+weston --backend=headless-backend.so --use-pixman --socket=vornel-wayland --idle-time=0 \
+    --no-config >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 200); do
+    [ -S "$XDG_RUNTIME_DIR/vornel-wayland" ] && break
+    sleep 0.05
+done
+if [ ! -S "$XDG_RUNTIME_DIR/vornel-wayland" ]; then
+    echo "FAIL: weston did not start" >&2
+    cat "$work/weston.log" >&2
+    exit 1
+fi
+export WAYLAND_DISPLAY=vornel-wayland
+env -u DISPLAY QT_QPA_PLATFORM=wayland VORNEL_EXPECTED_PLATFORM=wayland "$test_program" ||
+    failures=$((failures + 1))
+
+# The program itself, at a path that is gone: its window and the message box come up on
+# Wayland too, and it runs on until it is ended.
+env -u DISPLAY QT_QPA_PLATFORM=wayland "$program" "$work/gone/x.jpg" >"$work/program.log" 2>&1 &
+pid=$!
+sleep 3
+if kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+    echo "the program ran on Wayland until it was ended"
+else
+    wait "$pid"
+    echo "FAIL: the program ended by itself on Wayland (status $?):" >&2
+    cat "$work/program.log" >&2
+    failures=$((failures + 1))
+fi
+
+[ "$failures" -eq 0 ]
