@@ -46,6 +46,10 @@ if [ ! -S "$XDG_RUNTIME_DIR/vornel-wayland" ]; then
     exit 1
 fi
 export WAYLAND_DISPLAY=vornel-wayland
+# Qt's title bars drawn by the client come from a plugin it unloads with a block still
+# allocated, which LeakSanitizer reports from an unknown module that no suppression can name.
+# The windows' own sizes and showing do not depend on them.
+export QT_WAYLAND_DISABLE_WINDOWDECORATION=1
 env -u DISPLAY QT_QPA_PLATFORM=wayland VORNEL_EXPECTED_PLATFORM=wayland "$test_program" ||
     failures=$((failures + 1))
 
