@@ -3,8 +3,8 @@
 //   vornel_bench_ui file-list DIR   the file list showing DIR in JPEG mode: listed, sorted,
 //                                   laid out and painted, ready to scroll
 
-#include "shared/ui/file_list.h"
 #include "shared/platform_error.h"
+#include "shared/ui/file_list.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
