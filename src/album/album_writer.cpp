@@ -4,12 +4,6 @@
 #include "album/album_line_writer.h"
 #include "album/page_template.h"
 #include "shared/folder_listing.h"
-#include "shared/platform_error.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 namespace vornel {
 
@@ -22,7 +16,7 @@ bool IsJpegName(QStringView name)
 
 } // namespace
 
-int WriteAlbum(const QString &folder)
+int WriteAlbum(const QString &folder, ReplacementCalls &calls)
 {
     int count = 0;
     ForEachFolderFile(
@@ -30,22 +24,9 @@ int WriteAlbum(const QString &folder)
     if (count == 0)
         return 0;
 
-    const QString path = JoinPath(folder, AlbumFileName.toString());
-    const QString displayName = QDir::toNativeSeparators(path);
-    // A link in the page's place is replaced by the page, never written through: the file
-    // it points to belongs to someone else.
-    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
-        throw PlatformError(ErrorNumber::PathFileAccess,
-                            QStringLiteral("「%1」を置き換えられません。").arg(displayName));
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw PlatformError(
-            ErrorNumber::PathFileAccess,
-            QStringLiteral("「%1」を作成できません。(%2)").arg(displayName, file.errorString()));
-    }
-
-    AlbumLineWriter writer(file, displayName);
+    PageReplacement file(folder, AlbumFileName.toString(), calls);
+    file.create();
+    AlbumLineWriter writer(file, file.displayName());
     AlbumDateFormat dates;
     WritePageHeader(writer);
     ForEachFolderFile(
@@ -53,12 +34,7 @@ int WriteAlbum(const QString &folder)
         [&](const FolderEntry &entry) { WritePageEntry(writer, entry, dates); }, IsJpegName);
     WritePageFooter(writer);
     writer.finish();
-
-    if (!file.commit()) {
-        throw PlatformError(
-            ErrorNumber::PathFileAccess,
-            QStringLiteral("「%1」を保存できません。(%2)").arg(displayName, file.errorString()));
-    }
+    file.commit();
     return count;
 }
 

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+namespace vornel {
+
+// The system calls that replacing a page makes, one virtual each, so a test can fail or delay
+// any single step. The defaults are the plain POSIX calls.
+class ReplacementCalls
+{
+public:
+    virtual ~ReplacementCalls() = default;
+    virtual int openFolder(const char *path);
+    virtual int openAt(int folder, const char *name, int flags, mode_t mode);
+    virtual int statAt(int folder, const char *name, struct stat *info, int flags);
+    virtual int changeMode(int fd, mode_t mode);
+    virtual ssize_t write(int fd, const void *data, size_t size);
+    virtual int sync(int fd);
+    virtual int close(int fd);
+    virtual int renameAt(int folder, const char *from, const char *to);
+    virtual int unlinkAt(int folder, const char *name);
+};
+
+ReplacementCalls &SystemReplacementCalls();
+
+// A new file that takes the place of `name` in `folder` only when commit() has written every
+// byte to the disk. Everything happens relative to the folder opened once: the page is written
+// to a fresh hidden name created there (never through a link), and renamed over `name`, which
+// replaces whatever entry has the name, a link included, instead of following it. A regular
+// file in the page's place hands its permission bits on; one without any write permission bit
+// is not replaced. Until commit() succeeds the old entry
+// is untouched; on failure, or when the object goes without commit(), the new file is removed.
+// Failures throw PlatformError naming the page and the system's reason.
+class PageReplacement : public QIODevice
+{
+public:
+    PageReplacement(const QString &folder, const QString &name,
+                    ReplacementCalls &calls = SystemReplacementCalls());
+    ~PageReplacement() override;
+
+    // Opens the folder and creates the new file. Throws PlatformError.
+    void create();
+    // Gives the new file the old page's permissions, writes it to the disk, closes it and puts
+    // it in the page's place. Throws PlatformError.
+    void commit();
+
+    QString displayName() const { return m_displayName; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override;
+    qint64 writeData(const char *data, qint64 size) override;
+
+private:
+    [[noreturn]] void fail(const QString &what, int error);
+    void discard();
+
+    ReplacementCalls &m_calls;
+    QString m_folder;
+    QByteArray m_name;
+    QString m_displayName;
+    QByteArray m_temporaryName;
+    int m_folderFd = -1;
+    int m_fd = -1;
+};
+
+} // namespace vornel
