@@ -73,6 +73,121 @@ void Prepare(QImageReader &reader)
 {
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    // Bounds the decoded image itself; the decoder's own buffers are judged from the header.
+    reader.setAllocationLimit(int(PictureDecodeLimit / (1024 * 1024)));
+}
+
+// Reads exactly size bytes, or gives false.
+bool ReadExactly(QIODevice &device, char *data, qint64 size)
+{
+    return device.read(data, size) == size;
+}
+
+quint16 BigEndian16(const unsigned char *bytes)
+{
+    return quint16((bytes[0] << 8) | bytes[1]);
+}
+
+// Frame markers: every SOFn but DHT (C4), JPG (C8) and DAC (CC).
+bool IsFrameMarker(unsigned char marker)
+{
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+bool IsProgressiveFrame(unsigned char marker)
+{
+    return marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+}
+
+qint64 DivideRoundingUp(qint64 a, qint64 b)
+{
+    return (a + b - 1) / b;
+}
+
+struct FrameComponent
+{
+    int horizontal;
+    int vertical;
+};
+
+// What the decoder keeps for the whole picture, computed as libjpeg sizes its coefficient
+// arrays: each component's blocks, rounded up to whole sampling units.
+qint64 CoefficientBytes(qint64 width, qint64 height, const QList<FrameComponent> &components)
+{
+    int maxH = 1;
+    int maxV = 1;
+    for (const FrameComponent &c : components) {
+        maxH = qMax(maxH, c.horizontal);
+        maxV = qMax(maxV, c.vertical);
+    }
+    qint64 blocks = 0;
+    for (const FrameComponent &c : components) {
+        const qint64 across = DivideRoundingUp(width * c.horizontal, qint64(maxH) * 8);
+        const qint64 down = DivideRoundingUp(height * c.vertical, qint64(maxV) * 8);
+        blocks += DivideRoundingUp(across, c.horizontal) * c.horizontal *
+                  DivideRoundingUp(down, c.vertical) * c.vertical;
+    }
+    return blocks * 64 * 2;
+}
+
+qint64 ScanHeaderBytes(QIODevice &device)
+{
+    unsigned char start[2];
+    if (!ReadExactly(device, reinterpret_cast<char *>(start), 2) || start[0] != 0xFF ||
+        start[1] != 0xD8)
+        return 0;
+    qint64 width = 0;
+    qint64 height = 0;
+    bool progressive = false;
+    QList<FrameComponent> components;
+    for (;;) {
+        char byte = 0;
+        if (!device.getChar(&byte))
+            return 0;
+        if (static_cast<unsigned char>(byte) != 0xFF)
+            continue; // not at a marker: the decoder skips such bytes too
+        do {
+            if (!device.getChar(&byte))
+                return 0;
+        } while (static_cast<unsigned char>(byte) == 0xFF);
+        const auto marker = static_cast<unsigned char>(byte);
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue; // no segment follows
+        if (marker == 0xD9)
+            return 0;
+        unsigned char lengthBytes[2];
+        if (!ReadExactly(device, reinterpret_cast<char *>(lengthBytes), 2))
+            return 0;
+        const int length = BigEndian16(lengthBytes);
+        if (length < 2)
+            return 0;
+        QByteArray segment(length - 2, Qt::Uninitialized);
+        if (!ReadExactly(device, segment.data(), segment.size()))
+            return 0;
+        const auto *data = reinterpret_cast<const unsigned char *>(segment.constData());
+        if (IsFrameMarker(marker)) {
+            if (segment.size() < 6)
+                return 0;
+            height = BigEndian16(data + 1);
+            width = BigEndian16(data + 3);
+            const int count = data[5];
+            if (segment.size() < 6 + 3 * count)
+                return 0;
+            progressive = IsProgressiveFrame(marker);
+            components.clear();
+            for (int i = 0; i < count; ++i) {
+                const unsigned char sampling = data[6 + 3 * i + 1];
+                components.append({qMax(1, sampling >> 4), qMax(1, sampling & 0x0F)});
+            }
+        } else if (marker == 0xDA) {
+            if (components.isEmpty() || segment.isEmpty())
+                return 0;
+            // A first scan that holds only some components means more scans, as does a
+            // progressive frame.
+            const bool wholePicture = progressive || data[0] < components.size();
+            return wholePicture ? CoefficientBytes(width, height, components) : 0;
+        }
+    }
 }
 
 bool Turned(QImageIOHandler::Transformations transformation)
@@ -98,10 +213,24 @@ PictureHeader ReadPictureHeader(const QString &path)
     return header;
 }
 
+qint64 JpegWholePictureBytes(QIODevice &device)
+{
+    const qint64 position = device.pos();
+    const qint64 bytes = ScanHeaderBytes(device);
+    device.seek(position);
+    return bytes;
+}
+
 QImage LoadPicture(const QString &path, QSize uprightSize)
 {
     QFile file;
     OpenPictureFile(path, file);
+    // Decoding would stall the window for seconds and take gigabytes before a single row
+    // came out: such a claim is refused, whatever the file holds after its header.
+    if (JpegWholePictureBytes(file) > PictureDecodeLimit) {
+        throw PlatformError(ErrorNumber::InvalidPicture,
+                            QStringLiteral("「%1」は大きすぎて表示できません。").arg(Shown(path)));
+    }
     QImageReader reader(&file);
     Prepare(reader);
     if (!uprightSize.isEmpty()) {
