@@ -34,6 +34,9 @@ void DeleteFileNow(const QString &path)
         // Only a picture file goes, or a link to one (the link, not the file it leads to);
         // what took a listed name's place since (a folder, a FIFO, a dangling link) stays.
         error = EPERM;
+    } else if (((S_ISLNK(entry.st_mode) ? target : entry).st_mode & 0222) == 0) {
+        // Read-only by its bits: root may write it, but a read-only picture stays for everyone.
+        error = EACCES;
     } else if (faccessat(AT_FDCWD, encoded.constData(), W_OK, AT_EACCESS) != 0) {
         error = errno;
     } else if (unlink(encoded.constData()) != 0) {

@@ -11,7 +11,8 @@ bool IsDeletablePicture(QStringView tail);
 
 // Deletes the file at once, for good: a regular file, or a link to one (the link goes, the
 // file it leads to stays). Anything else, and a file without write permission, is left alone,
-// as a read-only file is on a desktop. Throws PlatformError: FileNotFound when it is gone,
+// as a read-only file is on a desktop; a file without any write permission bit is read-only
+// for root as well. Throws PlatformError: FileNotFound when it is gone,
 // PathFileAccess when it cannot or may not be deleted.
 void DeleteFileNow(const QString &path);
 
