@@ -208,10 +208,19 @@ void Form1::connectHandlers()
 void Form1::Form_Load()
 {
     setWindowState(Qt::WindowNoState);
-    const QString start =
-        NearestExistingFolder(QDir::cleanPath(QDir(m_startFolder).absolutePath()));
+    const QString wanted = QDir::cleanPath(QDir(m_startFolder).absolutePath());
+    const QString start = NearestExistingFolder(wanted);
     Drive1->setDrive(start);
     Dir1->setPath(start);
+    // A start folder whose name could lead to another folder is not entered, and the user is
+    // told why the lists show another.
+    try {
+        CheckFolderNameIsExact(wanted);
+    } catch (const PlatformError &error) {
+        ShowMessage(this,
+                    QStringLiteral("%1\n「%2」を表示します。").arg(error.reason(), Native(start)),
+                    MessageStyle::Exclamation);
+    }
 }
 
 void Form1::openPath(const QString &path)

@@ -35,12 +35,60 @@ bool CanSearch(const QByteArray &folder)
 
 bool CanList(const QString &folder)
 {
+    if (!AmbiguousFolderIn(folder).isEmpty())
+        return false;
     const QByteArray encoded = QFile::encodeName(folder);
     return faccessat(AT_FDCWD, encoded.constData(), R_OK, AT_EACCESS) == 0 && CanSearch(encoded) &&
            QFileInfo(folder).isDir();
 }
 
+// Whether name, as shown, stands for exactly one entry of parent: its own bytes are there and
+// no other entry reads the same.
+bool NamesOneEntry(const QString &parent, const QString &name)
+{
+    const QByteArray encoded = QFile::encodeName(name);
+    const DirectoryHandle dir(QFile::encodeName(parent));
+    if (!dir.isOpen())
+        return false;
+    bool found = false;
+    while (const dirent *item = readdir(dir.stream())) {
+        const QByteArray bytes(item->d_name);
+        if (bytes == encoded)
+            found = true;
+        else if (QFile::decodeName(bytes) == name)
+            return false;
+    }
+    return found;
+}
+
 } // namespace
+
+QString AmbiguousFolderIn(const QString &path)
+{
+    // Only a replacement character can stand for bytes that do not decode.
+    if (!path.contains(QChar::ReplacementCharacter))
+        return {};
+    QString walked = path.startsWith(u'/') ? u"/"_s : QString();
+    for (const QString &part : path.split(u'/', Qt::SkipEmptyParts)) {
+        const QString next = walked.isEmpty() ? part : JoinPath(walked, part);
+        if (part.contains(QChar::ReplacementCharacter) &&
+            !NamesOneEntry(walked.isEmpty() ? u"."_s : walked, part))
+            return next;
+        walked = next;
+    }
+    return {};
+}
+
+void CheckFolderNameIsExact(const QString &path)
+{
+    const QString ambiguous = AmbiguousFolderIn(path);
+    if (ambiguous.isEmpty())
+        return;
+    throw PlatformError(
+        ErrorNumber::BadFileName,
+        QStringLiteral("フォルダー「%1」は名前に読み取れない文字を含むため、開けません。")
+            .arg(QDir::toNativeSeparators(ambiguous)));
+}
 
 void SortNamesCaseless(QStringList &names)
 {

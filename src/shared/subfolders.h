@@ -10,8 +10,18 @@ namespace vornel {
 // PathFileAccess when it cannot be read).
 QStringList ListSubfolders(const QString &folder);
 
-// path itself when it is a folder that can be listed, else its nearest such ancestor; "/"
-// when none is.
+// A folder name whose bytes are not valid text reads with replacement characters, and so does
+// any other name holding the same characters in their place; the text then no longer says
+// which folder it is. Returns path cut after its first such part, that is a part holding a
+// replacement character that is not exactly one folder's bytes or is read alike from another
+// name of the same folder; an empty text when every part names one folder.
+QString AmbiguousFolderIn(const QString &path);
+
+// Throws PlatformError (BadFileName) naming the first ambiguous part of path, if any.
+void CheckFolderNameIsExact(const QString &path);
+
+// path itself when it is a folder that can be listed and whose name says which folder it is,
+// else its nearest such ancestor; "/" when none is.
 QString NearestExistingFolder(const QString &path);
 
 // The folder that holds path, "/" for "/" itself.

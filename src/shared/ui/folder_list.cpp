@@ -37,6 +37,7 @@ FolderList::FolderList(std::shared_ptr<VolumeSource> volumes, QWidget *parent)
 void FolderList::setPath(const QString &folder)
 {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    CheckFolderNameIsExact(clean);
     const QStringList subfolders = ListSubfolders(clean);
     const QString root = VolumeRootOf(m_volumes->volumes(), clean);
     m_lastFolderOfVolume.insert(root, clean);

@@ -20,7 +20,8 @@ public:
 
     QString path() const { return m_path; }
     // Shows folder and raises Change when it differs from the folder shown. Throws
-    // PlatformError when folder cannot be listed; the list is then as it was.
+    // PlatformError when folder cannot be listed, or (BadFileName) when its name could stand
+    // for another folder; the list is then as it was.
     void setPath(const QString &folder);
     // Moves to the folder last shown on the volume at root (its root at first). Throws
     // PlatformError (DeviceUnavailable) when the volume is not ready.
