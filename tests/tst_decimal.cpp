@@ -49,6 +49,8 @@ private slots:
     void otherLocalesRefused();
     void parsedIsNormalised_data();
     void parsedIsNormalised();
+    void sameValueSameAnswer_data();
+    void sameValueSameAnswer();
 };
 
 void TestDecimal::fromInteger_data()
@@ -154,6 +156,13 @@ void TestDecimal::otherLocales_data()
     QTest::newRow("ja grouping") << u"ja_JP"_s << u"1,234.5"_s << u"1234.5"_s;
     QTest::newRow("ideographic spaces around") << u"ja_JP"_s << u"\u3000７\u3000"_s << u"7"_s;
     QTest::newRow("negative zero is zero") << u"C"_s << u"-0.0"_s << u"0"_s;
+    QTest::newRow("full-width grouping") << u"ja_JP"_s << u"５，０００，０００"_s << u"5000000"_s;
+    QTest::newRow("full-width minus") << u"ja_JP"_s << u"－１００"_s << u"-100"_s;
+    QTest::newRow("full-width point") << u"ja_JP"_s << u"１０００．１"_s << u"1000.1"_s;
+    QTest::newRow("full-width plus and exponent") << u"C"_s << u"＋２Ｅ３"_s << u"2000"_s;
+    QTest::newRow("small hyphen-minus") << u"ja_JP"_s << u"\uFE63５"_s << u"-5"_s;
+    QTest::newRow("fr grouping by narrow no-break spaces")
+        << u"fr_FR"_s << u"5\u202F000\u202F000"_s << u"5000000"_s;
 }
 
 void TestDecimal::otherLocales()
@@ -174,6 +183,11 @@ void TestDecimal::otherLocalesRefused_data()
     QTest::newRow("C group after the point") << u"C"_s << u"1.000,5"_s;
     QTest::newRow("point alone") << u"C"_s << u"."_s;
     QTest::newRow("exponent sign alone") << u"C"_s << u"1e+"_s;
+    // Only width forms are folded: these stand for other numbers than their digits.
+    QTest::newRow("superscript two") << u"C"_s << u"5\u00B2"_s;
+    QTest::newRow("circled one") << u"ja_JP"_s << u"\u2460"_s;
+    QTest::newRow("vulgar half") << u"C"_s << u"\u00BD"_s;
+    QTest::newRow("full-width letters") << u"ja_JP"_s << u"ａｂｃ"_s;
 }
 
 void TestDecimal::otherLocalesRefused()
@@ -200,6 +214,51 @@ void TestDecimal::parsedIsNormalised()
     const auto parsed = ParseQuota(quota, QLocale::c());
     QVERIFY(parsed.has_value());
     QCOMPARE(*parsed, expected);
+}
+
+void TestDecimal::sameValueSameAnswer_data()
+{
+    QTest::addColumn<QString>("shortForm");
+    QTest::addColumn<QString>("longForm");
+    QTest::addColumn<bool>("read");
+    const QString zeros308(308, u'0');
+    // 2^1024 - 2^970: the least magnitude that rounds to an infinite double.
+    const QString overflow = u"1797693134862315807937289714053034150799341327100378269361737789"
+                             "8044496829276475094664901797758720709633028641669288791094655554"
+                             "7851940402630657488671505820681908902000708383676273854845817711"
+                             "5317644757302700698555713669596228429148198608349364752927190741"
+                             "68444365510704342711559699508093042880177904174497792"_s;
+    const QString belowOverflow = overflow.chopped(1) + u'1';
+    QTest::newRow("1e308") << u"1e308"_s << u"1"_s + zeros308 << true;
+    QTest::newRow("-9e307") << u"-9e307"_s << u"-9"_s + zeros308.chopped(1) << true;
+    QTest::newRow("2e308") << u"2e308"_s << u"2"_s + zeros308 << false;
+    QTest::newRow("just below the overflow")
+        << u"0."_s + belowOverflow + u"e309"_s << belowOverflow << true;
+    QTest::newRow("the overflow itself")
+        << overflow.left(1) + u'.' + overflow.mid(1) + u"e308"_s << overflow << false;
+    QTest::newRow("1e-1074") << u"1e-1074"_s << u"0."_s + QString(1073, u'0') + u'1' << true;
+    QTest::newRow("1e-1075") << u"1e-1075"_s << u"0."_s + QString(1074, u'0') + u'1' << false;
+    QTest::newRow("1e-40000") << u"1e-40000"_s << u"0."_s + QString(39999, u'0') + u'1' << false;
+    // Exponents far past any cap still move the point exactly.
+    QTest::newRow("long fraction moved far")
+        << u"0."_s + QString(99999, u'0') + u"1e100001"_s << u"10"_s << true;
+    QTest::newRow("zero with a huge exponent") << u"0e99999999999999999999"_s << u"0"_s << true;
+    QTest::newRow("huge exponent") << u"1e99999999999999999999"_s << u"1e999"_s << false;
+    QTest::newRow("huge negative exponent")
+        << u"1e-99999999999999999999"_s << u"1e-9999"_s << false;
+}
+
+void TestDecimal::sameValueSameAnswer()
+{
+    QFETCH(QString, shortForm);
+    QFETCH(QString, longForm);
+    QFETCH(bool, read);
+    const auto a = ParseQuota(shortForm, QLocale::c());
+    const auto b = ParseQuota(longForm, QLocale::c());
+    QCOMPARE(a.has_value(), read);
+    QCOMPARE(b.has_value(), read);
+    if (read)
+        QCOMPARE(*a, *b);
 }
 
 QTEST_GUILESS_MAIN(TestDecimal)

@@ -299,6 +299,18 @@ void TestOptionsWindow::quotaTexts_data()
                                << u"1234567890123456789012345678901234567245 bite"_s;
     QTest::newRow("only a sign") << u"-"_s << QString();
     QTest::newRow("two points") << u"1.2.3"_s << QString();
+    // The same value gives the same answer, written with an exponent or in full.
+    const QString nines = QString(305, u'9') + u"355 bite"_s;
+    QTest::newRow("1e308") << u"1e308"_s << nines;
+    QTest::newRow("1 and 308 zeros") << u"1"_s + QString(308, u'0') << nines;
+    QTest::newRow("2e308") << u"2e308"_s << QString();
+    QTest::newRow("2 and 308 zeros") << u"2"_s + QString(308, u'0') << QString();
+    // The remaining space is shown whole, never cut; a quota finer than any double is refused.
+    QTest::newRow("1e-1074") << u"1e-1074"_s << u"-644."_s + QString(1074, u'9') + u" bite"_s;
+    QTest::newRow("1e-40000") << u"1e-40000"_s << QString();
+    QTest::newRow("full-width grouping") << u"５，０００，０００"_s << u"4999355 bite"_s;
+    QTest::newRow("full-width minus") << u"－１００"_s << u"-745 bite"_s;
+    QTest::newRow("full-width point") << u"１０００．１"_s << u"355.1 bite"_s;
 }
 
 void TestOptionsWindow::quotaTexts()

@@ -6,8 +6,17 @@ namespace vornel {
 
 namespace {
 
-// Values past what a double can hold are not numbers to the user either.
-constexpr int MaxExponent = 308;
+// Values past what a double can hold are not numbers to the user either, however they are
+// written: a magnitude reads as a finite double only below 2^1024 - 2^970 (above it, it rounds
+// to infinity), and no double has a digit past the 1074th decimal place.
+constexpr QByteArrayView DoubleOverflow =
+    "179769313486231580793728971405303415079934132710037826936173778980444968292764750946649017"
+    "977587207096330286416692887910946555547851940402630657488671505820681908902000708383676273"
+    "854845817711531764475730270069855571366959622842914819860834936475292719074168444365510704"
+    "342711559699508093042880177904174497792";
+constexpr qsizetype MaxFractionDigits = 1074;
+// Far past any exponent that leaves a number within those bounds, and far from overflowing.
+constexpr qint64 ExponentCap = qint64(1) << 40;
 
 void Normalise(Decimal &d)
 {
@@ -159,30 +168,45 @@ std::optional<Decimal> ParseWith(QStringView text, const NumberSigns &signs)
         }
         if (!isDigit(i))
             return std::nullopt;
-        int exponent = 0;
+        qint64 exponent = 0;
         while (isDigit(i)) {
-            exponent = std::min(exponent * 10 + text[i].digitValue(), 100000);
+            exponent = std::min(exponent * 10 + text[i].digitValue(), ExponentCap);
             ++i;
         }
         Normalise(d);
-        // Move the decimal point; the magnitude must stay within what a double holds.
-        QByteArray digits = d.integerDigits + d.fractionDigits;
-        qsizetype point = d.integerDigits.size() + (expNegative ? -exponent : exponent);
-        if (!digits.isEmpty() && point > MaxExponent)
-            return std::nullopt;
-        if (point < 0) {
-            digits.prepend(QByteArray(-point, '0'));
-            point = 0;
+        if (!d.isZero()) {
+            // Move the decimal point. The bounds are checked before any zero is added, so an
+            // exponent can never make a long string of digits.
+            QByteArray digits = d.integerDigits + d.fractionDigits;
+            qint64 point = d.integerDigits.size() + (expNegative ? -exponent : exponent);
+            qsizetype lead = 0;
+            while (digits[lead] == '0')
+                ++lead;
+            digits.remove(0, lead);
+            point -= lead;
+            qsizetype end = digits.size();
+            while (digits[end - 1] == '0')
+                --end;
+            digits.truncate(end);
+            if (point > DoubleOverflow.size() || digits.size() - point > MaxFractionDigits)
+                return std::nullopt;
+            if (point < 0) {
+                digits.prepend(QByteArray(-point, '0'));
+                point = 0;
+            }
+            if (point > digits.size())
+                digits.append(QByteArray(point - digits.size(), '0'));
+            d.integerDigits = digits.left(point);
+            d.fractionDigits = digits.mid(point);
         }
-        if (point > digits.size())
-            digits.append(QByteArray(point - digits.size(), '0'));
-        d.integerDigits = digits.left(point);
-        d.fractionDigits = digits.mid(point);
     }
     if (i != n)
         return std::nullopt;
     Normalise(d);
-    if (d.integerDigits.size() > MaxExponent + 1)
+    const QByteArrayView integer = d.integerDigits;
+    if (integer.size() > DoubleOverflow.size() ||
+        (integer.size() == DoubleOverflow.size() && integer.compare(DoubleOverflow) >= 0) ||
+        d.fractionDigits.size() > MaxFractionDigits)
         return std::nullopt;
     return d;
 }
@@ -225,8 +249,32 @@ QString Decimal::toString(QChar decimalPoint) const
     return out;
 }
 
-std::optional<Decimal> ParseQuota(QStringView text, const QLocale &locale)
+namespace {
+
+// Full-width and half-width forms and small variants ("５", "，", "－", "．", "﹣") read as the
+// characters they stand for, as NFKC folds them. Other compatibility characters are not
+// folded: NFKC would read "5²" as 52 and "①" as 1, and would turn the narrow no-break space
+// that some locales group digits with into a plain space that no longer groups.
+QString FoldWidths(QStringView text)
 {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const QChar::Decomposition tag = c.decompositionTag();
+        if (tag == QChar::Wide || tag == QChar::Narrow || tag == QChar::Small)
+            out += QString(c).normalized(QString::NormalizationForm_KC);
+        else
+            out += c;
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<Decimal> ParseQuota(QStringView typed, const QLocale &locale)
+{
+    const QString folded = FoldWidths(typed);
+    const QStringView text = folded;
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && IsSpace(text[start]))

@@ -26,7 +26,9 @@ struct Decimal
 };
 
 // Reads a number as the user types it: the given locale's signs and grouping first, then the
-// C locale's. Full-width digits count as digits; surrounding spaces are ignored.
+// C locale's. Full-width forms read as the characters they stand for; surrounding spaces are
+// ignored. A value a double cannot hold, too large or with a digit past the 1074th decimal
+// place, is no number, whether it is written with an exponent or in full.
 std::optional<Decimal> ParseQuota(QStringView text, const QLocale &locale = QLocale::system());
 
 } // namespace vornel
