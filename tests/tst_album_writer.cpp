@@ -10,12 +10,15 @@
 
 #include <QBuffer>
 #include <QMap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSet>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 #include <algorithm>
 #include <sys/socket.h>
@@ -172,6 +175,7 @@ private slots:
     void japaneseNamesInWindows31j();
     void escapeName_data();
     void escapeName();
+    void browserFollowsEveryLink();
     void hostileNamesInPage();
     void unrepresentableCharactersBecomeReferences_data();
     void unrepresentableCharactersBecomeReferences();
@@ -327,6 +331,37 @@ void TestAlbumWriter::escapeName_data()
     QTest::newRow("carriage return and delete")
         << u"a\rb\x7f.jpg"_s << u"a&#13;b&#127;.jpg"_s << u"a%0Db%7F.jpg"_s;
     QTest::newRow("japanese") << u"海の写真.jpg"_s << u"海の写真.jpg"_s << u"海の写真.jpg"_s;
+    // An ampersand is escaped exactly where a browser would start a character reference.
+    QTest::newRow("legacy name without semicolon")
+        << u"me&not.jpg"_s << u"me&amp;not.jpg"_s << u"me&amp;not.jpg"_s;
+    QTest::newRow("legacy name as a prefix")
+        << u"&notit.jpg"_s << u"&amp;notit.jpg"_s << u"&amp;notit.jpg"_s;
+    QTest::newRow("legacy name in capitals")
+        << u"a&AMP.jpg"_s << u"a&amp;AMP.jpg"_s << u"a&amp;AMP.jpg"_s;
+    QTest::newRow("legacy name with digits")
+        << u"a&frac12.jpg"_s << u"a&amp;frac12.jpg"_s << u"a&amp;frac12.jpg"_s;
+    QTest::newRow("named reference with semicolon")
+        << u"a&copy;b.jpg"_s << u"a&amp;copy;b.jpg"_s << u"a&amp;copy;b.jpg"_s;
+    QTest::newRow("escaped ampersand in the name")
+        << u"a&amp;b.jpg"_s << u"a&amp;amp;b.jpg"_s << u"a&amp;amp;b.jpg"_s;
+    QTest::newRow("unknown name with semicolon")
+        << u"a&zz9;.jpg"_s << u"a&amp;zz9;.jpg"_s << u"a&amp;zz9;.jpg"_s;
+    // In an address the "#" is percent-encoded, so no reference can start there.
+    QTest::newRow("numeric reference")
+        << u"x&#38;y.jpg"_s << u"x&amp;#38;y.jpg"_s << u"x&%2338;y.jpg"_s;
+    QTest::newRow("legacy name beside japanese")
+        << u"写真&copy.jpg"_s << u"写真&amp;copy.jpg"_s << u"写真&amp;copy.jpg"_s;
+    QTest::newRow("ampersand before a capital") << u"R&D.jpg"_s << u"R&D.jpg"_s << u"R&D.jpg"_s;
+    QTest::newRow("ampersand before a space") << u"a&b c.jpg"_s << u"a&b c.jpg"_s << u"a&b c.jpg"_s;
+    QTest::newRow("ampersand at the end") << u"a.jpg&"_s << u"a.jpg&"_s << u"a.jpg&"_s;
+    QTest::newRow("ampersand before a semicolon")
+        << u"a&;b.jpg"_s << u"a&;b.jpg"_s << u"a&;b.jpg"_s;
+    QTest::newRow("letter case of a legacy name")
+        << u"a&Lt.jpg"_s << u"a&Lt.jpg"_s << u"a&Lt.jpg"_s;
+    QTest::newRow("part of a legacy name")
+        << u"a&frac1.jpg"_s << u"a&frac1.jpg"_s << u"a&frac1.jpg"_s;
+    QTest::newRow("letters, then a space before the semicolon")
+        << u"ab&c d;e.jpg"_s << u"ab&c d;e.jpg"_s << u"ab&c d;e.jpg"_s;
 }
 
 void TestAlbumWriter::escapeName()
@@ -336,6 +371,99 @@ void TestAlbumWriter::escapeName()
     QFETCH(QString, address);
     QCOMPARE(EscapeName(name, NameUse::Text), text);
     QCOMPARE(EscapeName(name, NameUse::Address), address);
+}
+
+namespace {
+
+// Undoes the escaping of Chromium's DOM serialiser, which writes "&", '"', "<", ">" and the
+// no-break space as references and nothing else.
+QString Unserialised(const QString &text)
+{
+    static const std::pair<QStringView, QChar> Escapes[] = {{u"&amp;", u'&'},
+                                                            {u"&quot;", u'"'},
+                                                            {u"&lt;", u'<'},
+                                                            {u"&gt;", u'>'},
+                                                            {u"&nbsp;", u'\u00A0'}};
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool replaced = false;
+        for (const auto &[escape, c] : Escapes) {
+            if (QStringView(text).mid(i).startsWith(escape)) {
+                out += c;
+                i += escape.size() - 1;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced)
+            out += text[i];
+    }
+    return out;
+}
+
+QStringList Captured(const QString &dom, const QString &pattern, bool trimmed = false)
+{
+    QStringList found;
+    QRegularExpressionMatchIterator it = QRegularExpression(pattern).globalMatch(dom);
+    while (it.hasNext()) {
+        QString value = Unserialised(it.next().captured(1));
+        found.append(trimmed ? value.trimmed() : value);
+    }
+    found.sort();
+    return found;
+}
+
+} // namespace
+
+void TestAlbumWriter::browserFollowsEveryLink()
+{
+    const QString chromium = QStandardPaths::findExecutable(u"chromium"_s);
+    if (chromium.isEmpty())
+        QSKIP("Chromium is not installed, so no browser can read the page");
+    QTemporaryDir dir;
+    QTemporaryDir profile;
+    QStringList names{u"me&not.jpg"_s,  u"&notit.jpg"_s,      u"a&copy;b.jpg"_s,  u"a&amp;b.jpg"_s,
+                      u"x&#38;y.jpg"_s, u"x&#x26;z.jpg"_s,    u"a&AMP.jpg"_s,     u"a&nbspx.jpg"_s,
+                      u"a&lt;b.jpg"_s,  u"a&zz9;.jpg"_s,      u"写真&copy.jpg"_s, u"R&D.jpg"_s,
+                      u"a&b c.jpg"_s,   u"Tom & Jerry.jpg"_s, u"a&;b.jpg"_s,      u"a&Lt.jpg"_s};
+    for (const QString &name : names)
+        QVERIFY2(WriteSized(dir.path() + u'/' + name, 1), qPrintable(name));
+    QCOMPARE(WriteAlbum(dir.path()), int(names.size()));
+    names.sort();
+
+    QStringList arguments{u"--headless"_s,
+                          u"--disable-gpu"_s,
+                          u"--no-first-run"_s,
+                          u"--disable-background-networking"_s,
+                          u"--disable-component-update"_s,
+                          u"--disable-sync"_s,
+                          u"--user-data-dir="_s + profile.path()};
+    // Chromium refuses to run as root inside its sandbox.
+    if (RunningAsRoot())
+        arguments.append(u"--no-sandbox"_s);
+    arguments << u"--dump-dom"_s << QUrl::fromLocalFile(dir.path() + u"/Album.html"_s).toString();
+    QProcess browser;
+    browser.start(chromium, arguments);
+    QVERIFY2(browser.waitForFinished(120000), "Chromium did not finish");
+    const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
+    QVERIFY2(dom.contains(u"Photo Gallery"_s),
+             qPrintable(QString::fromLocal8Bit(browser.readAllStandardError())));
+
+    // What the browser takes each link to: the attribute as its parser read it, with the
+    // percent escapes of the address undone.
+    QStringList hrefs;
+    for (const QString &href : Captured(dom, u"<a href=\"([^\"]*)\">"_s))
+        hrefs.append(QUrl::fromPercentEncoding(href.toUtf8()));
+    hrefs.sort();
+    QStringList srcs;
+    for (const QString &src : Captured(dom, u"<img src=\"([^\"]*)\""_s))
+        srcs.append(QUrl::fromPercentEncoding(src.toUtf8()));
+    srcs.sort();
+    QCOMPARE(hrefs, names);
+    QCOMPARE(srcs, names);
+    QCOMPARE(Captured(dom, u"<a name=\"([^\"]*)\">"_s), names);
+    QCOMPARE(Captured(dom, u"<b>([^<]*)</b>"_s), names);
+    QCOMPARE(Captured(dom, u"<a href=\"[^\"]*\">([^<]*)</a>"_s, true), names);
 }
 
 void TestAlbumWriter::hostileNamesInPage()

@@ -14,8 +14,10 @@ VORNEL_DISPLAY_PACKAGES=(xvfb xauth xdotool x11-utils)
 VORNEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream lintian devscripts)
 # What the tests use besides: a Japanese font, so the windows lay out their text as users see
 # it; Qt's own translations, for its texts in Japanese; Qt's Wayland plugin and a headless
-# compositor, to start the windows on Wayland; the format check of the sources.
-VORNEL_TEST_PACKAGES=(fonts-ipafont-gothic qt6-translations-l10n qt6-wayland weston clang-format-14)
+# compositor, to start the windows on Wayland; the format check of the sources; a browser, so
+# the album page's links are checked as Chromium reads them.
+VORNEL_TEST_PACKAGES=(fonts-ipafont-gothic qt6-translations-l10n qt6-wayland weston clang-format-14
+    chromium)
 
 vornel_missing_packages() {
     local missing=() pkg

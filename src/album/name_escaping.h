@@ -16,14 +16,16 @@ enum class NameUse
 };
 
 // Escapes the characters that would change the markup: quote, angle brackets and control
-// characters. Ampersands and spaces stay as they are. In an address, the characters a browser
-// would read as part of the URL's syntax or strip from it ("%", "#", "?", backslash, control
-// characters, spaces at either end) are percent-encoded, so the link reaches the named file.
+// characters, and an ampersand where a browser would read a character reference from it
+// ("&not", "&copy;", "&#"). Other ampersands and spaces stay as they are. In an address, the
+// characters a browser would read as part of the URL's syntax or strip from it ("%", "#", "?",
+// backslash, control characters, spaces at either end) are percent-encoded, so the link reaches the
+// named file.
 QString EscapeName(QStringView name, NameUse use);
 
 // True for a name that EscapeName leaves unchanged in both uses and whose file-system bytes
-// are already its narrow bytes: printable ASCII without the escaped characters, no space at
-// either end.
+// are already its narrow bytes: printable ASCII without the escaped characters or an
+// ampersand, no space at either end.
 bool NameNeedsNoEscaping(QByteArrayView fileSystemName);
 
 // The address of a file whose name is not valid text in the file system's encoding: every byte
