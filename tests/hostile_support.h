@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QString>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <linux/capability.h>
 #include <sys/mount.h>
@@ -103,6 +105,25 @@ inline bool WriteRawNamed(const QString &folder, const QByteArray &name, const Q
 inline void RemoveRawNamed(const QString &folder, const QByteArray &name)
 {
     unlink((QFile::encodeName(folder) + '/' + name).constData());
+}
+
+// Fills the volume until nothing more fits, then frees `leave` bytes again.
+inline bool FillVolume(const QString &volume, qint64 leave = 0)
+{
+    const QByteArray path = QFile::encodeName(volume + QStringLiteral("/filler"));
+    const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, 'f');
+    qint64 total = 0;
+    for (;;) {
+        const ssize_t written = write(fd, block.constData(), size_t(block.size()));
+        if (written <= 0)
+            break;
+        total += written;
+    }
+    const bool ok = errno == ENOSPC && ftruncate(fd, qMax<qint64>(0, total - leave)) == 0;
+    return close(fd) == 0 && ok;
 }
 
 } // namespace vornel::test

@@ -5,6 +5,7 @@
 #include "main_window/form1.h"
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
+#include "shared/posix_files.h"
 #include "shared/ui/toolkit.h"
 #include "test_support.h"
 #include "window_support.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -47,11 +49,13 @@ private slots:
     void albumFailure();
     void deletePicture_data();
     void deletePicture();
+    void readOnlyPictureStays_data();
     void readOnlyPictureStays();
     void filesVanishingDuringCommands_data();
     void filesVanishingDuringCommands();
     void deletionRemovesOnlyTheSelectedFile_data();
     void deletionRemovesOnlyTheSelectedFile();
+    void albumOnFullVolume();
 };
 
 void TestFileCommands::albumSwitchesToHtmlMode()
@@ -164,18 +168,38 @@ void TestFileCommands::deletePicture()
     QVERIFY(m_messages.isEmpty());
 }
 
+void TestFileCommands::readOnlyPictureStays_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("deletedByRoot");
+    QTest::addColumn<bool>("deletedByOwner");
+    QTest::newRow("owner may only read") << 0400 << false << false;
+    QTest::newRow("read-only for all") << 0444 << false << false;
+    QTest::newRow("no permission at all") << 0000 << false << false;
+    QTest::newRow("writable by the group only") << 0464 << true << false;
+    QTest::newRow("writable by the owner") << 0644 << true << true;
+}
+
 void TestFileCommands::readOnlyPictureStays()
 {
-    if (RunningAsRoot())
-        QSKIP("root may delete any file");
+    // Whoever runs the tests, root included: a picture without any write permission bit stays.
+    QFETCH(int, mode);
+    QFETCH(bool, deletedByRoot);
+    QFETCH(bool, deletedByOwner);
+    const bool deleted = RunningAsRoot() ? deletedByRoot : deletedByOwner;
     const QString folder = path(u"photos"_s);
-    QVERIFY(MakeFiles(folder, {u"a.jpg"_s}));
-    QVERIFY(QFile::setPermissions(folder + u"/a.jpg"_s, QFile::ReadOwner));
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"keep.jpg"_s}));
+    QVERIFY(chmod(Encoded(folder + u"/a.jpg"_s).constData(), mode_t(mode)) == 0);
+    const auto restore =
+        qScopeGuard([&] { chmod(Encoded(folder + u"/a.jpg"_s).constData(), 0600); });
     Form1 *form = open(folder);
     clickFile(u"a.jpg"_s);
+    // A picture nobody may read cannot be previewed by its owner; that message is not the point.
+    m_messages.clear();
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
-    QVERIFY(QFileInfo::exists(folder + u"/a.jpg"_s));
-    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_s});
+    QCOMPARE(QFileInfo::exists(folder + u"/a.jpg"_s), !deleted);
+    QCOMPARE(Names(Controls(form).File1),
+             deleted ? QStringList{u"keep.jpg"_s} : (QStringList{u"a.jpg"_s, u"keep.jpg"_s}));
     QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
 }
@@ -290,6 +314,37 @@ void TestFileCommands::deletionRemovesOnlyTheSelectedFile()
     QVERIFY(QImage(elsewhere + u"/target.jpg"_s).size() == QSize(30, 20));
     QCOMPARE(Names(Controls(form).File1).contains(selected), removed.isEmpty());
     QVERIFY(m_messages.isEmpty());
+}
+
+void TestFileCommands::albumOnFullVolume()
+{
+    if (!RunningAsRoot())
+        QSKIP("a full disk is provoked with a small tmpfs, which only root can mount");
+    SmallVolume volume(path(u"volume"_s), "size=128k,mode=0700");
+    if (!volume.mounted())
+        QSKIP("mounting a tmpfs was refused, so a full disk cannot be provoked");
+    const QString p = volume.path();
+    const QByteArray oldPage = "<html>old page</html>\r\n";
+    QVERIFY(WriteFile(p + u"/Album.html"_s, oldPage));
+    QVERIFY(WriteJpeg(p + u"/a.jpg"_s, 30, 20));
+    QVERIFY(FillVolume(p));
+    Form1 *form = open(p);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_s});
+
+    QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    QCOMPARE(m_messages.size(), 1);
+    const QString text = m_messages.first().text;
+    QVERIFY2(text.contains(QDir::toNativeSeparators(p + u"/Album.html"_s)), qPrintable(text));
+    QVERIFY2(text.contains(SystemMessage(ENOSPC)), qPrintable(text));
+    QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
+    QCOMPARE(ReadAll(p + u"/Album.html"_s), oldPage);
+    QVERIFY(!Controls(form).Check3->isChecked());
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_s});
+    QCOMPARE(ScreenPointer(), PointerDefault);
+    QCOMPARE(QDir(p).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name),
+             (QStringList{u"Album.html"_s, u"a.jpg"_s, u"filler"_s}));
+    m_form.reset();
+    QVERIFY(volume.unmount());
 }
 
 int main(int argc, char **argv)

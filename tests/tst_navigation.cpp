@@ -59,6 +59,21 @@ private:
     std::shared_ptr<VolumeSource> m_system = SystemVolumes();
 };
 
+// A folder, or a file, whose name is exactly the given bytes, which need not be valid UTF-8.
+bool MakeRawFolder(const QString &parent, const QByteArray &name)
+{
+    return mkdir((Encoded(parent) + '/' + name).constData(), 0700) == 0;
+}
+
+bool WriteRawPath(const QByteArray &path, const QByteArray &bytes)
+{
+    FILE *file = fopen(path.constData(), "wb");
+    if (!file)
+        return false;
+    const bool ok = fwrite(bytes.constData(), 1, bytes.size(), file) == size_t(bytes.size());
+    return fclose(file) == 0 && ok;
+}
+
 } // namespace
 
 class TestNavigation : public QObject, private MainWindowFixture
@@ -87,6 +102,10 @@ private slots:
     void unreadableFolder_data();
     void unreadableFolder();
     void driveListAfterUnmount();
+    void undecodableStartFolder_data();
+    void undecodableStartFolder();
+    void undecodableFolderInTheList();
+    void folderNamedWithTheReplacementCharacter();
 };
 
 void TestNavigation::windowLayout()
@@ -580,6 +599,116 @@ void TestNavigation::driveListAfterUnmount()
     Controls(form).Dir1->setPath(path(u"home"_s));
     QCOMPARE(Names(Controls(form).File1), QStringList{u"h.htm"_s});
     QVERIFY(m_messages.isEmpty());
+}
+
+void TestNavigation::undecodableStartFolder_data()
+{
+    QTest::addColumn<QByteArray>("raw");     // the folder started in
+    QTest::addColumn<QByteArray>("sibling"); // a folder whose name reads the same, or none
+    QTest::newRow("0xFF beside U+FFFD") << QByteArray("\xff") << QByteArray("\xef\xbf\xbd");
+    QTest::newRow("latin-1 beside its look-alike")
+        << QByteArray("caf\xe9") << QByteArray("caf\xef\xbf\xbd");
+    QTest::newRow("0xFF alone") << QByteArray("\xff") << QByteArray();
+}
+
+void TestNavigation::undecodableStartFolder()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QByteArray, sibling);
+    const QString p = path(u"trip"_s);
+    QVERIFY(QDir().mkpath(p));
+    QVERIFY(MakeRawFolder(p, raw));
+    const QByteArray rawPath = Encoded(p) + '/' + raw;
+    const QString rawFolder = QFile::decodeName(rawPath);
+    const auto removeRaw = qScopeGuard([&] {
+        unlink((rawPath + "/mine.jpg").constData());
+        rmdir(rawPath.constData());
+    });
+    QVERIFY(WriteRawPath(rawPath + "/mine.jpg", JpegBytes(HalvesPicture(30, 20))));
+    const QByteArray siblingPage = "<html>the sibling's page</html>";
+    if (!sibling.isEmpty()) {
+        QVERIFY(MakeRawFolder(p, sibling));
+        const QString s = QFile::decodeName(Encoded(p) + '/' + sibling);
+        QVERIFY(WriteJpeg(s + u"/sibling.jpg"_s, 30, 20));
+        QVERIFY(WriteFile(s + u"/Album.html"_s, siblingPage));
+    }
+    QVERIFY(WriteJpeg(p + u"/parent.jpg"_s, 30, 20));
+
+    // The folder as the process's current folder reads when decoded.
+    Form1 *form = open(rawFolder);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(rawFolder)),
+             qPrintable(m_messages.first().text));
+    QVERIFY(!Names(Controls(form).File1).contains(u"sibling.jpg"_s));
+    QCOMPARE(Controls(form).Dir1->path(), p);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"parent.jpg"_s});
+
+    // The album goes where the lists are, never into the look-alike.
+    QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    QVERIFY(QFileInfo::exists(p + u"/Album.html"_s));
+    if (!sibling.isEmpty()) {
+        const QString s = QFile::decodeName(Encoded(p) + '/' + sibling);
+        QCOMPARE(ReadAll(s + u"/Album.html"_s), siblingPage);
+    }
+}
+
+void TestNavigation::undecodableFolderInTheList()
+{
+    const QString p = path(u"trip"_s);
+    QVERIFY(QDir().mkpath(p));
+    QVERIFY(MakeRawFolder(p, "\xff"));
+    const auto removeRaw = qScopeGuard([&] { rmdir((Encoded(p) + "/\xff").constData()); });
+    QVERIFY(MakeRawFolder(p, "\xef\xbf\xbd"));
+    const QString sibling = p + u"/\uFFFD"_s;
+    QVERIFY(WriteJpeg(sibling + u"/sibling.jpg"_s, 30, 20));
+    const QByteArray siblingPage = "<html>the sibling's page</html>";
+    QVERIFY(WriteFile(sibling + u"/Album.html"_s, siblingPage));
+    QVERIFY(WriteJpeg(p + u"/parent.jpg"_s, 30, 20));
+    Form1 *form = open(p);
+    QVERIFY(m_messages.isEmpty());
+
+    // Both read "�"; whichever is activated, the lists never show the sibling's files as
+    // those of the other, and the album never replaces the sibling's page.
+    const auto lookAlike = [form](int n) -> QTreeWidgetItem * {
+        int seen = 0;
+        for (QTreeWidgetItemIterator it(Controls(form).Dir1); *it; ++it) {
+            if ((*it)->text(0) == u"\uFFFD" && seen++ == n)
+                return *it;
+        }
+        return nullptr;
+    };
+    QVERIFY(lookAlike(1) && !lookAlike(2));
+    for (int n = 0; n < 2; ++n) {
+        QTreeWidgetItem *item = lookAlike(n);
+        QVERIFY(item);
+        m_messages.clear();
+        emit Controls(form).Dir1->itemActivated(item, 0);
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(sibling)),
+                 qPrintable(m_messages.first().text));
+        QCOMPARE(Controls(form).Dir1->path(), p);
+        QCOMPARE(Controls(form).File1->path(), p);
+        QCOMPARE(Names(Controls(form).File1), QStringList{u"parent.jpg"_s});
+    }
+    QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    QCOMPARE(ReadAll(sibling + u"/Album.html"_s), siblingPage);
+    QVERIFY(QFileInfo::exists(p + u"/Album.html"_s));
+}
+
+void TestNavigation::folderNamedWithTheReplacementCharacter()
+{
+    // A name that really holds U+FFFD, with nothing else reading the same, is a folder like any.
+    const QString p = path(u"trip"_s);
+    const QString folder = p + u"/\uFFFD"_s;
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(WriteJpeg(folder + u"/inside.jpg"_s, 30, 20));
+    Form1 *form = open(folder);
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(Controls(form).Dir1->path(), folder);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"inside.jpg"_s});
+    QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(ReadAll(folder + u"/Album.html"_s).contains("inside.jpg"));
 }
 
 int main(int argc, char **argv)

@@ -143,6 +143,9 @@ private slots:
     void entryReplacedAfterListing_data();
     void entryReplacedAfterListing();
     void fileWithoutReadPermission();
+    void progressivePictureBombs_data();
+    void progressivePictureBombs();
+    void largeProgressivePhotoPreviews();
 };
 
 void TestPreview::preview_data()
@@ -524,6 +527,55 @@ void TestPreview::fileWithoutReadPermission()
     QCOMPARE(m_messages.first().text, QString());
     QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(Controls(form).Image1->notice().isEmpty());
+}
+
+void TestPreview::progressivePictureBombs_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::newRow("30000 x 30000") << 30000;
+    QTest::newRow("40000 x 40000") << 40000;
+}
+
+void TestPreview::progressivePictureBombs()
+{
+    QFETCH(int, side);
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(WriteJpeg(folder + u"/a.jpg"_s, 30, 20));
+    const QByteArray bomb = WithClaimedSize(EncodedAs(HalvesPicture(64, 64), "jpeg", true),
+                                            quint16(side), quint16(side));
+    QVERIFY(!bomb.isEmpty());
+    QVERIFY(WriteFile(folder + u"/bomb.jpg"_s, bomb));
+    Form1 *form = open(folder);
+    clickFile(u"a.jpg"_s);
+    QVERIFY(Controls(form).Image1->hasPicture());
+
+    if (!ResetPeakResident())
+        QSKIP("the peak resident size cannot be reset here, so the growth cannot be measured");
+    const long before = StatusKib("VmRSS:");
+    clickFile(u"bomb.jpg"_s);
+    const long peak = StatusKib("VmHWM:");
+    QVERIFY(before > 0 && peak > 0);
+    QVERIFY2(peak - before < 256 * 1024, qPrintable(u"peak grew by %1 KiB"_s.arg(peak - before)));
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
+    QCOMPARE(m_messages.first().style, MessageStyle::Plain);
+    QVERIFY(!Controls(form).Image1->hasPicture());
+}
+
+void TestPreview::largeProgressivePhotoPreviews()
+{
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(WriteFile(folder + u"/big.jpg"_s, EncodedAs(HalvesPicture(6000, 4000), "jpeg", true)));
+    Form1 *form = open(folder);
+    clickFile(u"big.jpg"_s);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QCOMPARE(Controls(form).Image1->size(), QSize(121, 81));
+    const QImage pixels = Controls(form).Image1->pixels();
+    QVERIFY(Near(pixels.pixel(2, 40), Qt::red));
+    QVERIFY(Near(pixels.pixel(pixels.width() - 3, 40), Qt::blue));
 }
 
 int main(int argc, char **argv)
