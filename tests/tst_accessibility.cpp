@@ -169,13 +169,14 @@ void TestAccessibility::optionsWindowTabOrder()
     open(path(u"写真"_s));
     frmOptions *options = openOptions();
     QVERIFY(options);
+    // The window opens on the quota; the mail line comes round after the remainder.
     const QList<Spoken> order{
-        {AppInfo::LegalCopyright(), {}},
         {u"ホームページの容量"_s,
          u"お使いのホームページの容量を入れると残り容量の計算できます。"_s},
         {u"Check"_s, u"指定フォルダー内のファイルサイズを集計します。"_s},
         {u"OK"_s, {}},
         {u"残り容量"_s, u"残りのファイルサイズです。"_s},
+        {AppInfo::LegalCopyright(), {}},
     };
     QCOMPARE(SpokenFor(QApplication::focusWidget()), order.first());
     const QList<Spoken> forwards = WalkFocus(options, int(order.size()));
@@ -309,6 +310,9 @@ void TestAccessibility::optionsCommandsByKeyboard()
     auto *total = options->findChild<QLabel *>(u"Label6"_s);
     QVERIFY(link && quota && total);
 
+    // The mail line, one stop before the quota the window opens on.
+    QCOMPARE(QApplication::focusWidget(), quota);
+    QTest::keyClick(quota, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), link);
     QTest::keyClick(link, Qt::Key_Return);
     QTRY_COMPARE(opened(), QStringList{ShellOpenUrl(AppInfo::ContactMailTarget())});

@@ -14,7 +14,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
+#include <algorithm>
 #include <exception>
 
 using namespace Qt::StringLiterals;
@@ -60,8 +62,26 @@ QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &tex
     auto *button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setGeometry(rect);
+    // Enter presses the button that has the focus, as Space does.
+    button->setAutoDefault(true);
     return button;
 }
+
+// The stated places of the check's figures, in pixels: the category sums right-aligned in one
+// column, and the subtraction (minus sign, total, rule, remainder) right of it.
+constexpr int SumsLeft = 8;        // 120 twips
+constexpr int SumsRight = 129;     // 120 + 1812 twips
+constexpr int MinusLeft = 144;     // 2160 twips
+constexpr int TotalLeft = 176;     // 2640 twips
+constexpr int RemainderLeft = 192; // 2880 twips
+constexpr int FiguresRight = 289;  // 2640 + 1692 and 2880 + 1452 twips
+constexpr int RuleRight = 280;     // 4200 twips
+// Room kept free between the sums and the subtraction, and before the total's first digit.
+constexpr int FigureGap = 4;
+// QLineEdit keeps two pixels free on each side of its text and one for the cursor.
+constexpr int LineEditTextMargin = 2 * 2 + 1;
+constexpr qreal FigurePoints = 9;
+constexpr qreal SmallestFigurePoints = 5;
 
 } // namespace
 
@@ -157,6 +177,8 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     SetForeground(Text6, u"&H000000FF&");
     Text6->setToolTip(u"残りのファイルサイズです。"_s);
     Text6->setAccessibleName(u"残り容量"_s);
+    // Output only; it still takes the focus, so the figure can be read and selected.
+    Text6->setReadOnly(true);
 
     connect(Command1, &QPushButton::clicked, this,
             [this] { Run(this, &frmOptions::Command1_Click); });
@@ -164,11 +186,20 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
             [this] { Run(this, &frmOptions::Command2_Click); });
     connect(Label12, &ClickableLabel::clicked, this,
             [this] { Run(this, &frmOptions::Label12_Click); });
+    // Enter in the quota checks it; Escape leaves like "OK".
+    connect(Text7, &QLineEdit::returnPressed, this,
+            [this] { Run(this, &frmOptions::Command1_Click); });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this,
+            [this] { Run(this, &frmOptions::Command2_Click); });
     // The program may end with this window open; it goes with the rest.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
 
     OrderTabsByLayout(this);
     Run(this, &frmOptions::Form_Load);
+    fitFigures();
+    // The window opens for a check: typing goes to the quota, not to the mail line.
+    Text7->setFocus(Qt::OtherFocusReason);
 }
 
 void frmOptions::setFolderSource(std::function<QString()> folderOfFileList)
@@ -196,6 +227,7 @@ void frmOptions::Command1_Click()
         Label5->setText(result.otherSum);
         Label6->setText(result.total);
         Text6->setText(result.remaining);
+        fitFigures();
         if (!result.quotaIsNumber)
             ShowMessage(this, u"ホームページの容量は数値で入力してください。"_s,
                         MessageStyle::Exclamation);
@@ -207,6 +239,66 @@ void frmOptions::Command1_Click()
                     u"ファイルサイズを集計できませんでした。\n"_s +
                         QString::fromLocal8Bit(error.what()),
                     MessageStyle::Exclamation);
+    }
+}
+
+void frmOptions::fitFigures()
+{
+    // Each column keeps its stated right edge and grows leftwards into free room: the sums to
+    // the window's edge, the subtraction as far as the sums leave free. The sums widen to the
+    // right into the gap before the minus sign when the window's edge stops them, and the
+    // minus sign gives way to them while the total leaves room. Only when the figures do not
+    // fit in that way do they get a smaller font, step by step.
+    const QList<QLabel *> sums{Label2, Label3, Label4, Label5};
+    const QFont baseFont = font();
+    const QFont minusBase = ToolkitFont(u"ＭＳ ゴシック"_s, 9);
+    qreal points = FigurePoints;
+    for (;;) {
+        QFont figures = baseFont;
+        figures.setPointSizeF(points);
+        QFont minus = minusBase;
+        minus.setPointSizeF(minusBase.pointSizeF() * points / FigurePoints);
+        const QFontMetrics metrics(figures, this);
+        const QFontMetrics minusMetrics(minus, this);
+
+        int sumsNeed = 0;
+        for (const QLabel *label : sums)
+            sumsNeed = std::max(sumsNeed, metrics.horizontalAdvance(label->text()));
+        const int sumsLeft = std::clamp(SumsRight - sumsNeed, 0, SumsLeft);
+        const int sumsRight = std::max(SumsRight, sumsLeft + sumsNeed);
+
+        const int totalNeed = metrics.horizontalAdvance(Label6->text());
+        const int totalLeft = std::min(TotalLeft, FiguresRight - totalNeed);
+        const int totalWidth = FiguresRight - totalLeft;
+        const int totalTextLeft = totalLeft + (totalWidth - totalNeed) / 2;
+        const int minusNeed = minusMetrics.horizontalAdvance(Label10->text());
+        int minusLeft = std::min(MinusLeft, totalTextLeft - FigureGap - minusNeed);
+        if (minusLeft < sumsRight + FigureGap)
+            minusLeft = sumsRight + FigureGap;
+        const int remainderNeed = metrics.horizontalAdvance(Text6->text()) + LineEditTextMargin;
+        const int remainderLeft = std::min(RemainderLeft, FiguresRight - remainderNeed);
+
+        const bool fits = minusLeft + minusNeed + FigureGap <= totalTextLeft &&
+                          remainderLeft >= sumsRight + FigureGap;
+        if (fits || points <= SmallestFigurePoints) {
+            for (QLabel *label : sums) {
+                label->setFont(figures);
+                label->setGeometry(sumsLeft, label->y(), sumsRight - sumsLeft, label->height());
+            }
+            Label6->setFont(figures);
+            Label6->setGeometry(totalLeft, Label6->y(), totalWidth, Label6->height());
+            Label10->setFont(minus);
+            const int minusWidth =
+                std::max(minusNeed, std::min(Twips(372), totalTextLeft - minusLeft));
+            Label10->setGeometry(minusLeft, Label10->y(), minusWidth, Label10->height());
+            Text6->setFont(figures);
+            Text6->setGeometry(remainderLeft, Text6->y(), FiguresRight - remainderLeft,
+                               Text6->height());
+            const int ruleLeft = std::min(MinusLeft, minusLeft);
+            Line4->setGeometry(ruleLeft, Line4->y(), RuleRight - ruleLeft + 1, Line4->height());
+            return;
+        }
+        points -= 0.25;
     }
 }
 

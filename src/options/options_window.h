@@ -35,6 +35,9 @@ private:
     void Command2_Click();
     void Label12_Click();
 
+    // Lays out the figures of the check so that each shows whole.
+    void fitFigures();
+
     std::function<QString()> m_folderOfFileList;
 
     QLabel *picIcon = nullptr;
