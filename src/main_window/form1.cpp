@@ -69,6 +69,8 @@ QPushButton *MakeButton(QWidget *parent, const QString &caption, QRect geometry,
     auto *button = new QPushButton(caption, parent);
     button->setGeometry(geometry);
     button->setToolTip(tooltip);
+    // Enter presses the button that has the focus, as Space does.
+    button->setAutoDefault(true);
     return button;
 }
 

@@ -24,10 +24,25 @@ bool IsAscii(const QByteArray &bytes)
     return true;
 }
 
+// The names of the list, each also as its tooltip and as what screen readers read: a long
+// name is cut where the list ends.
+class FileNamesModel : public QStringListModel
+{
+public:
+    using QStringListModel::QStringListModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
+            role = Qt::DisplayRole;
+        return QStringListModel::data(index, role);
+    }
+};
+
 } // namespace
 
 FileList::FileList(QWidget *parent)
-    : QWidget(parent), m_view(new QListView(this)), m_model(new QStringListModel(this))
+    : QWidget(parent), m_view(new QListView(this)), m_model(new FileNamesModel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -157,8 +172,17 @@ bool FileList::eventFilter(QObject *watched, QEvent *event)
             emit lostFocus();
     }
     if (watched == m_view && event->type() == QEvent::KeyPress) {
-        // Enter opens the selected entry, as a double click does.
         const auto *key = static_cast<QKeyEvent *>(event);
+        // Tabbing in puts the focus mark on the first entry without choosing it; the first
+        // arrow key then chooses the marked entry instead of moving past it.
+        if ((key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) &&
+            !(key->modifiers() & ~Qt::KeypadModifier) && selectedRow() < 0 && listCount() > 0) {
+            const QModelIndex current = m_view->currentIndex();
+            const QModelIndex chosen = current.isValid() ? current : m_model->index(0);
+            m_view->selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
+            return true;
+        }
+        // Enter opens the selected entry, as a double click does.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !(key->modifiers() & ~Qt::KeypadModifier) && !fileName().isEmpty()) {
             emit doubleClicked();

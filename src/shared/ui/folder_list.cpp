@@ -72,6 +72,7 @@ void FolderList::rebuild(const QString &root, const QString &folder, const QStri
     const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
     auto *rootItem = new QTreeWidgetItem(this, {QDir::toNativeSeparators(root)});
+    rootItem->setToolTip(0, QDir::toNativeSeparators(root));
     rootItem->setData(0, PathRole, root);
     rootItem->setIcon(0, open);
     QTreeWidgetItem *parent = rootItem;
@@ -80,12 +81,15 @@ void FolderList::rebuild(const QString &root, const QString &folder, const QStri
     for (const QString &part : below.split(u'/', Qt::SkipEmptyParts)) {
         walked = JoinPath(walked, part);
         auto *item = new QTreeWidgetItem(parent, {part});
+        item->setToolTip(0, part);
         item->setData(0, PathRole, walked);
         item->setIcon(0, open);
         parent = item;
     }
     for (const QString &name : subfolders) {
         auto *item = new QTreeWidgetItem(parent, {name});
+        // A long name is cut where the list ends; its tooltip has it whole.
+        item->setToolTip(0, name);
         item->setData(0, PathRole, JoinPath(folder, name));
         item->setIcon(0, closed);
     }
