@@ -97,7 +97,7 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     // The layout is a fixed table of positions; the window's inside takes the stated size.
     const QRect frame = TwipsRect(7560, 3315, 3750, 4020);
     setFixedSize(frame.size());
-    move(frame.topLeft());
+    PlaceWindow(this, frame.topLeft());
 
     Drive1 = new DriveList(volumes, this);
     Dir1 = new FolderList(volumes, this);

@@ -95,8 +95,8 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(u"Options"_s);
     setWindowIcon(ProgramIcon());
-    move(Twips(1590), Twips(3255));
     setFixedSize(Twips(5535), Twips(3585));
+    PlaceWindow(this, QPoint(Twips(1590), Twips(3255)));
     setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 9));
 
     const QString gothic = u"ＭＳ ゴシック"_s;

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QPalette>
+#include <QPoint>
 #include <QRect>
 #include <QString>
 
@@ -24,6 +25,15 @@ constexpr int Twips(int twips)
 }
 
 QRect TwipsRect(int left, int top, int width, int height);
+
+// Where `frame` goes to lie wholly inside `available` with the least move: unchanged when it
+// is inside already. A frame larger than the area keeps its top-left corner on the area.
+QPoint FitOnScreen(const QRect &frame, const QRect &available);
+
+// Puts a window, frame included, at its stated place, or as near it as keeps the whole window
+// on the screen's available area. The window manager's frame is known only once the window
+// is shown; the placement is checked again then and whenever the frame changes.
+void PlaceWindow(QWidget *window, QPoint stated);
 
 // A colour written as "&H00BBGGRR&" (blue, green, red) or a system colour "&H800000nn&".
 // A system colour is a role of the widget's palette; a plain colour is a fixed QColor.
