@@ -358,7 +358,7 @@ void Form1::File1_Click()
             QImage pixels = LoadPicture(SelectedFiles, decoded);
             if (!decoded.isEmpty())
                 pixels.setDevicePixelRatio(ratio);
-            Image1->setPicture(pixels, header.naturalSize);
+            Image1->setPicture(pixels, header.naturalSize, File1->fileName());
         }
     } catch (const PlatformError &error) {
         // The box never goes on showing a picture other than the one selected.

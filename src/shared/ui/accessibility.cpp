@@ -26,7 +26,20 @@ public:
     {
         if (t == QAccessible::Value)
             return box()->currentText();
+        if (t == QAccessible::Name)
+            return NameWithContent(QAccessibleWidget::text(t), box()->currentText());
         return QAccessibleWidget::text(t);
+    }
+
+    // The entries, in the list that opens.
+    int childCount() const override { return 1; }
+    QAccessibleInterface *child(int index) const override
+    {
+        return index == 0 ? QAccessible::queryAccessibleInterface(box()->view()) : nullptr;
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        return child && child->object() == box()->view() ? 0 : -1;
     }
 
     QAccessible::State state() const override
@@ -97,6 +110,17 @@ void SetComboBoxName(QComboBox *box, const QString &name)
     if (QAccessibleInterface *described = QAccessible::queryAccessibleInterface(box);
         described && !dynamic_cast<NamedComboBox *>(described))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(described));
+}
+
+void AnnounceNameChange(QObject *control)
+{
+    QAccessibleEvent event(control, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+QString NameWithContent(const QString &label, const QString &content)
+{
+    return content.isEmpty() ? label : label + u'：' + content;
 }
 
 void MakeLabelPressable(QLabel *label)

@@ -6,15 +6,23 @@ QT_BEGIN_NAMESPACE
 class QComboBox;
 class QEvent;
 class QLabel;
+class QObject;
 class QString;
 class QWidget;
 QT_END_NAMESPACE
 
 namespace vornel {
 
-// Gives a drop-down list the name a screen reader announces. Qt names a drop-down list on Linux
-// by its current entry and leaves its label to a buddy; these lists have no label beside them.
+// Gives a drop-down list the name a screen reader announces: its label and its current entry
+// ("ドライブ：/"). Qt names a drop-down list on Linux by its current entry alone and leaves its
+// label to a buddy; these lists have no label beside them. The entries are its children.
 void SetComboBoxName(QComboBox *box, const QString &name);
+
+// Tells screen readers that what a control says has changed.
+void AnnounceNameChange(QObject *control);
+
+// A control's label and what it shows now, as one name: "プレビュー：夕焼け.jpg".
+QString NameWithContent(const QString &label, const QString &content);
 
 // A label that acts when clicked: it takes the focus with Tab and is underlined while it has
 // it, so that a keyboard user can find it and press it with IsPressKey's keys.

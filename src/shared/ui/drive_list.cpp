@@ -1,5 +1,7 @@
 #include "shared/ui/drive_list.h"
 
+#include "shared/ui/accessibility.h"
+
 #include <QDir>
 
 using namespace Qt::StringLiterals;
@@ -45,7 +47,10 @@ void DriveList::selectCurrent()
         addItem(QDir::toNativeSeparators(m_drive), m_drive);
         index = count() - 1;
     }
+    const QString before = currentText();
     setCurrentIndex(index);
+    if (currentText() != before)
+        AnnounceNameChange(this);
 }
 
 void DriveList::setDrive(const QString &path)
@@ -67,6 +72,7 @@ void DriveList::choose(int index)
     if (root.isEmpty() || root == m_drive)
         return;
     m_drive = root;
+    AnnounceNameChange(this);
     emit changed();
 }
 

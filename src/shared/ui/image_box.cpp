@@ -1,27 +1,71 @@
 #include "shared/ui/image_box.h"
 
+#include "shared/ui/accessibility.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+
 #include <QPainter>
 
 namespace vornel {
 
-ImageBox::ImageBox(QWidget *parent) : QWidget(parent) {}
+namespace {
 
-void ImageBox::setPicture(const QImage &pixels, QSize naturalSize)
+// The box as a screen reader sees it: a picture named by its label and what it shows.
+class ImageBoxAccessible : public QAccessibleWidget
 {
+public:
+    explicit ImageBoxAccessible(ImageBox *box) : QAccessibleWidget(box, QAccessible::Graphic) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        const QString plain = QAccessibleWidget::text(t);
+        if (t != QAccessible::Name)
+            return plain;
+        return NameWithContent(plain, static_cast<ImageBox *>(widget())->shownText());
+    }
+};
+
+QAccessibleInterface *ImageBoxFactory(const QString &, QObject *object)
+{
+    if (auto *box = qobject_cast<ImageBox *>(object))
+        return new ImageBoxAccessible(box);
+    return nullptr;
+}
+
+} // namespace
+
+ImageBox::ImageBox(QWidget *parent) : QWidget(parent)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(ImageBoxFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+void ImageBox::setPicture(const QImage &pixels, QSize naturalSize, const QString &name)
+{
+    const QString before = shownText();
     m_pixels = pixels;
     m_naturalSize = naturalSize.isValid() ? naturalSize : pixels.size();
+    m_pictureName = name;
     m_notice.clear();
     if (!m_stretch && m_naturalSize.isValid())
         resize(m_naturalSize);
     update();
+    shownChanged(before);
 }
 
 void ImageBox::clearPicture()
 {
+    const QString before = shownText();
     m_pixels = QImage();
     m_naturalSize = QSize();
+    m_pictureName.clear();
     m_notice.clear();
     update();
+    shownChanged(before);
 }
 
 void ImageBox::setStretch(bool stretch)
@@ -32,8 +76,23 @@ void ImageBox::setStretch(bool stretch)
 
 void ImageBox::setNotice(const QString &text)
 {
+    const QString before = shownText();
     m_notice = text;
     update();
+    shownChanged(before);
+}
+
+QString ImageBox::shownText() const
+{
+    if (!m_notice.isEmpty())
+        return m_notice;
+    return hasPicture() ? m_pictureName : QString();
+}
+
+void ImageBox::shownChanged(const QString &before)
+{
+    if (shownText() != before)
+        AnnounceNameChange(this);
 }
 
 void ImageBox::paintEvent(QPaintEvent *)

@@ -18,8 +18,9 @@ public:
     explicit ImageBox(QWidget *parent = nullptr);
 
     // `naturalSize` is the size the picture has on its own, in pixels; the pixels given may be
-    // fewer (decoded for the size they are shown at) or none at all (only measured).
-    void setPicture(const QImage &pixels, QSize naturalSize);
+    // fewer (decoded for the size they are shown at) or none at all (only measured). `name`
+    // says in words what the picture is, for screen readers.
+    void setPicture(const QImage &pixels, QSize naturalSize, const QString &name = QString());
     void clearPicture();
     bool hasPicture() const { return m_naturalSize.isValid(); }
     QImage pixels() const { return m_pixels; }
@@ -31,11 +32,18 @@ public:
     QString notice() const { return m_notice; }
     void setNotice(const QString &text);
 
+    // What the box shows, in words: its notice, else the name of its picture, else nothing.
+    QString shownText() const;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Tells screen readers when what the box shows has changed.
+    void shownChanged(const QString &before);
+
     QImage m_pixels;
+    QString m_pictureName;
     QSize m_naturalSize;
     bool m_stretch = false;
     QString m_notice;
