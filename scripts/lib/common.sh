@@ -18,6 +18,10 @@ VORNEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream lintian devs
 # the album page's links are checked as Chromium reads them.
 VORNEL_TEST_PACKAGES=(fonts-ipafont-gothic qt6-translations-l10n qt6-wayland weston clang-format-14
     chromium)
+# Reading the program over the accessibility bus, as a screen reader does: the AT-SPI bus and
+# registry, a D-Bus session of its own, the Python bindings the test walks the windows with,
+# and ImageMagick for the test's photos.
+VORNEL_A11Y_PACKAGES=(at-spi2-core dbus python3-pyatspi imagemagick)
 
 vornel_missing_packages() {
     local missing=() pkg
