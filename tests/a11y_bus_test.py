@@ -1,20 +1,22 @@
 #!/usr/bin/python3
 """Reads the running program's windows over the accessibility bus, as a screen reader does.
 
-Run by a11y_bus_test.sh inside a private X display and D-Bus session, with the program
-already started in a folder holding a.jpg, b.jpg and memo.txt. Uses only what AT-SPI offers a
-screen reader: names, descriptions, states, text, actions and events.
-Usage: a11y_bus_test.py FOLDER
+Run by a11y_bus_test.sh inside a private X display and D-Bus session. Starts the program in a
+folder holding a.jpg, b.jpg and memo.txt, once it listens for the program's events, and uses
+only what AT-SPI offers a screen reader: names, states, text, actions and events.
+Usage: a11y_bus_test.py PROGRAM FOLDER
 """
 
 import os
+import subprocess
 import sys
 import time
 
 import pyatspi
 from gi.repository import Gio, GLib
 
-FOLDER = sys.argv[1]
+PROGRAM = sys.argv[1]
+FOLDER = sys.argv[2]
 failures = []
 # Names announced by the program, as (role, new name).
 announced = []
@@ -110,11 +112,16 @@ def application():
     return None
 
 
+# Listening first: the program learns at its start which events a screen reader wants.
 pyatspi.Registry.registerEventListener(on_name_changed, "object:property-change:accessible-name")
+pump()
+program = subprocess.Popen([PROGRAM], cwd=FOLDER,
+                           env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
 
 app = wait_for(application)
 if app is None:
     print("FAIL: the program did not appear on the accessibility bus")
+    program.kill()
     sys.exit(1)
 main = wait_for(lambda: find(app, "filler", "ImageViewer Vornel") or
                 find(app, "frame", "ImageViewer Vornel"))
@@ -217,5 +224,7 @@ if options is not None:
               state.contains(pyatspi.STATE_READ_ONLY),
               "remainder focusable and read-only")
 
+program.kill()
+program.wait()
 print("%d failures" % len(failures))
 sys.exit(1 if failures else 0)

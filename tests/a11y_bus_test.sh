@@ -37,13 +37,9 @@ set -uo pipefail
 program=$1 launcher=$2 python=$3 script=$4 folder=$5
 "$launcher" --launch-immediately &
 bus=$!
-cd "$folder"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" &
-pid=$!
-"$python" "$script" "$folder"
+"$python" "$script" "$program" "$folder"
 status=$?
-kill "$pid" "$bus" 2>/dev/null
-wait "$pid" 2>/dev/null
+kill "$bus" 2>/dev/null
 exit "$status"
 SESSION
 chmod +x "$work/session.sh"
