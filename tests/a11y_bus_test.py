@@ -112,9 +112,26 @@ def application():
     return None
 
 
-# Listening first: the program learns at its start which events a screen reader wants.
+def listened_to():
+    """The events the registry has listeners for, as a program asks for them at its start."""
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1,
+                                None).unpack()[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+        Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    reply = bus.call_sync("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                          "org.a11y.atspi.Registry", "GetRegisteredEvents", None, None,
+                          Gio.DBusCallFlags.NONE, -1, None)
+    return [event for _, event in reply.unpack()[0]]
+
+
+# Listening first, and known to the registry: the program learns at its start which events a
+# screen reader wants.
 pyatspi.Registry.registerEventListener(on_name_changed, "object:property-change:accessible-name")
-pump()
+check(wait_for(lambda: "Object:PropertyChange:AccessibleName" in listened_to()),
+      "the registry knows the listener")
 program = subprocess.Popen([PROGRAM], cwd=FOLDER,
                            env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
 
