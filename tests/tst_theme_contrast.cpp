@@ -301,10 +301,14 @@ void TestThemeContrast::readableOnEveryPalette()
 void TestThemeContrast::followsAPaletteChangedWhileOpen()
 {
     openWindows();
-    QApplication::setPalette(MakePalette({u"#222020"_s, u"#ffffff"_s, u"#2d2d2d"_s, u"#ffffff"_s,
-                                          u"#424245"_s, u"#ffffff"_s, u"#12608a"_s, u"#0986d3"_s}));
+    const QPalette darker = MakePalette({u"#222020"_s, u"#ffffff"_s, u"#2d2d2d"_s, u"#ffffff"_s,
+                                         u"#424245"_s, u"#ffffff"_s, u"#12608a"_s, u"#0986d3"_s});
+    QApplication::setPalette(darker);
+    // The windows take a new palette from the event loop.
+    QTRY_COMPARE(m_options->palette().color(QPalette::Window), darker.color(QPalette::Window));
     verifyReadable(u"darker, changed while open"_s);
     QApplication::setPalette(m_light);
+    QTRY_COMPARE(m_options->palette().color(QPalette::Window), m_light.color(QPalette::Window));
     verifyDesignedColors();
     verifyReadable(u"light again"_s);
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QWidget>
 
@@ -85,7 +86,7 @@ QColor Mix(const QColor &from, const QColor &to, qreal share)
 }
 
 // Draws a control in the colours it was given, worked out against the application's palette
-// as it is now; the palette that the control inherits is not yet updated when it learns of a
+// as it is now, which the palette a control inherits may not show yet when it learns of a
 // change.
 void ApplyColors(QWidget *widget)
 {
@@ -117,10 +118,14 @@ void ApplyColors(QWidget *widget)
         palette.setColor(QPalette::WindowText, color);
         palette.setColor(QPalette::Text, color);
     }
-    widget->setPalette(palette);
+    // Setting the same colours again would only raise another palette change.
+    if (palette != widget->palette() || palette.resolveMask() != widget->palette().resolveMask())
+        widget->setPalette(palette);
 }
 
-// Works a control's colours out again when the desktop's palette changes.
+// Works a control's colours out again when the desktop's palette changes. The change reaches
+// a control as its window passes the new palette down; the control's own setting of its
+// colours raises a change too, which finds nothing more to do.
 class PaletteFollower : public QObject
 {
 public:
@@ -132,15 +137,24 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::ApplicationPaletteChange)
+        if ((event->type() == QEvent::ApplicationPaletteChange ||
+             event->type() == QEvent::PaletteChange) &&
+            !m_applying) {
+            const QScopedValueRollback applying(m_applying, true);
             ApplyColors(static_cast<QWidget *>(watched));
+        }
         return QObject::eventFilter(watched, event);
     }
+
+private:
+    bool m_applying = false;
 };
 
 void SetColorProperty(QWidget *widget, const char *name, QStringView code)
 {
-    if (!widget->findChild<PaletteFollower *>(QString(), Qt::FindDirectChildrenOnly))
+    // The first colour given to a control brings the one follower it needs.
+    if (!widget->property(ForegroundProperty).isValid() &&
+        !widget->property(BackgroundProperty).isValid())
         new PaletteFollower(widget);
     widget->setProperty(name, code.toString());
     ApplyColors(widget);
