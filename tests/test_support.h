@@ -3,10 +3,13 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QList>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -65,6 +68,42 @@ inline bool MakeSocket(const QString &path)
 inline bool RunningAsRoot()
 {
     return geteuid() == 0;
+}
+
+// Every entry of a folder, hidden ones included, by its raw name, sorted.
+inline QList<QByteArray> RawEntries(const QString &folder)
+{
+    QList<QByteArray> names;
+    if (DIR *dir = opendir(QFile::encodeName(folder).constData())) {
+        while (const dirent *item = readdir(dir)) {
+            const QByteArray name(item->d_name);
+            if (name != "." && name != "..")
+                names.append(name);
+        }
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A line of /proc/self/status in KiB, or -1 when it cannot be read.
+inline long StatusKib(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Starts the peak resident size afresh from what is resident now.
+inline bool ResetPeakResident()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
 } // namespace vornel::test

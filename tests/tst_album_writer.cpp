@@ -26,7 +26,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -171,22 +170,6 @@ QStringList FilesIn(const QString &folder)
 }
 
 const QByteArray OldPage = "<html>the old page, which must survive</html>\r\n";
-
-// Every entry of a folder, hidden ones included, by its raw name.
-QList<QByteArray> RawEntries(const QString &folder)
-{
-    QList<QByteArray> names;
-    if (DIR *dir = opendir(QFile::encodeName(folder).constData())) {
-        while (const dirent *item = readdir(dir)) {
-            const QByteArray name(item->d_name);
-            if (name != "." && name != "..")
-                names.append(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 mode_t ModeOf(const QString &path)
 {

@@ -1,3 +1,4 @@
+#include "libjpeg_writer.h"
 #include "picture_fixtures.h"
 #include "shared/picture_loading.h"
 #include "shared/platform_error.h"
@@ -9,8 +10,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdio>
-#include <jpeglib.h>
 #include <sys/resource.h>
 
 using namespace vornel;
@@ -37,33 +36,21 @@ enum class Scans
 // are 1) and scans, so every layout a camera or editor writes can be made.
 QByteArray LibjpegBytes(const QImage &image, int lumaSampling, Scans scans, bool gray = false)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(image.width());
-    info.image_height = JDIMENSION(image.height());
-    info.input_components = gray ? 1 : 3;
-    info.in_color_space = gray ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 90, TRUE);
-    info.comp_info[0].h_samp_factor = lumaSampling;
-    info.comp_info[0].v_samp_factor = lumaSampling;
     jpeg_scan_info perChannel[3];
-    if (scans == Scans::Progressive) {
-        jpeg_simple_progression(&info);
-    } else if (scans == Scans::OnePerChannel) {
-        for (int c = 0; c < info.num_components; ++c)
-            perChannel[c] = {1, {c, 0, 0, 0}, 0, 63, 0, 0};
-        info.scan_info = perChannel;
-        info.num_scans = info.num_components;
-    }
-    jpeg_start_compress(&info, TRUE);
-    QByteArray row(image.width() * info.input_components, '\0');
-    for (int y = 0; y < image.height(); ++y) {
+    const auto configure = [&](jpeg_compress_struct &info) {
+        jpeg_set_quality(&info, 90, TRUE);
+        info.comp_info[0].h_samp_factor = lumaSampling;
+        info.comp_info[0].v_samp_factor = lumaSampling;
+        if (scans == Scans::Progressive) {
+            jpeg_simple_progression(&info);
+        } else if (scans == Scans::OnePerChannel) {
+            for (int c = 0; c < info.num_components; ++c)
+                perChannel[c] = {1, {c, 0, 0, 0}, 0, 63, 0, 0};
+            info.scan_info = perChannel;
+            info.num_scans = info.num_components;
+        }
+    };
+    const auto fillRow = [&](int y, QByteArray &row) {
         const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             if (gray) {
@@ -74,34 +61,9 @@ QByteArray LibjpegBytes(const QImage &image, int lumaSampling, Scans scans, bool
                 row[x * 3 + 2] = char(qBlue(line[x]));
             }
         }
-        JSAMPROW rows[1] = {reinterpret_cast<JSAMPLE *>(row.data())};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    free(buffer);
-    return bytes;
-}
-
-// A line of /proc/self/status in KiB.
-long StatusKib(const char *field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Starts the peak resident size afresh from what is resident now.
-bool ResetPeakResident()
-{
-    QFile clear(u"/proc/self/clear_refs"_s);
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    };
+    return LibjpegCompressed(image, gray ? 1 : 3, gray ? JCS_GRAYSCALE : JCS_RGB, configure,
+                             fillRow);
 }
 
 constexpr qint64 BlockBytes = 64 * 2;

@@ -3,6 +3,7 @@
 // files, and files replaced or unreadable after listing.
 
 #include "hostile_support.h"
+#include "libjpeg_writer.h"
 #include "main_window/form1.h"
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
@@ -23,8 +24,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cstdio>
-#include <jpeglib.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -62,23 +61,11 @@ QByteArray EncodedAs(const QImage &image, const char *format, bool progressive =
 // from the wild hold.
 QByteArray CmykJpeg(const QImage &image)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(image.width());
-    info.image_height = JDIMENSION(image.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, JCS_CMYK);
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    QByteArray row(image.width() * 4, '\0');
-    for (int y = 0; y < image.height(); ++y) {
+    const auto configure = [](jpeg_compress_struct &info) {
+        jpeg_set_colorspace(&info, JCS_CMYK);
+        jpeg_set_quality(&info, 95, TRUE);
+    };
+    const auto fillRow = [&](int y, QByteArray &row) {
         for (int x = 0; x < image.width(); ++x) {
             const QRgb pixel = image.pixel(x, y);
             row[x * 4] = char(qRed(pixel)); // inverted cyan: 255 - (255 - red)
@@ -86,34 +73,8 @@ QByteArray CmykJpeg(const QImage &image)
             row[x * 4 + 2] = char(qBlue(pixel));
             row[x * 4 + 3] = char(255); // inverted black: no black
         }
-        JSAMPROW rows[1] = {reinterpret_cast<JSAMPLE *>(row.data())};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    free(buffer);
-    return bytes;
-}
-
-// A line of /proc/self/status in KiB.
-long StatusKib(const char *field)
-{
-    QFile status(u"/proc/self/status"_s);
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLong();
-    }
-    return -1;
-}
-
-// Starts the peak resident size afresh from what is resident now.
-bool ResetPeakResident()
-{
-    QFile clear(u"/proc/self/clear_refs"_s);
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    };
+    return LibjpegCompressed(image, 4, JCS_CMYK, configure, fillRow);
 }
 
 } // namespace

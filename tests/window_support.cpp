@@ -9,7 +9,6 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
-#include <dirent.h>
 #include <sys/stat.h>
 
 namespace vornel::test {
@@ -79,21 +78,6 @@ QString EntryType(const QByteArray &path)
     if (S_ISSOCK(info.st_mode))
         return QStringLiteral("socket");
     return QStringLiteral("other");
-}
-
-QList<QByteArray> RawEntries(const QString &folder)
-{
-    QList<QByteArray> names;
-    if (DIR *dir = opendir(Encoded(folder).constData())) {
-        while (const dirent *item = readdir(dir)) {
-            const QByteArray name(item->d_name);
-            if (name != "." && name != "..")
-                names.append(name);
-        }
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 QByteArray RedGif()

@@ -138,8 +138,6 @@ bool MakeFifo(const QString &path);
 // What an entry is, without following a link: "file", "link", "folder", "fifo", "socket" or
 // "none".
 QString EntryType(const QByteArray &path);
-// Every entry of a folder, hidden ones included, by its raw name, sorted.
-QList<QByteArray> RawEntries(const QString &folder);
 // A 1 x 1 red GIF, written out by hand: Qt reads GIF but cannot write it.
 QByteArray RedGif();
 
