@@ -1,5 +1,10 @@
 // The program's start-up up to its shown main window, then an immediate end, so the wall time
 // of the whole process is what the user waits before the window appears.
+//
+//   vornel_bench_startup            starts in the current folder
+//   vornel_bench_startup DIR        starts in DIR: both lists read it before the first paint
+//   vornel_bench_startup DIR album  then presses "Album" and ends once the window has
+//                                   handled everything the press led to and painted again
 
 #include "main_window/form1.h"
 #include "shared/ui/program_icon.h"
@@ -7,14 +12,32 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstring>
+
+using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     vornel::SetUpProgram();
 
-    vornel::Form1 window(QDir::currentPath());
+    const QString start = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
+    const bool album = argc > 2 && std::strcmp(argv[2], "album") == 0;
+    vornel::Form1 window(start);
     QuitWhenPainted quit;
+    if (album) {
+        quit.setAction([&window, &quit] {
+            window.findChild<QPushButton *>(u"Command1"_s)->click();
+            // Whatever the press queued runs before the window counts as usable again.
+            QCoreApplication::processEvents();
+            window.repaint();
+            quit.setAction({});
+            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+        });
+    }
     window.installEventFilter(&quit);
     window.show();
     return app.exec();

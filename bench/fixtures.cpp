@@ -3,8 +3,14 @@
 //   vornel_bench_fixtures folder DIR COUNT     DIR gets COUNT entries (files, hidden files,
 //                                              subfolders), mostly NNNNNN.jpg
 //   vornel_bench_fixtures jpeg WIDTH HEIGHT FILE  a textured photo-like JPEG
+//   vornel_bench_fixtures jpeg WIDTH HEIGHT FILE TW TH
+//                                              the same as a camera writes it: an Exif APP1
+//                                              segment first, its IFD1 holding a TWxTH JPEG
+//                                              thumbnail of the photo
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageWriter>
@@ -119,13 +125,11 @@ int MakeFolder(const char *dir, int count)
 }
 
 // Smooth light, a few soft bands and grain: compresses like a photo, not like a flat fill.
-int MakeJpeg(int width, int height, const char *path)
+QImage PhotoLike(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
-    if (image.isNull()) {
-        std::fprintf(stderr, "vornel_bench_fixtures: no memory for %dx%d\n", width, height);
-        return 1;
-    }
+    if (image.isNull())
+        return image;
     SplitMix random{static_cast<std::uint64_t>(width) * 31 + height};
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
@@ -140,11 +144,99 @@ int MakeJpeg(int width, int height, const char *path)
             line[x] = qRgb(qBound(0, r, 255), qBound(0, g, 255), qBound(0, b, 255));
         }
     }
-    QImageWriter writer(QString::fromLocal8Bit(path), "jpeg");
-    writer.setQuality(88);
-    if (!writer.write(image)) {
+    return image;
+}
+
+QByteArray JpegBytes(const QImage &image, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(quality);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+void PutShort(QByteArray &out, int value)
+{
+    out += char((value >> 8) & 0xFF);
+    out += char(value & 0xFF);
+}
+
+void PutLong(QByteArray &out, std::uint32_t value)
+{
+    PutShort(out, int(value >> 16));
+    PutShort(out, int(value & 0xFFFF));
+}
+
+void PutEntry(QByteArray &out, int tag, int type, std::uint32_t count, std::uint32_t value)
+{
+    PutShort(out, tag);
+    PutShort(out, type);
+    PutLong(out, count);
+    if (type == 3) { // SHORT, left-aligned in the value field
+        PutShort(out, int(value));
+        PutShort(out, 0);
+    } else {
+        PutLong(out, value);
+    }
+}
+
+// The Exif segment cameras put first: big-endian TIFF, IFD0 with the orientation, IFD1 with
+// the JPEG thumbnail's offset and length, then the thumbnail's bytes.
+QByteArray ExifSegment(const QByteArray &thumbnail)
+{
+    constexpr std::uint32_t ifd0 = 8;
+    constexpr std::uint32_t ifd1 = ifd0 + 2 + 1 * 12 + 4;
+    constexpr std::uint32_t data = ifd1 + 2 + 3 * 12 + 4;
+    QByteArray tiff("MM\0\x2a", 4);
+    PutLong(tiff, ifd0);
+    PutShort(tiff, 1);
+    PutEntry(tiff, 0x0112, 3, 1, 1); // orientation: upright
+    PutLong(tiff, ifd1);
+    PutShort(tiff, 3);
+    PutEntry(tiff, 0x0103, 3, 1, 6); // compression: JPEG
+    PutEntry(tiff, 0x0201, 4, 1, data);
+    PutEntry(tiff, 0x0202, 4, 1, std::uint32_t(thumbnail.size()));
+    PutLong(tiff, 0);
+    tiff += thumbnail;
+    QByteArray segment("\xFF\xE1", 2);
+    PutShort(segment, int(tiff.size()) + 6 + 2);
+    segment += QByteArray("Exif\0\0", 6);
+    segment += tiff;
+    return segment;
+}
+
+int MakeJpeg(int width, int height, const char *path, QSize thumbnailSize)
+{
+    const QImage image = PhotoLike(width, height);
+    if (image.isNull()) {
+        std::fprintf(stderr, "vornel_bench_fixtures: no memory for %dx%d\n", width, height);
+        return 1;
+    }
+    QByteArray jpeg = JpegBytes(image, 88);
+    if (jpeg.isEmpty()) {
+        std::fprintf(stderr, "vornel_bench_fixtures: cannot encode %s\n", path);
+        return 1;
+    }
+    if (!thumbnailSize.isEmpty()) {
+        const QByteArray thumbnail = JpegBytes(
+            image.scaled(thumbnailSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), 80);
+        if (thumbnail.size() > 60000) {
+            std::fprintf(stderr, "vornel_bench_fixtures: thumbnail too large\n");
+            return 1;
+        }
+        // In place of the JFIF segment the encoder writes first, as a camera's file has.
+        qsizetype rest = 2;
+        if (static_cast<unsigned char>(jpeg[3]) == 0xE0)
+            rest = 4 + ((static_cast<unsigned char>(jpeg[4]) << 8) |
+                        static_cast<unsigned char>(jpeg[5]));
+        jpeg = jpeg.left(2) + ExifSegment(thumbnail) + jpeg.mid(rest);
+    }
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(jpeg) != jpeg.size()) {
         std::fprintf(stderr, "vornel_bench_fixtures: %s: %s\n", path,
-                     qPrintable(writer.errorString()));
+                     qPrintable(file.errorString()));
         return 1;
     }
     return 0;
@@ -153,7 +245,7 @@ int MakeJpeg(int width, int height, const char *path)
 int Usage()
 {
     std::fprintf(stderr, "usage: vornel_bench_fixtures folder DIR COUNT\n"
-                         "       vornel_bench_fixtures jpeg WIDTH HEIGHT FILE\n");
+                         "       vornel_bench_fixtures jpeg WIDTH HEIGHT FILE [TW TH]\n");
     return 2;
 }
 
@@ -163,11 +255,12 @@ int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "folder") == 0)
         return MakeFolder(argv[2], std::atoi(argv[3]));
-    if (argc == 5 && std::strcmp(argv[1], "jpeg") == 0) {
+    if ((argc == 5 || argc == 7) && std::strcmp(argv[1], "jpeg") == 0) {
         // The image plugins need a Gui application; no window is ever shown.
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        return MakeJpeg(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
+        const QSize thumbnail = argc == 7 ? QSize(std::atoi(argv[5]), std::atoi(argv[6])) : QSize();
+        return MakeJpeg(std::atoi(argv[2]), std::atoi(argv[3]), argv[4], thumbnail);
     }
     return Usage();
 }

@@ -5,23 +5,35 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
+
 // Ends the event loop once the watched window has painted for the first time, so a start-up
-// measurement stops at the moment the user would see the window.
+// measurement stops at the moment the user would see the window. With an action set, the
+// action runs at that moment instead and is left to end the loop.
 class QuitWhenPainted : public QObject
 {
 public:
     using QObject::QObject;
+
+    void setAction(std::function<void()> action) { m_action = std::move(action); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && !m_done) {
             m_done = true;
-            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            // After the paint: the children paint in the same pass.
+            QTimer::singleShot(0, this, [this] {
+                if (m_action)
+                    m_action();
+                else
+                    QCoreApplication::quit();
+            });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     bool m_done = false;
+    std::function<void()> m_action;
 };
