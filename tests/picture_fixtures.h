@@ -83,6 +83,73 @@ inline QByteArray WithExifOrientation(const QByteArray &jpeg, quint16 orientatio
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
+inline void PutBigEndian(QByteArray &out, quint32 value, int bytes)
+{
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        out += char((value >> shift) & 0xFF);
+}
+
+// Puts an Exif block as a camera writes it right after the start-of-image marker: IFD0 with
+// the orientation, IFD1 pointing at the thumbnail's bytes, which follow. `ifd1` lets a test
+// break the IFD1 entries: the offset and length of the thumbnail as written.
+struct ExifThumbnailLayout
+{
+    qint64 offsetDelta = 0; // added to the true offset
+    qint64 lengthDelta = 0; // added to the true length
+    quint16 compression = 6;
+    bool littleEndian = false;
+};
+
+inline QByteArray WithExifThumbnail(const QByteArray &jpeg, const QByteArray &thumbnail,
+                                    quint16 orientation = 1, ExifThumbnailLayout layout = {})
+{
+    QByteArray tiff;
+    auto put = [&tiff, &layout](quint32 value, int bytes) {
+        if (!layout.littleEndian) {
+            PutBigEndian(tiff, value, bytes);
+            return;
+        }
+        for (int i = 0; i < bytes; ++i)
+            tiff += char((value >> (8 * i)) & 0xFF);
+    };
+    auto entry = [&put](quint32 tag, quint32 type, quint32 value) {
+        put(tag, 2);
+        put(type, 2);
+        put(1, 4);
+        if (type == 3) {
+            put(value, 2);
+            put(0, 2);
+        } else {
+            put(value, 4);
+        }
+    };
+    const quint32 ifd1 = 8 + 2 + 12 + 4;
+    const quint32 data = ifd1 + 2 + 3 * 12 + 4;
+    tiff += layout.littleEndian ? QByteArray("II\x2a\0", 4) : QByteArray("MM\0\x2a", 4);
+    put(8, 4);
+    put(1, 2);
+    entry(0x0112, 3, orientation);
+    put(ifd1, 4);
+    put(3, 2);
+    entry(0x0103, 3, layout.compression);
+    entry(0x0201, 4, quint32(qint64(data) + layout.offsetDelta));
+    entry(0x0202, 4, quint32(thumbnail.size() + layout.lengthDelta));
+    put(0, 4);
+    tiff += thumbnail;
+    QByteArray segment("\xFF\xE1", 2);
+    PutBigEndian(segment, quint32(tiff.size() + 8), 2);
+    segment += QByteArray("Exif\0\0", 6);
+    segment += tiff;
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+inline QImage Filled(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
 inline bool WriteJpeg(const QString &path, int width, int height)
 {
     return WriteFile(path, JpegBytes(HalvesPicture(width, height)));

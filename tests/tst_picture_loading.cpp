@@ -1,5 +1,6 @@
 #include "libjpeg_writer.h"
 #include "picture_fixtures.h"
+#include "shared/exif_thumbnail.h"
 #include "shared/picture_loading.h"
 #include "shared/platform_error.h"
 #include "test_support.h"
@@ -89,6 +90,15 @@ private slots:
     void claimsBeyondTheLimitAreRefused();
     void largeProgressivePhotoLoads_data();
     void largeProgressivePhotoLoads();
+    void exifThumbnailBytes_data();
+    void exifThumbnailBytes();
+    void thumbnailCanStandIn_data();
+    void thumbnailCanStandIn();
+    void standInTurnsAsThePhoto_data();
+    void standInTurnsAsThePhoto();
+    void standInRefused_data();
+    void standInRefused();
+    void decodeThatMayGiveUpEqualsPlainDecode();
 
 private:
     QTemporaryDir m_dir;
@@ -349,6 +359,173 @@ void TestPictureLoading::largeProgressivePhotoLoads()
     QCOMPARE(shown.size(), QSize(121, 81));
     QVERIFY(Near(shown.pixel(2, 40), Qt::red));
     QVERIFY(Near(shown.pixel(118, 40), Qt::blue));
+}
+
+void TestPictureLoading::exifThumbnailBytes_data()
+{
+    const QByteArray photo = JpegBytes(HalvesPicture(60, 40));
+    const QByteArray thumbnail = JpegBytes(Filled(30, 20, Qt::green));
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("big-endian Exif") << WithExifThumbnail(photo, thumbnail) << true;
+    ExifThumbnailLayout little;
+    little.littleEndian = true;
+    QTest::newRow("little-endian Exif") << WithExifThumbnail(photo, thumbnail, 1, little) << true;
+    QTest::newRow("after a JFIF segment")
+        << photo.left(20) + WithExifThumbnail(photo, thumbnail).mid(2) << true;
+    QTest::newRow("no Exif segment") << photo << false;
+    QTest::newRow("orientation only") << WithExifOrientation(photo, 6) << false;
+    ExifThumbnailLayout past;
+    past.lengthDelta = 1;
+    QTest::newRow("length one past the segment")
+        << WithExifThumbnail(photo, thumbnail, 1, past) << false;
+    ExifThumbnailLayout huge;
+    huge.offsetDelta = 0xFFFFFF00;
+    QTest::newRow("offset far outside") << WithExifThumbnail(photo, thumbnail, 1, huge) << false;
+    ExifThumbnailLayout wrapping;
+    wrapping.lengthDelta = 0xFFFFFFFF - thumbnail.size();
+    QTest::newRow("length that wraps around")
+        << WithExifThumbnail(photo, thumbnail, 1, wrapping) << false;
+    ExifThumbnailLayout shifted;
+    shifted.offsetDelta = 1;
+    shifted.lengthDelta = -1;
+    QTest::newRow("offset not at a JPEG start")
+        << WithExifThumbnail(photo, thumbnail, 1, shifted) << false;
+    ExifThumbnailLayout raw;
+    raw.compression = 1;
+    QTest::newRow("uncompressed thumbnail") << WithExifThumbnail(photo, thumbnail, 1, raw) << false;
+    const QByteArray whole = WithExifThumbnail(photo, thumbnail);
+    QTest::newRow("file cut inside the segment") << whole.left(whole.size() / 4) << false;
+    QTest::newRow("not a JPEG") << QByteArray("GIF89a") + whole.mid(2) << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestPictureLoading::exifThumbnailBytes()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, found);
+    const QByteArray thumbnail = JpegBytes(Filled(30, 20, Qt::green));
+    const QByteArrayView bytes = ExifThumbnailBytes(file);
+    QCOMPARE(!bytes.isEmpty(), found);
+    if (found)
+        QCOMPARE(bytes.toByteArray(), thumbnail);
+}
+
+void TestPictureLoading::thumbnailCanStandIn_data()
+{
+    QTest::addColumn<QSize>("thumbnail");
+    QTest::addColumn<QSize>("natural");
+    QTest::addColumn<QSize>("shown");
+    QTest::addColumn<bool>("canStandIn");
+    QTest::newRow("3:2 photo, 3:2 thumbnail")
+        << QSize(160, 107) << QSize(6000, 4000) << QSize(121, 81) << true;
+    QTest::newRow("4:3 photo, 4:3 thumbnail")
+        << QSize(160, 120) << QSize(12000, 9000) << QSize(121, 91) << true;
+    QTest::newRow("exactly the pixels shown")
+        << QSize(121, 81) << QSize(6000, 4000) << QSize(121, 81) << true;
+    QTest::newRow("letterboxed: 4:3 thumbnail of a 3:2 photo")
+        << QSize(160, 120) << QSize(6000, 4000) << QSize(121, 81) << false;
+    QTest::newRow("cropped: 16:9 thumbnail of a 4:3 photo")
+        << QSize(160, 90) << QSize(4000, 3000) << QSize(121, 91) << false;
+    QTest::newRow("one pixel off beyond rounding")
+        << QSize(160, 108) << QSize(6000, 4000) << QSize(121, 81) << false;
+    QTest::newRow("too narrow") << QSize(120, 80) << QSize(6000, 4000) << QSize(121, 81) << false;
+    QTest::newRow("too low") << QSize(160, 80) << QSize(160, 80) << QSize(121, 81) << false;
+    QTest::newRow("tiny thumbnail") << QSize(3, 2) << QSize(6000, 4000) << QSize(121, 81) << false;
+    QTest::newRow("upright photo, upright thumbnail")
+        << QSize(107, 160) << QSize(4000, 6000) << QSize(70, 105) << true;
+    QTest::newRow("upright photo, thumbnail not turned")
+        << QSize(160, 107) << QSize(4000, 6000) << QSize(70, 105) << false;
+    QTest::newRow("no thumbnail size") << QSize() << QSize(6000, 4000) << QSize(121, 81) << false;
+}
+
+void TestPictureLoading::thumbnailCanStandIn()
+{
+    QFETCH(QSize, thumbnail);
+    QFETCH(QSize, natural);
+    QFETCH(QSize, shown);
+    QFETCH(bool, canStandIn);
+    QCOMPARE(ThumbnailCanStandIn(thumbnail, natural, shown), canStandIn);
+}
+
+void TestPictureLoading::standInTurnsAsThePhoto_data()
+{
+    QTest::addColumn<int>("orientation");
+    for (const int orientation : {1, 2, 3, 4, 5, 6, 7, 8})
+        QTest::newRow(qPrintable(u"orientation %1"_s.arg(orientation))) << orientation;
+}
+
+void TestPictureLoading::standInTurnsAsThePhoto()
+{
+    QFETCH(int, orientation);
+    // Four quarters of different colours, so every turn and mirror shows.
+    auto quarters = [](int width, int height) {
+        QImage image(width, height, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
+        painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::blue);
+        painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::green);
+        painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
+        return image;
+    };
+    const QString path = m_dir.filePath(u"turned-with-thumbnail.jpg"_s);
+    QVERIFY(
+        WriteFile(path, WithExifThumbnail(JpegBytes(quarters(600, 400)),
+                                          JpegBytes(quarters(150, 100)), quint16(orientation))));
+    const PictureHeader header = ReadPictureHeader(path);
+    const QSize shown = header.naturalSize / 10;
+    const QImage standIn = LoadStandInThumbnail(path, header, shown);
+    const QImage own = LoadPicture(path, shown);
+    QCOMPARE(standIn.size(), shown);
+    QCOMPARE(own.size(), shown);
+    for (const QPoint corner :
+         {QPoint(3, 3), QPoint(shown.width() - 4, 3), QPoint(3, shown.height() - 4),
+          QPoint(shown.width() - 4, shown.height() - 4)}) {
+        QVERIFY2(Near(standIn.pixel(corner), QColor(own.pixel(corner))),
+                 qPrintable(u"corner %1,%2"_s.arg(corner.x()).arg(corner.y())));
+    }
+}
+
+void TestPictureLoading::standInRefused_data()
+{
+    const QByteArray photo = JpegBytes(HalvesPicture(600, 400));
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("shown");
+    QTest::newRow("letterboxed") << WithExifThumbnail(photo, JpegBytes(Filled(160, 120, Qt::green)))
+                                 << QSize(121, 81);
+    QTest::newRow("cropped") << WithExifThumbnail(photo, JpegBytes(Filled(160, 90, Qt::green)))
+                             << QSize(121, 81);
+    QTest::newRow("too small") << WithExifThumbnail(photo, JpegBytes(Filled(90, 60, Qt::green)))
+                               << QSize(121, 81);
+    QTest::newRow("thumbnail cut short")
+        << WithExifThumbnail(photo, JpegBytes(Filled(160, 107, Qt::green)).left(200))
+        << QSize(121, 81);
+    QTest::newRow("thumbnail not a picture")
+        << WithExifThumbnail(photo, QByteArray("\xFF\xD8 this is not a JPEG at all"))
+        << QSize(121, 81);
+    QTest::newRow("no thumbnail") << photo << QSize(121, 81);
+}
+
+void TestPictureLoading::standInRefused()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, shown);
+    const QString path = m_dir.filePath(u"refused.jpg"_s);
+    QVERIFY(WriteFile(path, file));
+    QVERIFY(LoadStandInThumbnail(path, ReadPictureHeader(path), shown).isNull());
+}
+
+void TestPictureLoading::decodeThatMayGiveUpEqualsPlainDecode()
+{
+    const QString path = m_dir.filePath(u"photo.jpg"_s);
+    QVERIFY(WriteFile(path, WithExifThumbnail(JpegBytes(BandAndNoisePicture(900, 600)),
+                                              JpegBytes(Filled(160, 107, Qt::green)), 6)));
+    for (const QSize size : {QSize(), QSize(81, 121), QSize(400, 600)}) {
+        const QImage plain = LoadPicture(path, size);
+        const QImage wanted = LoadPicture(path, size, [] { return true; });
+        QVERIFY(!plain.isNull());
+        QCOMPARE(wanted, plain);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestPictureLoading)

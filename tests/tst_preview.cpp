@@ -7,6 +7,7 @@
 #include "main_window/form1.h"
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
+#include "shared/picture_loading.h"
 #include "shared/ui/toolkit.h"
 #include "test_support.h"
 #include "window_support.h"
@@ -91,6 +92,10 @@ private slots:
     void preview_data();
     void preview();
     void arrowKeysPreviewInTurn();
+    void thumbnailStandsIn_data();
+    void thumbnailStandsIn();
+    void newerSelectionKeepsItsPicture();
+    void invalidPhotoWithThumbnail();
     void clickByKind();
     void leavingTheListClearsPreview();
     void fileGoneAfterListing();
@@ -146,6 +151,109 @@ void TestPreview::preview()
     const QImage pixels = Controls(form).Image1->pixels();
     QCOMPARE(pixels.size(), shown * Controls(form).Image1->devicePixelRatioF());
     QVERIFY(Near(pixels.pixel(1, 1), Qt::red));
+}
+
+void TestPreview::thumbnailStandsIn_data()
+{
+    QTest::addColumn<QSize>("stored");
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<QSize>("thumbnail"); // as stored, green so that it shows
+    QTest::addColumn<bool>("standsIn");
+    QTest::newRow("3:2 photo, 3:2 thumbnail") << QSize(600, 400) << 1 << QSize(160, 107) << true;
+    QTest::newRow("turned photo, thumbnail stored alike")
+        << QSize(600, 400) << 6 << QSize(160, 107) << true;
+    QTest::newRow("letterboxed thumbnail") << QSize(600, 400) << 1 << QSize(160, 120) << false;
+    QTest::newRow("cropped thumbnail") << QSize(600, 400) << 1 << QSize(160, 90) << false;
+    QTest::newRow("thumbnail smaller than shown") << QSize(600, 400) << 1 << QSize(90, 60) << false;
+    QTest::newRow("photo shown whole") << QSize(100, 80) << 1 << QSize(100, 80) << false;
+}
+
+// The thumbnail shows at once when it can stand in for the photo; in the end the preview is
+// always the photo's own decode, which here differs from its stale thumbnail.
+void TestPreview::thumbnailStandsIn()
+{
+    QFETCH(QSize, stored);
+    QFETCH(int, orientation);
+    QFETCH(QSize, thumbnail);
+    QFETCH(bool, standsIn);
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString photo = folder + u"/p.jpg"_s;
+    QVERIFY(WriteFile(
+        photo,
+        WithExifThumbnail(JpegBytes(HalvesPicture(stored.width(), stored.height())),
+                          JpegBytes(Filled(thumbnail.width(), thumbnail.height(), Qt::green)),
+                          quint16(orientation))));
+    Form1 *form = open(folder);
+    const PictureHeader header = ReadPictureHeader(photo);
+
+    clickFile(u"p.jpg"_s);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QCOMPARE(Controls(form).Image1->naturalSize(), header.naturalSize);
+    const qreal ratio = Controls(form).Image1->devicePixelRatioF();
+    const QSize shown =
+        Controls(form).Image1->stretch() ? Controls(form).Image1->size() * ratio : QSize();
+    QImage own = LoadPicture(photo, shown);
+    if (!shown.isEmpty())
+        own.setDevicePixelRatio(ratio);
+    const QImage first = Controls(form).Image1->pixels();
+    QCOMPARE(first.size(), own.size());
+    QCOMPARE(Near(first.pixel(2, 2), Qt::green), standsIn);
+    if (!standsIn)
+        QCOMPARE(first, own);
+    QTRY_COMPARE(Controls(form).Image1->pixels(), own);
+    QVERIFY(Near(Controls(form).Image1->pixels().pixel(2, 2), Qt::red));
+    QCOMPARE(Controls(form).Image1->naturalSize(), header.naturalSize);
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestPreview::newerSelectionKeepsItsPicture()
+{
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(
+        WriteFile(folder + u"/a.jpg"_s, WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)),
+                                                          JpegBytes(Filled(160, 107, Qt::green)))));
+    QVERIFY(WriteJpeg(folder + u"/b.jpg"_s, 50, 40));
+    Form1 *form = open(folder);
+
+    // Before the first photo's own decode arrives, another is chosen, then the list is left.
+    clickFile(u"a.jpg"_s);
+    QVERIFY(Near(Controls(form).Image1->pixels().pixel(2, 2), Qt::green));
+    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
+    QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
+    const QImage b = Controls(form).Image1->pixels();
+    QCOMPARE(b.size(), QSize(50, 40));
+    QTest::qWait(200);
+    QCOMPARE(Controls(form).Image1->pixels(), b);
+    QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
+
+    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Up);
+    QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_s);
+    Controls(form).Command1->setFocus();
+    QVERIFY(!Controls(form).Image1->hasPicture());
+    QTest::qWait(200);
+    QVERIFY(!Controls(form).Image1->hasPicture());
+    QVERIFY(m_messages.isEmpty());
+}
+
+void TestPreview::invalidPhotoWithThumbnail()
+{
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    // A good thumbnail in front of bytes that are no picture.
+    QVERIFY(WriteFile(folder + u"/bad.jpg"_s,
+                      WithExifThumbnail(QByteArray("\xFF\xD8 not a picture, only text"),
+                                        JpegBytes(Filled(160, 107, Qt::green)))));
+    Form1 *form = open(folder);
+    clickFile(u"bad.jpg"_s);
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
+    QVERIFY(!Controls(form).Image1->hasPicture());
+    QTest::qWait(100);
+    QVERIFY(!Controls(form).Image1->hasPicture());
+    QCOMPARE(m_messages.size(), 1);
 }
 
 void TestPreview::arrowKeysPreviewInTurn()

@@ -1,6 +1,7 @@
 #include "main_window/form1.h"
 
 #include "album/album_writer.h"
+#include "main_window/deferred_decode.h"
 #include "main_window/file_actions.h"
 #include "main_window/photo_fit.h"
 #include "options/options_window.h"
@@ -99,6 +100,14 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     setFixedSize(frame.size());
     PlaceWindow(this, frame.topLeft());
 
+    m_finalPicture = new DeferredDecode(this);
+    connect(m_finalPicture, &DeferredDecode::decoded, this, [this](const QImage &pixels) {
+        Run(this, [this, pixels] { ShowFinalPicture(pixels); });
+    });
+    connect(m_finalPicture, &DeferredDecode::failed, this,
+            [this](int number, const QString &reason) {
+                Run(this, [this, number, reason] { FinalPictureFailed(number, reason); });
+            });
     Drive1 = new DriveList(volumes, this);
     Dir1 = new FolderList(volumes, this);
     createControls();
@@ -342,6 +351,7 @@ void Form1::lbl_タイトル_Click()
 
 void Form1::File1_Click()
 {
+    m_finalPicture->cancel();
     try {
         temp = File1->fileName().right(3).trimmed().toUpper();
         if (temp == u"TML" || temp == u"HTM")
@@ -355,33 +365,75 @@ void Form1::File1_Click()
             const qreal ratio = Image1->devicePixelRatioF();
             const QSize decoded = PreviewDecodeSize(Image1->stretch() ? Image1->size() : QSize(),
                                                     ratio, header.naturalSize);
+            // The camera's thumbnail shows at once; the photo's own pixels replace it when no
+            // more input waits, since a thumbnail may be stale after an edit.
+            QImage standIn;
+            if (!decoded.isEmpty())
+                standIn = LoadStandInThumbnail(SelectedFiles, header, decoded);
+            if (!standIn.isNull()) {
+                standIn.setDevicePixelRatio(ratio);
+                Image1->setPicture(standIn, header.naturalSize);
+                m_standInKey = Image1->pixels().cacheKey();
+                m_standInRatio = ratio;
+                m_finalPicture->request(SelectedFiles, decoded);
+                return;
+            }
             QImage pixels = LoadPicture(SelectedFiles, decoded);
             if (!decoded.isEmpty())
                 pixels.setDevicePixelRatio(ratio);
             Image1->setPicture(pixels, header.naturalSize, File1->fileName());
         }
     } catch (const PlatformError &error) {
-        // The box never goes on showing a picture other than the one selected.
-        Image1->clearPicture();
-        switch (error.number()) {
-        case ErrorNumber::FileNotFound:
-            Image1->resize(TwipsRect(1920, 480, PreviewBoxWidth, PreviewBoxHeight).size());
-            Image1->setNotice(FileNotFoundNotice);
-            // The whole folder may have gone; then say so and show one that is there.
-            if (!QFileInfo(File1->path()).isDir())
-                RefreshFileList();
-            break;
-        case ErrorNumber::InvalidPicture:
-            ShowMessage(this, NotAPictureMessage, MessageStyle::Plain);
-            break;
-        case ErrorNumber::BadFileName:
-            ShowMessage(this, error.reason(), MessageStyle::Exclamation);
-            break;
-        default:
-            ShowMessage(this, QString(), MessageStyle::Plain);
-            break;
-        }
+        PreviewFailed(error);
     }
+}
+
+void Form1::PreviewFailed(const PlatformError &error)
+{
+    // The box never goes on showing a picture other than the one selected.
+    Image1->clearPicture();
+    switch (error.number()) {
+    case ErrorNumber::FileNotFound:
+        Image1->resize(TwipsRect(1920, 480, PreviewBoxWidth, PreviewBoxHeight).size());
+        Image1->setNotice(FileNotFoundNotice);
+        // The whole folder may have gone; then say so and show one that is there.
+        if (!QFileInfo(File1->path()).isDir())
+            RefreshFileList();
+        break;
+    case ErrorNumber::InvalidPicture:
+        ShowMessage(this, NotAPictureMessage, MessageStyle::Plain);
+        break;
+    case ErrorNumber::BadFileName:
+        ShowMessage(this, error.reason(), MessageStyle::Exclamation);
+        break;
+    default:
+        ShowMessage(this, QString(), MessageStyle::Plain);
+        break;
+    }
+}
+
+bool Form1::ShowsStandIn() const
+{
+    return m_standInKey != 0 && Image1->hasPicture() && Image1->pixels().cacheKey() == m_standInKey;
+}
+
+void Form1::ShowFinalPicture(const QImage &pixels)
+{
+    // Anything that changed the box since (another selection, a clear) made this one stale.
+    if (!ShowsStandIn())
+        return;
+    m_standInKey = 0;
+    QImage own = pixels;
+    own.setDevicePixelRatio(m_standInRatio);
+    Image1->setPicture(own, Image1->naturalSize());
+}
+
+void Form1::FinalPictureFailed(int number, const QString &reason)
+{
+    if (!ShowsStandIn())
+        return;
+    m_standInKey = 0;
+    PreviewFailed(PlatformError(number, reason));
 }
 
 void Form1::File1_LostFocus()

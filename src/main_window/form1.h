@@ -19,6 +19,7 @@ QT_END_NAMESPACE
 namespace vornel {
 
 class ClickableLabel;
+class DeferredDecode;
 class DriveList;
 class FileList;
 class FolderList;
@@ -60,6 +61,10 @@ private:
     void File1_DblClick();
     void Command7_Click();
 
+    void PreviewFailed(const PlatformError &error);
+    bool ShowsStandIn() const;
+    void ShowFinalPicture(const QImage &pixels);
+    void FinalPictureFailed(int number, const QString &reason);
     void PathCheck();
     void CheckNameIsExact() const;
     void jpg_imageset();
@@ -88,6 +93,10 @@ private:
     QLabel *Label2 = nullptr;
 
     QString m_startFolder;
+    // The photo's own decode, after its thumbnail was shown in its place.
+    DeferredDecode *m_finalPicture = nullptr;
+    qint64 m_standInKey = 0;
+    qreal m_standInRatio = 1;
     bool m_recovering = false;
     // The options window while it is open; cleared by Qt when it closes.
     QPointer<frmOptions> m_options;

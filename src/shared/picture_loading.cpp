@@ -1,11 +1,14 @@
 #include "shared/picture_loading.h"
 
+#include "shared/exif_thumbnail.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -195,6 +198,75 @@ bool Turned(QImageIOHandler::Transformations transformation)
     return transformation.testFlag(QImageIOHandler::TransformationRotate90);
 }
 
+// A file that stops giving bytes once the caller no longer wants them; the decoder then ends
+// at what it has.
+class GivingUpFile : public QIODevice
+{
+public:
+    GivingUpFile(QFile &file, const std::function<bool()> &wanted) : m_file(file), m_wanted(wanted)
+    {
+        // Unbuffered, so its position is always the file's.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_file.size(); }
+    bool seek(qint64 position) override
+    {
+        return QIODevice::seek(position) && m_file.seek(position);
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (!m_wanted())
+            return -1;
+        return m_file.read(data, maxSize);
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QFile &m_file;
+    const std::function<bool()> &m_wanted;
+};
+
+QImage Decode(const QString &path, QIODevice &device, QSize uprightSize)
+{
+    // Decoding would stall the window for seconds and take gigabytes before a single row
+    // came out: such a claim is refused, whatever the file holds after its header.
+    if (JpegWholePictureBytes(device) > PictureDecodeLimit) {
+        throw PlatformError(ErrorNumber::InvalidPicture,
+                            QStringLiteral("「%1」は大きすぎて表示できません。").arg(Shown(path)));
+    }
+    QImageReader reader(&device);
+    Prepare(reader);
+    if (!uprightSize.isEmpty()) {
+        // The reader scales first and turns the picture upright afterwards.
+        reader.setScaledSize(Turned(reader.transformation()) ? uprightSize.transposed()
+                                                             : uprightSize);
+    }
+    QImage image = reader.read();
+    if (image.isNull())
+        ThrowInvalid(path, reader);
+    return image;
+}
+
+// Turns an image the way the reader turns one with the given transformation: mirrored first,
+// then a quarter turn clockwise, except that a three-quarter turn is one turn.
+QImage Transformed(QImage image, QImageIOHandler::Transformations transformation)
+{
+    if (transformation == QImageIOHandler::TransformationNone)
+        return image;
+    if (transformation == QImageIOHandler::TransformationRotate270)
+        return image.transformed(QTransform().rotate(270));
+    image =
+        std::move(image).mirrored(transformation.testFlag(QImageIOHandler::TransformationMirror),
+                                  transformation.testFlag(QImageIOHandler::TransformationFlip));
+    if (Turned(transformation))
+        image = image.transformed(QTransform().rotate(90));
+    return image;
+}
+
 } // namespace
 
 PictureHeader ReadPictureHeader(const QString &path)
@@ -225,23 +297,53 @@ QImage LoadPicture(const QString &path, QSize uprightSize)
 {
     QFile file;
     OpenPictureFile(path, file);
-    // Decoding would stall the window for seconds and take gigabytes before a single row
-    // came out: such a claim is refused, whatever the file holds after its header.
-    if (JpegWholePictureBytes(file) > PictureDecodeLimit) {
-        throw PlatformError(ErrorNumber::InvalidPicture,
-                            QStringLiteral("「%1」は大きすぎて表示できません。").arg(Shown(path)));
-    }
-    QImageReader reader(&file);
-    Prepare(reader);
-    if (!uprightSize.isEmpty()) {
-        // The reader scales first and turns the picture upright afterwards.
-        reader.setScaledSize(Turned(reader.transformation()) ? uprightSize.transposed()
-                                                             : uprightSize);
-    }
+    return Decode(path, file, uprightSize);
+}
+
+QImage LoadPicture(const QString &path, QSize uprightSize, const std::function<bool()> &wanted)
+{
+    QFile file;
+    OpenPictureFile(path, file);
+    GivingUpFile device(file, wanted);
+    return Decode(path, device, uprightSize);
+}
+
+bool ThumbnailCanStandIn(QSize thumbnail, QSize natural, QSize shown)
+{
+    if (thumbnail.isEmpty() || natural.isEmpty() || shown.isEmpty())
+        return false;
+    if (thumbnail.width() < shown.width() || thumbnail.height() < shown.height())
+        return false;
+    // A scaled copy has each side rounded by half a pixel at most: w = W k + e1 and
+    // h = H k + e2 give |w H - h W| = |e1 H - e2 W| <= (W + H) / 2.
+    const qint64 skew =
+        qint64(thumbnail.width()) * natural.height() - qint64(thumbnail.height()) * natural.width();
+    return 2 * qAbs(skew) <= qint64(natural.width()) + natural.height();
+}
+
+QImage LoadStandInThumbnail(const QString &path, const PictureHeader &header, QSize shown)
+{
+    QFile file;
+    OpenPictureFile(path, file);
+    const QByteArray start = file.read(ExifThumbnailReach);
+    const QByteArrayView bytes = ExifThumbnailBytes(start);
+    if (bytes.isEmpty())
+        return {};
+    QByteArray thumbnailBytes = bytes.toByteArray();
+    QBuffer buffer(&thumbnailBytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    // The thumbnail stands for the photo, so the photo's own orientation turns it.
+    reader.setAutoTransform(false);
+    const QSize stored = reader.size();
+    const QSize upright = Turned(header.transformation) ? stored.transposed() : stored;
+    if (!ThumbnailCanStandIn(upright, header.naturalSize, shown))
+        return {};
     QImage image = reader.read();
-    if (image.isNull())
-        ThrowInvalid(path, reader);
-    return image;
+    if (image.isNull() || image.size() != stored)
+        return {};
+    image = Transformed(std::move(image), header.transformation);
+    return image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 } // namespace vornel

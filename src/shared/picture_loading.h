@@ -6,6 +6,8 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 namespace vornel {
 
 // What a picture file's header says, before any pixel is decoded.
@@ -38,5 +40,21 @@ inline constexpr qint64 PictureDecodeLimit = 160 * 1024 * 1024;
 // is refused as InvalidPicture before any decoding. Throws PlatformError as ReadPictureHeader
 // does.
 QImage LoadPicture(const QString &path, QSize uprightSize = {});
+
+// The same, giving up early once `wanted` turns false: the decoder then reads no more of the
+// file, and what it returns is to be thrown away.
+QImage LoadPicture(const QString &path, QSize uprightSize, const std::function<bool()> &wanted);
+
+// Whether a thumbnail of upright size `thumbnail` may stand in for a photo of natural size
+// `natural` shown at `shown` device pixels: it has at least the pixels shown, and its
+// proportions are the photo's within the rounding of a scaled copy, so a letterboxed or cropped
+// thumbnail never is.
+bool ThumbnailCanStandIn(QSize thumbnail, QSize natural, QSize shown);
+
+// The photo's embedded Exif thumbnail, turned as the header says the photo is turned and
+// scaled to `shown`, when it can stand in for the photo; a null image otherwise, also when it
+// is missing or damaged. Reads only the start of the file. Throws PlatformError as
+// ReadPictureHeader does when the file cannot be opened.
+QImage LoadStandInThumbnail(const QString &path, const PictureHeader &header, QSize shown);
 
 } // namespace vornel
