@@ -3,6 +3,10 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace vornel {
@@ -29,7 +33,47 @@ bool IsRemovableMediaPlace(const QString &root)
 class StorageVolumes final : public VolumeSource
 {
 public:
+    // The kernel marks the open mount table when any mount changes (an exceptional condition
+    // for poll), so the volumes are read again only after a change.
+    StorageVolumes() : m_mounts(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {}
+    ~StorageVolumes() override
+    {
+        if (m_mounts >= 0)
+            close(m_mounts);
+    }
+    StorageVolumes(const StorageVolumes &) = delete;
+    StorageVolumes &operator=(const StorageVolumes &) = delete;
+
     QList<Volume> volumes() const override
+    {
+        if (!m_read || mountsChanged()) {
+            m_volumes = readVolumes();
+            m_read = m_mounts >= 0;
+        }
+        return m_volumes;
+    }
+
+    bool isReady(const QString &rootPath) const override
+    {
+        const QFileInfo folder(rootPath);
+        if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable())
+            return false;
+        if (rootPath == u"/")
+            return true;
+        // After an unplug the place is an empty folder of the file system around it.
+        const QStorageInfo storage(rootPath);
+        return storage.isValid() && storage.isReady() && storage.rootPath() == rootPath;
+    }
+
+private:
+    bool mountsChanged() const
+    {
+        pollfd watch{m_mounts, POLLPRI, 0};
+        // A poll that fails says nothing; reading again is the safe answer.
+        return poll(&watch, 1, 0) != 0;
+    }
+
+    static QList<Volume> readVolumes()
     {
         QList<Volume> result{{u"/"_s, {}}};
         for (const QStorageInfo &storage : QStorageInfo::mountedVolumes()) {
@@ -49,17 +93,9 @@ public:
         return result;
     }
 
-    bool isReady(const QString &rootPath) const override
-    {
-        const QFileInfo folder(rootPath);
-        if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable())
-            return false;
-        if (rootPath == u"/")
-            return true;
-        // After an unplug the place is an empty folder of the file system around it.
-        const QStorageInfo storage(rootPath);
-        return storage.isValid() && storage.isReady() && storage.rootPath() == rootPath;
-    }
+    int m_mounts;
+    mutable bool m_read = false;
+    mutable QList<Volume> m_volumes;
 };
 
 bool IsAncestorOrSame(const QString &root, const QString &path)

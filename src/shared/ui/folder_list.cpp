@@ -3,10 +3,10 @@
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
 #include "shared/subfolders.h"
+#include "shared/ui/folder_icons.h"
 
 #include <QDir>
 #include <QHeaderView>
-#include <QStyle>
 
 namespace vornel {
 
@@ -22,7 +22,8 @@ bool IsWithin(const QString &root, const QString &path)
 } // namespace
 
 FolderList::FolderList(std::shared_ptr<VolumeSource> volumes, QWidget *parent)
-    : QTreeWidget(parent), m_volumes(std::move(volumes))
+    : QTreeWidget(parent), m_volumes(std::move(volumes)), m_openIcon(FolderIcon(true)),
+      m_closedIcon(FolderIcon(false))
 {
     setHeaderHidden(true);
     setRootIsDecorated(false);
@@ -68,13 +69,11 @@ void FolderList::setDrive(const QString &root)
 void FolderList::rebuild(const QString &root, const QString &folder, const QStringList &subfolders)
 {
     clear();
-    const QIcon open = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closed = style()->standardIcon(QStyle::SP_DirClosedIcon);
 
     auto *rootItem = new QTreeWidgetItem(this, {QDir::toNativeSeparators(root)});
     rootItem->setToolTip(0, QDir::toNativeSeparators(root));
     rootItem->setData(0, PathRole, root);
-    rootItem->setIcon(0, open);
+    rootItem->setIcon(0, m_openIcon);
     QTreeWidgetItem *parent = rootItem;
     QString walked = root;
     const QString below = folder.mid(root.size());
@@ -83,7 +82,7 @@ void FolderList::rebuild(const QString &root, const QString &folder, const QStri
         auto *item = new QTreeWidgetItem(parent, {part});
         item->setToolTip(0, part);
         item->setData(0, PathRole, walked);
-        item->setIcon(0, open);
+        item->setIcon(0, m_openIcon);
         parent = item;
     }
     for (const QString &name : subfolders) {
@@ -91,7 +90,7 @@ void FolderList::rebuild(const QString &root, const QString &folder, const QStri
         // A long name is cut where the list ends; its tooltip has it whole.
         item->setToolTip(0, name);
         item->setData(0, PathRole, JoinPath(folder, name));
-        item->setIcon(0, closed);
+        item->setIcon(0, m_closedIcon);
     }
     expandAll();
     setCurrentItem(parent);

@@ -43,6 +43,8 @@ private:
     std::shared_ptr<VolumeSource> m_volumes;
     QString m_path;
     QHash<QString, QString> m_lastFolderOfVolume;
+    QIcon m_openIcon;
+    QIcon m_closedIcon;
 };
 
 } // namespace vornel
