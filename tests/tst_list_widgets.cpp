@@ -2,11 +2,13 @@
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/folder_list.h"
+#include "shared/ui/toolkit.h"
 #include "test_support.h"
 #include "window_support.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QListView>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,6 +39,8 @@ class TestListWidgets : public QObject
     Q_OBJECT
 
 private slots:
+    void toolkitFontsAreTheSubstitutes_data();
+    void toolkitFontsAreTheSubstitutes();
     void fileListSortsAndFilters();
     void fileListEvents();
     void fileListKeepsStateWhenFolderGone();
@@ -195,6 +199,35 @@ void TestListWidgets::volumeRootOf()
                                 {u"/mnt/disk"_s, {}},
                                 {u"/mnt/disk/inner"_s, {}}};
     QCOMPARE(VolumeRootOf(volumes, path), root);
+}
+
+void TestListWidgets::toolkitFontsAreTheSubstitutes_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<qreal>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::newRow("gothic") << u"ＭＳ ゴシック"_s << 10.5 << false;
+    QTest::newRow("gothic title") << u"ＭＳ ゴシック"_s << 15.75 << true;
+    QTest::newRow("proportional gothic") << u"ＭＳ Ｐゴシック"_s << 9.0 << false;
+    QTest::newRow("small fonts") << u"Small Fonts"_s << 7.5 << false;
+    QTest::newRow("comic") << u"Comic Sans MS"_s << 6.0 << false;
+    QTest::newRow("a face without substitutes") << u"Vornel No Such Face"_s << 10.0 << false;
+}
+
+// The family each window font names directly is the one the substitution table leads to.
+void TestListWidgets::toolkitFontsAreTheSubstitutes()
+{
+    QFETCH(QString, face);
+    QFETCH(qreal, points);
+    QFETCH(bool, bold);
+    InstallFontSubstitutions();
+    QFont bySubstitution(face);
+    bySubstitution.setPointSizeF(points);
+    bySubstitution.setBold(bold);
+    const QFont font = ToolkitFont(face, points, bold);
+    QCOMPARE(QFontInfo(font).family(), QFontInfo(bySubstitution).family());
+    QCOMPARE(QFontInfo(font).pointSizeF(), QFontInfo(bySubstitution).pointSizeF());
+    QCOMPARE(QFontInfo(font).bold(), bold);
 }
 
 QTEST_MAIN(TestListWidgets)
