@@ -1,10 +1,12 @@
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
+#include "shared/subfolders.h"
 #include "test_support.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <dirent.h>
 
 using namespace vornel;
@@ -31,6 +33,8 @@ private slots:
     void sizeOfLargeSparseFile();
     void factsOfMissingFileThrow();
     void entryVanishingDuringPassIsLeftOut();
+    void sortsAsTheFoldedTexts_data();
+    void sortsAsTheFoldedTexts();
 };
 
 void TestFolderListing::joinPath_data()
@@ -236,6 +240,50 @@ void TestFolderListing::entryVanishingDuringPassIsLeftOut()
         visited.append(entry.name);
     });
     QCOMPARE(visited.size(), 1);
+}
+
+void TestFolderListing::sortsAsTheFoldedTexts_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("numbered photos")
+        << QStringList{u"000102.jpg"_s, u"000010.JPG"_s, u"000100.jpeg"_s, u"0001.jpg"_s};
+    QTest::newRow("case only differs")
+        << QStringList{u"b.jpg"_s, u"B.jpg"_s, u"a.JPG"_s, u"A.jpg"_s, u"a.jpg"_s};
+    QTest::newRow("common prefix beyond eight letters")
+        << QStringList{u"holiday-2024-b.jpg"_s, u"HOLIDAY-2024-a.jpg"_s, u"holiday-2024.jpg"_s,
+                       u"holiday-2024-A.jpg"_s};
+    QTest::newRow("prefixes of one another")
+        << QStringList{u"abcdefghij"_s, u"abcdefgh"_s, u"abcdefghi"_s, u"abc"_s, u"ABCDEFGH"_s};
+    QTest::newRow("Japanese and accented")
+        << QStringList{u"写真.jpg"_s, u"\u00c9t\u00e9.jpg"_s, u"\u00e9t\u00e9.jpg"_s,
+                       u"ete.jpg"_s,  u"Zoo.jpg"_s,           u"海.JPG"_s};
+    QTest::newRow("letters outside the basic plane")
+        << QStringList{u"\U00010400x.jpg"_s, u"\U00010428x.jpg"_s, u"\U00010400X.jpg"_s,
+                       u"\uffe0.jpg"_s, u"a.jpg"_s};
+    QTest::newRow("ASCII against folded others at the eighth letter")
+        << QStringList{u"abcdefg\u00c9"_s, u"abcdefgz"_s, u"ABCDEFG\u00e9"_s, u"abcdefgZ"_s};
+    QTest::newRow("punctuation around the letters")
+        << QStringList{u"_a.jpg"_s, u"[a].jpg"_s, u"a.jpg"_s, u"^a.jpg"_s, u"`a.jpg"_s};
+    QTest::newRow("one name") << QStringList{u"only.jpg"_s};
+    QTest::newRow("none") << QStringList{};
+}
+
+// The order of a plain sort of case-folded copies, ties by the exact name, whatever the
+// shortcut taken.
+void TestFolderListing::sortsAsTheFoldedTexts()
+{
+    QFETCH(QStringList, names);
+    QStringList expected = names;
+    std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        const int byFolded = a.toCaseFolded().compare(b.toCaseFolded());
+        return byFolded != 0 ? byFolded < 0 : a < b;
+    });
+    for (int turn = 0; turn < 2; ++turn) {
+        QStringList sorted = names;
+        SortNamesCaseless(sorted);
+        QCOMPARE(sorted, expected);
+        std::reverse(names.begin(), names.end());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFolderListing)

@@ -63,6 +63,15 @@ void TestWildcard::matches_data()
     QTest::newRow("name of star then other extension") << u"*.jpg;*.jpe"_s << u"*.gif"_s << false;
     QTest::newRow("html name with star") << u"*.htm"_s << u"*index*.html"_s << true;
     QTest::newRow("name with semicolon") << u"*.htm"_s << u"a;b.htm"_s << true;
+    // Letter case on either side, ASCII and not.
+    QTest::newRow("upper-case pattern, lower-case name") << u"*.JPG"_s << u"a.jpg"_s << true;
+    QTest::newRow("mixed case inside the name") << u"ab?d.jpg"_s << u"AbXD.JpG"_s << true;
+    QTest::newRow("upper-case long extension") << u"*.htm"_s << u"INDEX.HTML"_s << true;
+    QTest::newRow("letters beside the ASCII range") << u"*.jpg"_s << u"a.jp\u0261"_s << false;
+    QTest::newRow("non-ASCII pattern, ASCII name") << u"\u00e9*.jpg"_s << u"e1.jpg"_s << false;
+    QTest::newRow("non-ASCII pattern, its upper case")
+        << u"\u00e9*.jpg"_s << u"\u00c91.JPG"_s << true;
+    QTest::newRow("Kelvin sign against k") << u"*.k"_s << u"a.\u212a"_s << true;
 }
 
 void TestWildcard::matches()

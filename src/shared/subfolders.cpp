@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -90,26 +91,89 @@ void CheckFolderNameIsExact(const QString &path)
             .arg(QDir::toNativeSeparators(ambiguous)));
 }
 
+namespace {
+
+bool IsAsciiName(const QString &name)
+{
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char16_t AsciiFolded(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// A name as its case-folded UTF-16 units: ASCII names are folded unit by unit as they are
+// read, so only the rare other names hold a folded copy.
+struct FoldedName
+{
+    const QString *name;
+    QString folded; // empty for an ASCII name
+
+    qsizetype size() const { return folded.isEmpty() ? name->size() : folded.size(); }
+    char16_t at(qsizetype i) const
+    {
+        return folded.isEmpty() ? AsciiFolded(name->at(i).unicode()) : folded.at(i).unicode();
+    }
+};
+
+// The first eight folded units as two numbers, so most comparisons of a large folder compare
+// numbers held in the sort's own array and never reach the names on the heap.
+struct SortKey
+{
+    quint64 head[2] = {0, 0};
+    quint32 index = 0;
+};
+
+} // namespace
+
 void SortNamesCaseless(QStringList &names)
 {
-    struct Keyed
-    {
-        QString key;
-        QString name;
-    };
-    QList<Keyed> keyed;
-    keyed.reserve(names.size());
-    for (QString &name : names) {
-        QString key = name.toCaseFolded();
-        keyed.append({std::move(key), std::move(name)});
+    // Measured on a folder of a million names: a case-folded copy of every name and a sort
+    // comparing those copies took most of the time of showing the list.
+    std::vector<FoldedName> folded;
+    folded.reserve(size_t(names.size()));
+    std::vector<SortKey> keys(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString &name = names.at(i);
+        folded.push_back({&name, IsAsciiName(name) ? QString() : name.toCaseFolded()});
+        const FoldedName &f = folded.back();
+        SortKey &key = keys[size_t(i)];
+        key.index = quint32(i);
+        const qsizetype n = qMin<qsizetype>(f.size(), 8);
+        for (qsizetype u = 0; u < n; ++u)
+            key.head[u / 4] |= quint64(f.at(u)) << (48 - 16 * (u % 4));
     }
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
-        const int byKey = a.key.compare(b.key);
-        return byKey != 0 ? byKey < 0 : a.name < b.name;
+    // Names hold no zero unit, so a shorter name's zero padding sorts it first, as a compare
+    // of the texts does.
+    std::sort(keys.begin(), keys.end(), [&folded, &names](const SortKey &a, const SortKey &b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        const FoldedName &x = folded[a.index];
+        const FoldedName &y = folded[b.index];
+        const qsizetype n = qMin(x.size(), y.size());
+        for (qsizetype i = 8; i < n; ++i) {
+            const char16_t cx = x.at(i);
+            const char16_t cy = y.at(i);
+            if (cx != cy)
+                return cx < cy;
+        }
+        if (x.size() != y.size())
+            return x.size() < y.size();
+        return names.at(a.index) < names.at(b.index);
     });
-    names.clear();
-    for (Keyed &item : keyed)
-        names.append(std::move(item.name));
+    QStringList sorted;
+    sorted.reserve(names.size());
+    for (const SortKey &key : keys)
+        sorted.append(names.at(key.index));
+    folded.clear();
+    names = std::move(sorted);
 }
 
 QStringList ListSubfolders(const QString &folder)

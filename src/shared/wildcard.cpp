@@ -11,9 +11,15 @@ namespace {
 // text holding a lone surrogate at all, not even with "*"; and it reads "?" as one code point
 // and "[" as the start of a class, where the file list takes one UTF-16 unit and a plain "[".
 //
-// Both texts are already case-folded. Backtracks to the last "*" only, which is enough for
-// wildcards without character classes.
-bool WildcardMatch(QStringView pattern, QStringView text)
+char16_t AsciiFolded(char16_t c)
+{
+    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+}
+
+// The pattern is already case-folded; the text is too, or, with FoldAscii, is plain ASCII and
+// folded unit by unit as it is read, so a listing of a million names builds no folded copies.
+// Backtracks to the last "*" only, which is enough for wildcards without character classes.
+template <bool FoldAscii> bool WildcardMatch(QStringView pattern, QStringView text)
 {
     qsizetype p = 0;
     qsizetype t = 0;
@@ -24,7 +30,10 @@ bool WildcardMatch(QStringView pattern, QStringView text)
         if (p < pattern.size() && pattern[p] == u'*') {
             starAt = p++;
             resumeAt = t;
-        } else if (p < pattern.size() && (pattern[p] == u'?' || pattern[p] == text[t])) {
+        } else if (p < pattern.size() &&
+                   (pattern[p] == u'?' ||
+                    pattern[p].unicode() ==
+                        (FoldAscii ? AsciiFolded(text[t].unicode()) : text[t].unicode()))) {
             ++p;
             ++t;
         } else if (starAt >= 0) {
@@ -74,13 +83,22 @@ bool FilePattern::matches(QStringView name) const
 {
     if (m_pieces.isEmpty())
         return false;
-    const QString folded = name.toString().toCaseFolded();
-    const QStringView shortForm = ShortExtensionForm(folded);
+    bool ascii = true;
+    for (const QChar c : name)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return matchesFolded<true>(name);
+    return matchesFolded<false>(name.toString().toCaseFolded());
+}
+
+template <bool FoldAscii> bool FilePattern::matchesFolded(QStringView name) const
+{
+    const QStringView shortForm = ShortExtensionForm(name);
     for (const Piece &piece : m_pieces) {
-        if (WildcardMatch(piece.folded, folded))
+        if (WildcardMatch<FoldAscii>(piece.folded, name))
             return true;
         if (piece.threeLetterExtension && !shortForm.isEmpty() &&
-            WildcardMatch(piece.folded, shortForm))
+            WildcardMatch<FoldAscii>(piece.folded, shortForm))
             return true;
     }
     return false;

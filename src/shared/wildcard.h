@@ -20,6 +20,8 @@ public:
     bool isEmpty() const { return m_pieces.isEmpty(); }
 
 private:
+    template <bool FoldAscii> bool matchesFolded(QStringView name) const;
+
     struct Piece
     {
         QString folded;
