@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vornel;
 using namespace vornel::test;
@@ -33,6 +36,7 @@ private slots:
     void sizeOfLargeSparseFile();
     void factsOfMissingFileThrow();
     void entryVanishingDuringPassIsLeftOut();
+    void onePassGivesBothLists();
     void sortsAsTheFoldedTexts_data();
     void sortsAsTheFoldedTexts();
 };
@@ -240,6 +244,39 @@ void TestFolderListing::entryVanishingDuringPassIsLeftOut()
         visited.append(entry.name);
     });
     QCOMPARE(visited.size(), 1);
+}
+
+// What the one pass behind both lists finds is what the two passes of their own find: every
+// kind of entry, links among them, and a name whose bytes do not decode.
+void TestFolderListing::onePassGivesBothLists()
+{
+    QTemporaryDir dir;
+    const QString p = dir.path();
+    QVERIFY(WriteFile(p + u"/a.jpg"_s, "x"));
+    QVERIFY(WriteFile(p + u"/写真.JPG"_s, "x"));
+    QVERIFY(WriteFile(p + u"/.hidden.jpg"_s, "x"));
+    QVERIFY(QDir().mkpath(p + u"/Sub"_s));
+    QVERIFY(QDir().mkpath(p + u"/another"_s));
+    QVERIFY(QDir().mkpath(p + u"/.hiddenfolder"_s));
+    QVERIFY(QFile::link(p + u"/a.jpg"_s, p + u"/link-to-file.jpg"_s));
+    QVERIFY(QFile::link(p + u"/Sub"_s, p + u"/link-to-folder"_s));
+    QVERIFY(QFile::link(p + u"/nowhere"_s, p + u"/dangling.jpg"_s));
+    QVERIFY(mkfifo(QFile::encodeName(p + u"/fifo.jpg"_s).constData(), 0600) == 0);
+    const QByteArray undecodable = QFile::encodeName(p) + "/bad-\xff.jpg";
+    const int fd = ::open(undecodable.constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+
+    const FolderContents contents = ReadFolder(p);
+    QCOMPARE(contents.subfolders, ListSubfolders(p));
+    QStringList files = contents.files.names;
+    QStringList expected = ListFolderFiles(p);
+    files.sort();
+    expected.sort();
+    QCOMPARE(files, expected);
+    QVERIFY(!contents.files.failure);
+    QCOMPARE(contents.files.inexact.size(), 1);
+    QVERIFY(contents.files.names.contains(*contents.files.inexact.cbegin()));
 }
 
 void TestFolderListing::sortsAsTheFoldedTexts_data()

@@ -287,7 +287,10 @@ void Form1::Drive1_Change()
 void Form1::Dir1_Change()
 {
     try {
-        File1->setPath(Dir1->path());
+        if (std::optional<FolderFiles> files = Dir1->takePassFiles())
+            File1->setPath(Dir1->path(), std::move(*files));
+        else
+            File1->setPath(Dir1->path());
     } catch (const PlatformError &error) {
         FolderUnreadable(error, Dir1->path());
     }

@@ -200,3 +200,78 @@ QDateTime FileTime(const QString &path)
 }
 
 } // namespace vornel
+
+namespace vornel {
+
+void FolderFiles::add(const FolderEntry &entry)
+{
+    names.append(entry.name);
+    bool ascii = true;
+    for (const char c : entry.encodedName)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii && QFile::encodeName(entry.name) != entry.encodedName)
+        inexact.insert(entry.name);
+}
+
+void ForEachFolderEntry(const QString &folder, FolderFiles &files,
+                        const std::function<void(const QString &)> &visitFolder)
+{
+    const QByteArray encodedFolder =
+        QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
+    const DirectoryHandle dir(encodedFolder);
+    if (!dir.isOpen()) {
+        const int error = errno;
+        throw PlatformError(ErrorNumberFor(error, Sought::Folder),
+                            QStringLiteral("フォルダー「%1」を読めません。(%2)")
+                                .arg(QDir::toNativeSeparators(folder), SystemMessage(error)));
+    }
+    const int dirFd = dir.descriptor();
+
+    FolderEntry entry;
+    for (;;) {
+        errno = 0;
+        const dirent *item = readdir(dir.stream());
+        if (!item) {
+            if (errno != 0) {
+                const int error = errno;
+                throw PlatformError(
+                    ErrorNumber::PathFileAccess,
+                    QStringLiteral("フォルダー「%1」を読めません。(%2)")
+                        .arg(QDir::toNativeSeparators(folder), SystemMessage(error)));
+            }
+            break;
+        }
+        if (item->d_name[0] == '.')
+            continue;
+        const unsigned char type = item->d_type;
+        if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
+            continue;
+        SetEntryName(entry, item->d_name);
+        if (type == DT_REG) {
+            files.add(entry);
+            continue;
+        }
+        if (type == DT_DIR) {
+            visitFolder(entry.name);
+            continue;
+        }
+        struct stat info;
+        if (fstatat(dirFd, item->d_name, &info, 0) != 0) {
+            const int error = errno;
+            if (!EntryVanished(error) && !files.failure) {
+                files.failure =
+                    PlatformError(ErrorNumber::PathFileAccess,
+                                  QStringLiteral("ファイル「%1」の情報を読めません。(%2)")
+                                      .arg(QDir::toNativeSeparators(JoinPath(folder, entry.name)),
+                                           SystemMessage(error)));
+            }
+            continue;
+        }
+        if (S_ISDIR(info.st_mode))
+            visitFolder(entry.name);
+        else if (S_ISREG(info.st_mode))
+            files.add(entry);
+    }
+}
+
+} // namespace vornel

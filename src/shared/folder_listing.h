@@ -2,11 +2,15 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include "shared/platform_error.h"
+
 #include <ctime>
 #include <functional>
+#include <optional>
 
 namespace vornel {
 
@@ -59,5 +63,24 @@ enum class EntryFacts
 void ForEachFolderFile(const QString &folder, EntryFacts facts,
                        const std::function<void(const FolderEntry &)> &visit,
                        const std::function<bool(QStringView)> &accept = {});
+
+// The ordinary files of one pass as the file list takes them: names in the file system's
+// order, and the names whose bytes are not valid in the system's encoding, so that the name
+// read may lead to another file or to none. `failure`: an entry could not be judged, and the
+// file list fails as its own pass would have.
+struct FolderFiles
+{
+    QStringList names;
+    QSet<QString> inexact;
+    std::optional<PlatformError> failure;
+
+    void add(const FolderEntry &entry);
+};
+
+// One pass that serves both lists: visits the files as ForEachFolderFile does with NamesOnly
+// and gives the folder's subfolders (not hidden, a link to a folder included) to
+// `visitFolder`. A link that cannot be judged is no subfolder, and its error goes to `files`.
+void ForEachFolderEntry(const QString &folder, FolderFiles &files,
+                        const std::function<void(const QString &)> &visitFolder);
 
 } // namespace vornel

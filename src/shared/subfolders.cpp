@@ -210,6 +210,23 @@ QStringList ListSubfolders(const QString &folder)
     return names;
 }
 
+FolderContents ReadFolder(const QString &folder)
+{
+    // Names alone are no use: without search rights no file inside can be opened. A folder
+    // that cannot even be opened reports why opening failed, as ListSubfolders does.
+    const QByteArray encoded = QFile::encodeName(folder);
+    if (!CanSearch(encoded)) {
+        const int searchError = errno;
+        const DirectoryHandle dir(encoded);
+        ThrowUnreadable(folder, dir.isOpen() ? searchError : errno);
+    }
+    FolderContents contents;
+    ForEachFolderEntry(folder, contents.files,
+                       [&contents](const QString &name) { contents.subfolders.append(name); });
+    SortNamesCaseless(contents.subfolders);
+    return contents;
+}
+
 QString ParentFolder(const QString &path)
 {
     const qsizetype slash = path.lastIndexOf(u'/');

@@ -3,12 +3,24 @@
 #include <QString>
 #include <QStringList>
 
+#include "shared/folder_listing.h"
+
 namespace vornel {
 
 // The folder's subfolders that are not hidden, a link to a folder included, sorted by name
 // with letter case ignored. Throws PlatformError (PathNotFound when the folder is gone,
 // PathFileAccess when it cannot be read).
 QStringList ListSubfolders(const QString &folder);
+
+// Both lists' view of a folder from one pass: its subfolders, sorted as ListSubfolders sorts
+// them, and its ordinary files, unsorted and not yet matched against any pattern. Throws as
+// ListSubfolders does.
+struct FolderContents
+{
+    QStringList subfolders;
+    FolderFiles files;
+};
+FolderContents ReadFolder(const QString &folder);
 
 // A folder name whose bytes are not valid text reads with replacement characters, and so does
 // any other name holding the same characters in their place; the text then no longer says

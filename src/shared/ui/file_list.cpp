@@ -15,15 +15,6 @@ namespace vornel {
 
 namespace {
 
-bool IsAscii(const QByteArray &bytes)
-{
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    }
-    return true;
-}
-
 // The names of the list, each also as its tooltip and as what screen readers read: a long
 // name is cut where the list ends.
 class FileNamesModel : public QStringListModel
@@ -71,18 +62,17 @@ void FileList::relist(const QString &folder, const QString &patternText)
         return;
     }
     const FilePattern pattern(patternText);
-    QStringList names;
-    QSet<QString> inexact;
+    FolderFiles files;
     ForEachFolderFile(
-        folder, EntryFacts::NamesOnly,
-        [&names, &inexact](const FolderEntry &entry) {
-            names.append(entry.name);
-            if (!IsAscii(entry.encodedName) && QFile::encodeName(entry.name) != entry.encodedName)
-                inexact.insert(entry.name);
-        },
+        folder, EntryFacts::NamesOnly, [&files](const FolderEntry &entry) { files.add(entry); },
         [&pattern](QStringView name) { return pattern.matches(name); });
-    SortNamesCaseless(names);
+    showNames(folder, patternText, std::move(files.names), std::move(files.inexact));
+}
 
+void FileList::showNames(const QString &folder, const QString &patternText, QStringList names,
+                         QSet<QString> inexact)
+{
+    SortNamesCaseless(names);
     m_updating = true;
     m_model->setStringList(names);
     m_view->selectionModel()->clear();
@@ -90,6 +80,17 @@ void FileList::relist(const QString &folder, const QString &patternText)
     m_inexactNames = std::move(inexact);
     m_path = folder;
     m_patternText = patternText;
+}
+
+void FileList::setPath(const QString &folder, FolderFiles files)
+{
+    if (files.failure)
+        throw *files.failure;
+    // Matched in place: the pass's list is the only copy of the names.
+    const FilePattern pattern(m_patternText);
+    files.names.removeIf([&pattern](const QString &name) { return !pattern.matches(name); });
+    files.inexact.removeIf([&pattern](const QString &name) { return !pattern.matches(name); });
+    showNames(folder, m_patternText, std::move(files.names), std::move(files.inexact));
 }
 
 void FileList::setPath(const QString &folder)

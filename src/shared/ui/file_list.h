@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/folder_listing.h"
 #include "shared/wildcard.h"
 
 #include <QSet>
@@ -27,6 +28,9 @@ public:
     // Each relists the folder. They throw PlatformError when it cannot be read, and then keep
     // the folder and names they had; a new pattern is kept all the same.
     void setPath(const QString &folder);
+    // The same with the files a pass over the folder has just found, so the folder is not
+    // read again. Throws the pass's failure, keeping what the list had.
+    void setPath(const QString &folder, FolderFiles files);
     void setPattern(const QString &pattern);
     void refresh();
 
@@ -59,6 +63,8 @@ protected:
 
 private:
     void relist(const QString &folder, const QString &patternText);
+    void showNames(const QString &folder, const QString &patternText, QStringList names,
+                   QSet<QString> inexact);
     int selectedRow() const;
 
     QListView *m_view;

@@ -39,14 +39,25 @@ void FolderList::setPath(const QString &folder)
 {
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     CheckFolderNameIsExact(clean);
-    const QStringList subfolders = ListSubfolders(clean);
+    FolderContents contents = ReadFolder(clean);
     const QString root = VolumeRootOf(m_volumes->volumes(), clean);
     m_lastFolderOfVolume.insert(root, clean);
     const bool differs = clean != m_path;
     m_path = clean;
-    rebuild(root, clean, subfolders);
-    if (differs)
+    rebuild(root, clean, contents.subfolders);
+    if (differs) {
+        // Offered to the file list while the change is handled, then let go.
+        m_passFiles = std::move(contents.files);
         emit changed();
+        m_passFiles.reset();
+    }
+}
+
+std::optional<FolderFiles> FolderList::takePassFiles()
+{
+    std::optional<FolderFiles> files = std::move(m_passFiles);
+    m_passFiles.reset();
+    return files;
 }
 
 void FolderList::setDrive(const QString &root)

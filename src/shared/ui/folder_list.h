@@ -1,11 +1,13 @@
 #pragma once
 
+#include "shared/folder_listing.h"
 #include "shared/volumes.h"
 
 #include <QHash>
 #include <QTreeWidget>
 
 #include <memory>
+#include <optional>
 
 namespace vornel {
 
@@ -26,6 +28,9 @@ public:
     // Moves to the folder last shown on the volume at root (its root at first). Throws
     // PlatformError (DeviceUnavailable) when the volume is not ready.
     void setDrive(const QString &root);
+    // While changed() is handled: the ordinary files the pass behind the change found, taken
+    // once, so the file list needs no pass of its own.
+    std::optional<FolderFiles> takePassFiles();
 
 signals:
     void changed();
@@ -43,6 +48,7 @@ private:
     std::shared_ptr<VolumeSource> m_volumes;
     QString m_path;
     QHash<QString, QString> m_lastFolderOfVolume;
+    std::optional<FolderFiles> m_passFiles;
     QIcon m_openIcon;
     QIcon m_closedIcon;
 };
