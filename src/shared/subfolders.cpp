@@ -107,26 +107,28 @@ char16_t AsciiFolded(char16_t c)
     return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
 }
 
-// A name as its case-folded UTF-16 units: ASCII names are folded unit by unit as they are
-// read, so only the rare other names hold a folded copy.
-struct FoldedName
-{
-    const QString *name;
-    QString folded; // empty for an ASCII name
-
-    qsizetype size() const { return folded.isEmpty() ? name->size() : folded.size(); }
-    char16_t at(qsizetype i) const
-    {
-        return folded.isEmpty() ? AsciiFolded(name->at(i).unicode()) : folded.at(i).unicode();
-    }
-};
-
-// The first eight folded units as two numbers, so most comparisons of a large folder compare
-// numbers held in the sort's own array and never reach the names on the heap.
+// The first eight case-folded units of a name as two numbers, so most comparisons of a large
+// folder compare numbers held in the sort's own array and never reach the names on the heap.
+// ASCII names are folded unit by unit as they are read; only the rare other names get a
+// folded copy, in a side list.
 struct SortKey
 {
     quint64 head[2] = {0, 0};
     quint32 index = 0;
+    quint32 other = NoOther;
+
+    static constexpr quint32 NoOther = 0xFFFFFFFFu;
+};
+
+struct FoldedView
+{
+    QStringView text;
+    bool foldAscii;
+
+    char16_t at(qsizetype i) const
+    {
+        return foldAscii ? AsciiFolded(text[i].unicode()) : text[i].unicode();
+    }
 };
 
 } // namespace
@@ -134,46 +136,68 @@ struct SortKey
 void SortNamesCaseless(QStringList &names)
 {
     // Measured on a folder of a million names: a case-folded copy of every name and a sort
-    // comparing those copies took most of the time of showing the list.
-    std::vector<FoldedName> folded;
-    folded.reserve(size_t(names.size()));
+    // comparing those copies took most of the time of showing the list, and as much memory
+    // as the names themselves.
     std::vector<SortKey> keys(size_t(names.size()));
+    QStringList others;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString &name = names.at(i);
-        folded.push_back({&name, IsAsciiName(name) ? QString() : name.toCaseFolded()});
-        const FoldedName &f = folded.back();
         SortKey &key = keys[size_t(i)];
         key.index = quint32(i);
-        const qsizetype n = qMin<qsizetype>(f.size(), 8);
+        FoldedView view{name, true};
+        if (!IsAsciiName(name)) {
+            key.other = quint32(others.size());
+            others.append(name.toCaseFolded());
+            view = {others.constLast(), false};
+        }
+        const qsizetype n = qMin<qsizetype>(view.text.size(), 8);
         for (qsizetype u = 0; u < n; ++u)
-            key.head[u / 4] |= quint64(f.at(u)) << (48 - 16 * (u % 4));
+            key.head[u / 4] |= quint64(view.at(u)) << (48 - 16 * (u % 4));
     }
+    const auto viewOf = [&names, &others](const SortKey &key) {
+        return key.other == SortKey::NoOther ? FoldedView{names.at(key.index), true}
+                                             : FoldedView{others.at(key.other), false};
+    };
     // Names hold no zero unit, so a shorter name's zero padding sorts it first, as a compare
     // of the texts does.
-    std::sort(keys.begin(), keys.end(), [&folded, &names](const SortKey &a, const SortKey &b) {
+    std::sort(keys.begin(), keys.end(), [&names, &viewOf](const SortKey &a, const SortKey &b) {
         if (a.head[0] != b.head[0])
             return a.head[0] < b.head[0];
         if (a.head[1] != b.head[1])
             return a.head[1] < b.head[1];
-        const FoldedName &x = folded[a.index];
-        const FoldedName &y = folded[b.index];
-        const qsizetype n = qMin(x.size(), y.size());
+        const FoldedView x = viewOf(a);
+        const FoldedView y = viewOf(b);
+        const qsizetype n = qMin(x.text.size(), y.text.size());
         for (qsizetype i = 8; i < n; ++i) {
             const char16_t cx = x.at(i);
             const char16_t cy = y.at(i);
             if (cx != cy)
                 return cx < cy;
         }
-        if (x.size() != y.size())
-            return x.size() < y.size();
+        if (x.text.size() != y.text.size())
+            return x.text.size() < y.text.size();
         return names.at(a.index) < names.at(b.index);
     });
-    QStringList sorted;
-    sorted.reserve(names.size());
-    for (const SortKey &key : keys)
-        sorted.append(names.at(key.index));
-    folded.clear();
-    names = std::move(sorted);
+    others.clear();
+    // Into that order in place, cycle by cycle; a done place is marked in its key.
+    constexpr quint32 Placed = SortKey::NoOther;
+    for (size_t start = 0; start < keys.size(); ++start) {
+        if (keys[start].other == Placed && keys[start].index == Placed)
+            continue;
+        QString held = std::move(names[qsizetype(start)]);
+        size_t to = start;
+        for (;;) {
+            const size_t from = keys[to].index;
+            keys[to].index = Placed;
+            keys[to].other = Placed;
+            if (from == start) {
+                names[qsizetype(to)] = std::move(held);
+                break;
+            }
+            names[qsizetype(to)] = std::move(names[qsizetype(from)]);
+            to = from;
+        }
+    }
 }
 
 QStringList ListSubfolders(const QString &folder)
