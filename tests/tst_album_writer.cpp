@@ -8,6 +8,7 @@
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
+#include "shared/wildcard.h"
 #include "test_support.h"
 
 #include <QBuffer>
@@ -279,6 +280,10 @@ class TestAlbumWriter : public QObject
 
 private slots:
     void initTestCase();
+    void seenPagesAreAFreshListing_data();
+    void seenPagesAreAFreshListing();
+    void changeDuringThePassIsNeverHidden_data();
+    void changeDuringThePassIsNeverHidden();
     void pageMatchesGoldenBytes();
     void everyLineEndsWithCrLf();
     void lineCountPerEntry();
@@ -1404,6 +1409,112 @@ void TestAlbumWriter::linkSlippedInWhileWriting()
         expected.append(QByteArray::number(i) + ".jpg");
     std::sort(expected.begin(), expected.end());
     QCOMPARE(RawEntries(p), expected);
+}
+
+namespace {
+
+// What a fresh listing of the folder shows in the given mode, sorted for comparison.
+QStringList FreshListing(const QString &folder, const QString &pattern)
+{
+    const FilePattern wanted(pattern);
+    QStringList names;
+    for (const QString &name : ListFolderFiles(folder)) {
+        if (wanted.matches(name))
+            names.append(name);
+    }
+    names.sort();
+    return names;
+}
+
+FilesSeenByAlbum Noting(const FilePattern &pattern)
+{
+    return {[&pattern](QStringView name) { return pattern.matches(name); }, {}};
+}
+
+} // namespace
+
+void TestAlbumWriter::seenPagesAreAFreshListing_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("oldPage"); // "", "file" or "link"
+    const QStringList mixed{u"a.jpg"_s,     u"index.html"_s, u"b.HTM"_s,
+                            u"notes.txt"_s, u"写真.jpg"_s,   u"ページ.htm"_s};
+    QTest::newRow("pages beside pictures") << u"*.htm"_s << mixed << QString();
+    QTest::newRow("an old page replaced") << u"*.htm"_s << mixed << u"file"_s;
+    QTest::newRow("a link in the page's place") << u"*.htm"_s << mixed << u"link"_s;
+    QTest::newRow("a mode that leaves the page out") << u"*.txt"_s << mixed << u"file"_s;
+    QTest::newRow("pictures only") << u"*.htm"_s << QStringList{u"a.jpg"_s} << QString();
+}
+
+void TestAlbumWriter::seenPagesAreAFreshListing()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QStringList, files);
+    QFETCH(QString, oldPage);
+    QTemporaryDir dir;
+    const QString p = dir.path();
+    for (const QString &name : files)
+        QVERIFY(WriteFile(p + u'/' + name, "x"));
+    // Entries a page list must leave out however they are named, and a link it must keep.
+    QVERIFY(QDir().mkpath(p + u"/folder.htm"_s));
+    QVERIFY(QFile::link(p + u"/nowhere"_s, p + u"/dangling.htm"_s));
+    QVERIFY(QFile::link(p + u"/folder.htm"_s, p + u"/to-folder.htm"_s));
+    QVERIFY(QFile::link(p + u"/a.jpg"_s, p + u"/to-picture.htm"_s));
+    QVERIFY(WriteFile(p + u"/.hidden.htm"_s, "x"));
+    if (oldPage == u"file")
+        QVERIFY(WriteFile(p + u"/Album.html"_s, "old"));
+    if (oldPage == u"link") {
+        QVERIFY(WriteFile(p + u"/other.txt"_s, "someone else's"));
+        QVERIFY(QFile::link(p + u"/other.txt"_s, p + u"/Album.html"_s));
+    }
+
+    const FilePattern wanted(pattern);
+    FilesSeenByAlbum seen = Noting(wanted);
+    QVERIFY(WriteAlbum(p, seen) > 0);
+    QVERIFY(seen.files.has_value());
+    QVERIFY(!seen.files->failure);
+    QStringList names = seen.files->names;
+    names.sort();
+    QCOMPARE(names, FreshListing(p, pattern));
+}
+
+void TestAlbumWriter::changeDuringThePassIsNeverHidden_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("a page added") << u"add"_s;
+    QTest::newRow("a page removed") << u"remove"_s;
+    QTest::newRow("a page renamed") << u"rename"_s;
+    QTest::newRow("a picture removed") << u"remove picture"_s;
+}
+
+// Another program changing the folder while the album is written: the noted list is not
+// offered, so the list after the album is a fresh one.
+void TestAlbumWriter::changeDuringThePassIsNeverHidden()
+{
+    QFETCH(QString, change);
+    QTemporaryDir dir;
+    const QString p = dir.path();
+    for (const QString &name : {u"a.jpg"_s, u"b.jpg"_s, u"index.htm"_s, u"old.htm"_s})
+        QVERIFY(WriteFile(p + u'/' + name, "x"));
+    const auto clear = qScopeGuard([] { BeforeStat() = nullptr; });
+    bool changed = false;
+    BeforeStat() = [&](const char *) {
+        BeforeStat() = nullptr;
+        if (change == u"add")
+            changed = WriteFile(p + u"/late.htm"_s, "x");
+        else if (change == u"remove")
+            changed = QFile::remove(p + u"/old.htm"_s);
+        else if (change == u"rename")
+            changed = QFile::rename(p + u"/old.htm"_s, p + u"/new.htm"_s);
+        else
+            changed = QFile::remove(p + u"/b.jpg"_s);
+    };
+    const FilePattern wanted(u"*.htm"_s);
+    FilesSeenByAlbum seen = Noting(wanted);
+    QVERIFY(WriteAlbum(p, seen) > 0);
+    QVERIFY(changed);
+    QVERIFY(!seen.files.has_value());
 }
 
 int main(int argc, char **argv)

@@ -50,6 +50,8 @@ public:
     void commit();
 
     QString displayName() const { return m_displayName; }
+    // The hidden name the new file has until commit() renames it; empty before create().
+    QByteArray temporaryName() const { return m_temporaryName; }
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;

@@ -20,6 +20,7 @@
 #include "shared/ui/program_icon.h"
 #include "shared/ui/shell_open.h"
 #include "shared/ui/toolkit.h"
+#include "shared/wildcard.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -302,7 +303,13 @@ void Form1::Check3_Click()
         if (Check3->isChecked()) {
             Text3->setText(HtmlPattern);
             Text4->setText(Text3->text());
-            File1->setPattern(Text3->text());
+            // Right after "Album" the writing pass has just seen the folder's pages.
+            std::optional<FolderFiles> seen = std::move(m_albumPages);
+            m_albumPages.reset();
+            if (seen)
+                File1->setPattern(Text3->text(), std::move(*seen));
+            else
+                File1->setPattern(Text3->text());
         } else {
             Text3->setText(QString());
             Text4->setText(JpegPattern + Text3->text());
@@ -318,9 +325,11 @@ void Form1::Command1_Click()
     Image1->clearPicture();
     const QString folder = File1->path();
     int count = 0;
+    const FilePattern pages(HtmlPattern);
+    FilesSeenByAlbum seen{[&pages](QStringView name) { return pages.matches(name); }, {}};
     try {
         const BusyPointer busy;
-        count = WriteAlbum(folder);
+        count = WriteAlbum(folder, seen);
     } catch (const PlatformError &error) {
         if (!QFileInfo(folder).isDir()) {
             FolderUnreadable(error, folder);
@@ -332,8 +341,11 @@ void Form1::Command1_Click()
                     MessageStyle::Exclamation);
         return;
     }
-    if (count > 0)
+    if (count > 0) {
+        m_albumPages = std::move(seen.files);
         Check3->setChecked(true);
+        m_albumPages.reset(); // unused when the list was in that mode already
+    }
 }
 
 void Form1::Command2_Click()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shared/folder_listing.h"
 #include "shared/volumes.h"
 
 #include <QPointer>
@@ -8,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 QT_BEGIN_NAMESPACE
 class QCheckBox;
@@ -96,6 +98,8 @@ private:
     // The photo's own decode, after its thumbnail was shown in its place.
     DeferredDecode *m_finalPicture = nullptr;
     qint64 m_standInKey = 0;
+    // The pages the album's writing pass saw, for the list's switch to them right after.
+    std::optional<FolderFiles> m_albumPages;
     qreal m_standInRatio = 1;
     bool m_recovering = false;
     // The options window while it is open; cleared by Qt when it closes.

@@ -3,9 +3,53 @@
 #include "shared/platform_error.h"
 
 #include <cerrno>
+#include <cstring>
+#include <sys/inotify.h>
 #include <system_error>
+#include <unistd.h>
 
 namespace vornel {
+
+FolderWatch::FolderWatch(const QByteArray &encodedFolder)
+    : m_fd(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+{
+    constexpr quint32 changes = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+    if (m_fd >= 0 && inotify_add_watch(m_fd, encodedFolder.constData(), changes) < 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+}
+
+FolderWatch::~FolderWatch()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+bool FolderWatch::changedNames(QList<QByteArray> &names)
+{
+    if (m_fd < 0)
+        return false;
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t got = read(m_fd, buffer, sizeof buffer);
+        if (got < 0)
+            return errno == EAGAIN; // nothing more waiting
+        if (got == 0)
+            return false;
+        for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= got;) {
+            inotify_event event;
+            std::memcpy(&event, buffer + at, sizeof event);
+            if (event.mask &
+                (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT))
+                return false;
+            if (event.len > 0)
+                names.append(QByteArray(buffer + at + sizeof event)); // NUL-terminated, padded
+            at += ssize_t(sizeof event) + ssize_t(event.len);
+        }
+    }
+}
 
 DirectoryHandle::DirectoryHandle(const QByteArray &encodedFolder)
     : m_dir(opendir(encodedFolder.constData()))

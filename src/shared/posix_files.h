@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <dirent.h>
@@ -26,6 +27,24 @@ public:
 
 private:
     DIR *m_dir;
+};
+
+// Notes the names created, deleted or moved in one folder from the moment it is made
+// (inotify), so a caller can tell whether a listing it made is still the folder's.
+class FolderWatch
+{
+public:
+    explicit FolderWatch(const QByteArray &encodedFolder);
+    ~FolderWatch();
+    FolderWatch(const FolderWatch &) = delete;
+    FolderWatch &operator=(const FolderWatch &) = delete;
+
+    // The names of the entries that changed since the watch began. False when that cannot be
+    // known: no watch could be set, the kernel dropped changes, or the folder itself went.
+    bool changedNames(QList<QByteArray> &names);
+
+private:
+    int m_fd = -1;
 };
 
 // What a failing call was looking for, which decides how its errno is reported.

@@ -106,6 +106,14 @@ void FileList::setPattern(const QString &pattern)
     relist(m_path, pattern);
 }
 
+void FileList::setPattern(const QString &pattern, FolderFiles files)
+{
+    m_patternText = pattern;
+    if (m_path.isEmpty())
+        return;
+    setPath(m_path, std::move(files));
+}
+
 void FileList::refresh()
 {
     relist(m_path, m_patternText);

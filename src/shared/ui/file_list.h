@@ -32,6 +32,8 @@ public:
     // read again. Throws the pass's failure, keeping what the list had.
     void setPath(const QString &folder, FolderFiles files);
     void setPattern(const QString &pattern);
+    // The same with the files a pass over the list's folder has just found.
+    void setPattern(const QString &pattern, FolderFiles files);
     void refresh();
 
     // The selected entry, else the entry with the focus mark, else -1.
