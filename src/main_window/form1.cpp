@@ -387,7 +387,7 @@ void Form1::File1_Click()
                 standIn = LoadStandInThumbnail(SelectedFiles, header, decoded);
             if (!standIn.isNull()) {
                 standIn.setDevicePixelRatio(ratio);
-                Image1->setPicture(standIn, header.naturalSize);
+                Image1->setPicture(standIn, header.naturalSize, File1->fileName());
                 m_standInKey = Image1->pixels().cacheKey();
                 m_standInRatio = ratio;
                 m_finalPicture->request(SelectedFiles, decoded);
@@ -440,7 +440,8 @@ void Form1::ShowFinalPicture(const QImage &pixels)
     m_standInKey = 0;
     QImage own = pixels;
     own.setDevicePixelRatio(m_standInRatio);
-    Image1->setPicture(own, Image1->naturalSize());
+    // The same picture, so the same name: screen readers hear of it once.
+    Image1->setPicture(own, Image1->naturalSize(), Image1->shownText());
 }
 
 void Form1::FinalPictureFailed(int number, const QString &reason)
