@@ -437,6 +437,10 @@ void TestPictureLoading::thumbnailCanStandIn_data()
     QTest::newRow("upright photo, thumbnail not turned")
         << QSize(160, 107) << QSize(4000, 6000) << QSize(70, 105) << false;
     QTest::newRow("no thumbnail size") << QSize() << QSize(6000, 4000) << QSize(121, 81) << false;
+    QTest::newRow("largest thumbnail decoded")
+        << QSize(1024, 683) << QSize(6000, 4000) << QSize(121, 81) << true;
+    QTest::newRow("claim beyond any thumbnail")
+        << QSize(60000, 40000) << QSize(6000, 4000) << QSize(121, 81) << false;
 }
 
 void TestPictureLoading::thumbnailCanStandIn()
@@ -504,6 +508,10 @@ void TestPictureLoading::standInRefused_data()
         << WithExifThumbnail(photo, QByteArray("\xFF\xD8 this is not a JPEG at all"))
         << QSize(121, 81);
     QTest::newRow("no thumbnail") << photo << QSize(121, 81);
+    QTest::newRow("thumbnail claiming 60000 x 40000 pixels")
+        << WithExifThumbnail(photo,
+                             WithClaimedSize(JpegBytes(Filled(150, 100, Qt::green)), 60000, 40000))
+        << QSize(121, 81);
 }
 
 void TestPictureLoading::standInRefused()

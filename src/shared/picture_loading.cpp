@@ -314,6 +314,8 @@ bool ThumbnailCanStandIn(QSize thumbnail, QSize natural, QSize shown)
         return false;
     if (thumbnail.width() < shown.width() || thumbnail.height() < shown.height())
         return false;
+    if (thumbnail.width() > ThumbnailSideLimit || thumbnail.height() > ThumbnailSideLimit)
+        return false;
     // A scaled copy has each side rounded by half a pixel at most: w = W k + e1 and
     // h = H k + e2 give |w H - h W| = |e1 H - e2 W| <= (W + H) / 2.
     const qint64 skew =

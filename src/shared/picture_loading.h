@@ -51,6 +51,11 @@ QImage LoadPicture(const QString &path, QSize uprightSize, const std::function<b
 // thumbnail never is.
 bool ThumbnailCanStandIn(QSize thumbnail, QSize natural, QSize shown);
 
+// The largest side of a thumbnail that is decoded at all: Exif thumbnails are 160 x 120 by
+// the standard, and a few cameras write 640 x 480. A larger claim in a segment of at most
+// 64 KiB is a decoding bomb, not a thumbnail.
+inline constexpr int ThumbnailSideLimit = 1024;
+
 // The photo's embedded Exif thumbnail, turned as the header says the photo is turned and
 // scaled to `shown`, when it can stand in for the photo; a null image otherwise, also when it
 // is missing or damaged. Reads only the start of the file. Throws PlatformError as
