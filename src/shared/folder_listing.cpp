@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 namespace {
@@ -35,6 +37,43 @@ void SetEntryName(FolderEntry &entry, const char *fileSystemName)
     QChar *chars = entry.name.data();
     for (qsizetype i = 0; i < length; ++i)
         chars[i] = QChar(static_cast<char16_t>(fileSystemName[i]));
+}
+
+[[noreturn]] void ThrowFolderUnreadable(const QString &folder, int number, int error)
+{
+    throw PlatformError(number, u"フォルダー「%1」を読めません。(%2)"_s.arg(
+                                    QDir::toNativeSeparators(folder), SystemMessage(error)));
+}
+
+PlatformError EntryUnreadable(int number, const QString &path, int error)
+{
+    return PlatformError(number, u"ファイル「%1」の情報を読めません。(%2)"_s.arg(
+                                     QDir::toNativeSeparators(path), SystemMessage(error)));
+}
+
+// The one readdir pass behind both listings: opens the folder, leaves out hidden entries ("."
+// and ".." among them) and hands every other one to `take` with the open folder's descriptor.
+template <typename Take> void ReadEntries(const QString &folder, Take &&take)
+{
+    const DirectoryHandle dir(QFile::encodeName(folder.isEmpty() ? u"."_s : folder));
+    if (!dir.isOpen()) {
+        const int error = errno;
+        ThrowFolderUnreadable(folder, ErrorNumberFor(error, Sought::Folder), error);
+    }
+    const int dirFd = dir.descriptor();
+    for (;;) {
+        errno = 0;
+        const dirent *item = readdir(dir.stream());
+        if (!item) {
+            if (errno != 0) {
+                const int error = errno;
+                ThrowFolderUnreadable(folder, ErrorNumber::PathFileAccess, error);
+            }
+            break;
+        }
+        if (item->d_name[0] != '.')
+            take(dirFd, *item);
+    }
 }
 
 } // namespace
@@ -104,65 +143,36 @@ void ForEachFolderFile(const QString &folder, EntryFacts facts,
                        const std::function<void(const FolderEntry &)> &visit,
                        const std::function<bool(QStringView)> &accept)
 {
-    const QByteArray encodedFolder =
-        QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const DirectoryHandle dir(encodedFolder);
-    if (!dir.isOpen()) {
-        const int error = errno;
-        throw PlatformError(ErrorNumberFor(error, Sought::Folder),
-                            QStringLiteral("フォルダー「%1」を読めません。(%2)")
-                                .arg(QDir::toNativeSeparators(folder), SystemMessage(error)));
-    }
-    const int dirFd = dir.descriptor();
-
     FolderEntry entry;
-    for (;;) {
-        errno = 0;
-        const dirent *item = readdir(dir.stream());
-        if (!item) {
-            if (errno != 0) {
-                const int error = errno;
-                throw PlatformError(
-                    ErrorNumber::PathFileAccess,
-                    QStringLiteral("フォルダー「%1」を読めません。(%2)")
-                        .arg(QDir::toNativeSeparators(folder), SystemMessage(error)));
-            }
-            break;
-        }
-        // Hidden entries, "." and ".." included.
-        if (item->d_name[0] == '.')
-            continue;
-        const unsigned char type = item->d_type;
+    ReadEntries(folder, [&](int dirFd, const dirent &item) {
+        const unsigned char type = item.d_type;
         if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
-            continue; // directories, FIFOs, sockets and devices never count
+            return; // directories, FIFOs, sockets and devices never count
 
-        SetEntryName(entry, item->d_name);
+        SetEntryName(entry, item.d_name);
         if (accept && !accept(entry.name))
-            continue;
+            return;
 
         if (type == DT_REG && facts == EntryFacts::NamesOnly) {
             entry.size = -1;
             entry.modified = 0;
             visit(entry);
-            continue;
+            return;
         }
 
         struct stat info;
-        if (fstatat(dirFd, item->d_name, &info, 0) != 0) {
+        if (fstatat(dirFd, item.d_name, &info, 0) != 0) {
             const int error = errno;
             if (EntryVanished(error))
-                continue;
-            throw PlatformError(ErrorNumber::PathFileAccess,
-                                QStringLiteral("ファイル「%1」の情報を読めません。(%2)")
-                                    .arg(QDir::toNativeSeparators(JoinPath(folder, entry.name)),
-                                         SystemMessage(error)));
+                return;
+            throw EntryUnreadable(ErrorNumber::PathFileAccess, JoinPath(folder, entry.name), error);
         }
         if (!S_ISREG(info.st_mode))
-            continue;
+            return;
         entry.size = static_cast<qint64>(info.st_size);
         entry.modified = info.st_mtim.tv_sec;
         visit(entry);
-    }
+    });
 }
 
 QStringList ListFolderFiles(const QString &folder)
@@ -180,9 +190,7 @@ struct stat StatOrThrow(const QString &path)
     struct stat info;
     if (stat(QFile::encodeName(path).constData(), &info) != 0) {
         const int error = errno;
-        throw PlatformError(ErrorNumber::FileNotFound,
-                            QStringLiteral("ファイル「%1」の情報を読めません。(%2)")
-                                .arg(QDir::toNativeSeparators(path), SystemMessage(error)));
+        throw EntryUnreadable(ErrorNumber::FileNotFound, path, error);
     }
     return info;
 }
@@ -199,10 +207,6 @@ QDateTime FileTime(const QString &path)
     return QDateTime::fromSecsSinceEpoch(StatOrThrow(path).st_mtim.tv_sec);
 }
 
-} // namespace vornel
-
-namespace vornel {
-
 void FolderFiles::add(const FolderEntry &entry)
 {
     names.append(entry.name);
@@ -216,62 +220,33 @@ void FolderFiles::add(const FolderEntry &entry)
 void ForEachFolderEntry(const QString &folder, FolderFiles &files,
                         const std::function<void(const QString &)> &visitFolder)
 {
-    const QByteArray encodedFolder =
-        QFile::encodeName(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const DirectoryHandle dir(encodedFolder);
-    if (!dir.isOpen()) {
-        const int error = errno;
-        throw PlatformError(ErrorNumberFor(error, Sought::Folder),
-                            QStringLiteral("フォルダー「%1」を読めません。(%2)")
-                                .arg(QDir::toNativeSeparators(folder), SystemMessage(error)));
-    }
-    const int dirFd = dir.descriptor();
-
     FolderEntry entry;
-    for (;;) {
-        errno = 0;
-        const dirent *item = readdir(dir.stream());
-        if (!item) {
-            if (errno != 0) {
-                const int error = errno;
-                throw PlatformError(
-                    ErrorNumber::PathFileAccess,
-                    QStringLiteral("フォルダー「%1」を読めません。(%2)")
-                        .arg(QDir::toNativeSeparators(folder), SystemMessage(error)));
-            }
-            break;
-        }
-        if (item->d_name[0] == '.')
-            continue;
-        const unsigned char type = item->d_type;
+    ReadEntries(folder, [&](int dirFd, const dirent &item) {
+        const unsigned char type = item.d_type;
         if (type != DT_REG && type != DT_DIR && type != DT_LNK && type != DT_UNKNOWN)
-            continue;
-        SetEntryName(entry, item->d_name);
+            return;
+        SetEntryName(entry, item.d_name);
         if (type == DT_REG) {
             files.add(entry);
-            continue;
+            return;
         }
         if (type == DT_DIR) {
             visitFolder(entry.name);
-            continue;
+            return;
         }
         struct stat info;
-        if (fstatat(dirFd, item->d_name, &info, 0) != 0) {
+        if (fstatat(dirFd, item.d_name, &info, 0) != 0) {
             const int error = errno;
-            if (!EntryVanished(error) && !files.failure) {
-                files.failure =
-                    PlatformError(ErrorNumber::PathFileAccess,
-                                  QStringLiteral("ファイル「%1」の情報を読めません。(%2)")
-                                      .arg(QDir::toNativeSeparators(JoinPath(folder, entry.name)),
-                                           SystemMessage(error)));
-            }
-            continue;
+            if (!EntryVanished(error) && !files.failure)
+                files.failure = EntryUnreadable(ErrorNumber::PathFileAccess,
+                                                JoinPath(folder, entry.name), error);
+            return;
         }
         if (S_ISDIR(info.st_mode))
             visitFolder(entry.name);
         else if (S_ISREG(info.st_mode))
             files.add(entry);
-    }
+    });
 }
 
 } // namespace vornel
