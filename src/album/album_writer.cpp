@@ -63,21 +63,15 @@ int WriteAlbumNoting(const QString &folder, FilesSeenByAlbum *seen, ReplacementC
     AlbumDateFormat dates;
     FolderFiles noted;
     WritePageHeader(writer);
-    if (seen) {
-        ForEachFolderFile(
-            folder, EntryFacts::SizeAndTime,
-            [&](const FolderEntry &entry) {
-                if (IsJpegName(entry.name))
-                    WritePageEntry(writer, entry, dates);
-                if (seen->wanted(entry.name))
-                    noted.add(entry);
-            },
-            [seen](QStringView name) { return IsJpegName(name) || seen->wanted(name); });
-    } else {
-        ForEachFolderFile(
-            folder, EntryFacts::SizeAndTime,
-            [&](const FolderEntry &entry) { WritePageEntry(writer, entry, dates); }, IsJpegName);
-    }
+    ForEachFolderFile(
+        folder, EntryFacts::SizeAndTime,
+        [&](const FolderEntry &entry) {
+            if (IsJpegName(entry.name))
+                WritePageEntry(writer, entry, dates);
+            if (seen && seen->wanted(entry.name))
+                noted.add(entry);
+        },
+        [seen](QStringView name) { return IsJpegName(name) || (seen && seen->wanted(name)); });
     WritePageFooter(writer);
     writer.finish();
     file.commit();
