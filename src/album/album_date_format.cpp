@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 namespace {
@@ -76,7 +78,7 @@ QString AlbumDateFormat::TimeFormatWithSeconds(const QString &shortTimeFormat)
         return shortTimeFormat;
     const qsizetype minutesEnd = shortTimeFormat.lastIndexOf(u'm');
     if (minutesEnd < 0)
-        return shortTimeFormat + QStringLiteral(":ss");
+        return shortTimeFormat + u":ss"_s;
     qsizetype minutesStart = minutesEnd;
     while (minutesStart > 0 && shortTimeFormat[minutesStart - 1] == u'm')
         --minutesStart;
@@ -86,7 +88,7 @@ QString AlbumDateFormat::TimeFormatWithSeconds(const QString &shortTimeFormat)
         shortTimeFormat[minutesStart - 1] != u'\'')
         separator = shortTimeFormat[minutesStart - 1];
     QString result = shortTimeFormat;
-    result.insert(minutesEnd + 1, QString(separator) + QStringLiteral("ss"));
+    result.insert(minutesEnd + 1, QString(separator) + u"ss"_s);
     return result;
 }
 
@@ -162,8 +164,7 @@ QByteArrayView AlbumDateFormat::narrow(std::time_t time, NarrowEncoder &encoder)
     for (qsizetype field = 0; field < m_secondsWidths.size(); ++field) {
         QByteArray &digits = m_seconds[m_secondsWidths[field] - 1][second];
         if (digits.isEmpty()) {
-            const QString format =
-                m_secondsWidths[field] == 1 ? QStringLiteral("s") : QStringLiteral("ss");
+            const QString format = m_secondsWidths[field] == 1 ? u"s"_s : u"ss"_s;
             digits = encoder.encode(m_locale.toString(QTime(0, 0, second), format));
         }
         add(digits);

@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstring>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 namespace {
@@ -84,9 +86,9 @@ void AlbumLineWriter::flush()
     while (left > 0) {
         const qint64 written = m_device.write(data, left);
         if (written <= 0) {
-            throw PlatformError(ErrorNumber::PathFileAccess,
-                                QStringLiteral("「%1」を書き込めません。(%2)")
-                                    .arg(m_displayName, m_device.errorString()));
+            throw PlatformError(
+                ErrorNumber::PathFileAccess,
+                u"「%1」を書き込めません。(%2)"_s.arg(m_displayName, m_device.errorString()));
         }
         data += written;
         left -= written;

@@ -102,7 +102,7 @@ void PageReplacement::discard()
 
 void PageReplacement::create()
 {
-    const QString cannotCreate = QStringLiteral("「%1」を作成できません。(%2)");
+    const QString cannotCreate = u"「%1」を作成できません。(%2)"_s;
     const QByteArray folder = QFile::encodeName(m_folder.isEmpty() ? u"."_s : m_folder);
     m_folderFd = m_calls.openFolder(folder.constData());
     if (m_folderFd < 0)
@@ -150,7 +150,7 @@ qint64 PageReplacement::writeData(const char *data, qint64 size)
 
 void PageReplacement::commit()
 {
-    const QString cannotSave = QStringLiteral("「%1」を保存できません。(%2)");
+    const QString cannotSave = u"「%1」を保存できません。(%2)"_s;
     struct stat old;
     if (m_calls.statAt(m_folderFd, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISREG(old.st_mode)) {

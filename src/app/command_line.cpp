@@ -102,7 +102,7 @@ QString UsageText()
 
 QString VersionText()
 {
-    return QStringLiteral("vornel %1.%2\n").arg(AppInfo::Major()).arg(AppInfo::Minor());
+    return u"vornel %1.%2\n"_s.arg(AppInfo::Major()).arg(AppInfo::Minor());
 }
 
 QString StartFolderFor(const QString &path, const QString &currentFolder)

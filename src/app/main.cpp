@@ -8,6 +8,8 @@
 
 #include <cstdio>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 void Print(std::FILE *stream, const QString &text)
@@ -34,7 +36,7 @@ int main(int argc, char *argv[])
         Print(stdout, vornel::VersionText());
         return 0;
     case vornel::CommandLine::Action::Error:
-        Print(stderr, QStringLiteral("vornel: %1\n\n").arg(line.error) + vornel::UsageText());
+        Print(stderr, u"vornel: %1\n\n"_s.arg(line.error) + vornel::UsageText());
         return vornel::UsageErrorStatus;
     case vornel::CommandLine::Action::Start:
         break;

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 bool IsDeletablePicture(QStringView tail)
@@ -45,8 +47,8 @@ void DeleteFileNow(const QString &path)
     if (error == 0)
         return;
     throw PlatformError(ErrorNumberFor(error, Sought::FileToDelete),
-                        QStringLiteral("「%1」を削除できません。(%2)")
-                            .arg(QDir::toNativeSeparators(path), SystemMessage(error)));
+                        u"「%1」を削除できません。(%2)"_s.arg(QDir::toNativeSeparators(path),
+                                                              SystemMessage(error)));
 }
 
 QString HtmlPageToOpen(const QString &folder, const QString &name)

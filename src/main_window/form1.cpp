@@ -189,8 +189,7 @@ void Form1::createControls()
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setFont(ToolkitFont(u"Comic Sans MS"_s, 6));
     SetForeground(Label2, u"&H00C00000&");
-    Label2->setToolTip(QStringLiteral("%1 Version %2.%3\n%4")
-                           .arg(AppInfo::Title())
+    Label2->setToolTip(u"%1 Version %2.%3\n%4"_s.arg(AppInfo::Title())
                            .arg(AppInfo::Major())
                            .arg(AppInfo::Minor())
                            .arg(AppInfo::RightsLine()));
@@ -229,8 +228,7 @@ void Form1::Form_Load()
     try {
         CheckFolderNameIsExact(wanted);
     } catch (const PlatformError &error) {
-        ShowMessage(this,
-                    QStringLiteral("%1\n「%2」を表示します。").arg(error.reason(), Native(start)),
+        ShowMessage(this, u"%1\n「%2」を表示します。"_s.arg(error.reason(), Native(start)),
                     MessageStyle::Exclamation);
     }
 }
@@ -241,9 +239,9 @@ void Form1::openPath(const QString &path)
         const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
         const QFileInfo info(absolute);
         if (!info.exists() && !info.isSymLink()) {
-            const PlatformError missing(ErrorNumber::PathNotFound,
-                                        QStringLiteral("「%1」が見つかりません。(%2)")
-                                            .arg(Native(absolute), SystemMessage(ENOENT)));
+            const PlatformError missing(
+                ErrorNumber::PathNotFound,
+                u"「%1」が見つかりません。(%2)"_s.arg(Native(absolute), SystemMessage(ENOENT)));
             FolderUnreadable(missing, ParentFolder(absolute));
             return;
         }
@@ -336,8 +334,8 @@ void Form1::Command1_Click()
             return;
         }
         ShowMessage(this,
-                    QStringLiteral("フォルダー「%1」にアルバムを作成できませんでした。\n%2")
-                        .arg(Native(folder), error.reason()),
+                    u"フォルダー「%1」にアルバムを作成できませんでした。\n%2"_s.arg(Native(folder),
+                                                                                    error.reason()),
                     MessageStyle::Exclamation);
         return;
     }
@@ -502,9 +500,8 @@ void Form1::CheckNameIsExact() const
         return;
     throw PlatformError(
         ErrorNumber::BadFileName,
-        QStringLiteral(
-            "「%1」は名前に読み取れない文字を含むため、開くことも削除することもできません。")
-            .arg(Native(JoinPath(File1->path(), File1->fileName()))));
+        u"「%1」は名前に読み取れない文字を含むため、開くことも削除することもできません。"_s.arg(
+            Native(JoinPath(File1->path(), File1->fileName()))));
 }
 
 void Form1::jpg_imageset()
@@ -543,8 +540,7 @@ void Form1::FolderUnreadable(const PlatformError &error, const QString &folder)
         return; // one message per failure; the recovery itself failing changes nothing more
     const QScopedValueRollback recovering(m_recovering, true);
     const QString target = NearestExistingFolder(folder);
-    ShowMessage(this,
-                QStringLiteral("%1\n「%2」を表示します。").arg(error.reason(), Native(target)),
+    ShowMessage(this, u"%1\n「%2」を表示します。"_s.arg(error.reason(), Native(target)),
                 MessageStyle::Exclamation);
     MoveListsTo(target);
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 std::int32_t NaturalTwips(qint64 pixels)
@@ -13,7 +15,7 @@ std::int32_t NaturalTwips(qint64 pixels)
     const qint64 twips = pixels * 15;
     if (pixels < 0 || twips > std::numeric_limits<std::int32_t>::max()) {
         throw PlatformError(ErrorNumber::Overflow,
-                            QStringLiteral("画像が大きすぎます。(%1 ピクセル)").arg(pixels));
+                            u"画像が大きすぎます。(%1 ピクセル)"_s.arg(pixels));
     }
     return static_cast<std::int32_t>(twips);
 }

@@ -7,6 +7,8 @@
 
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 namespace {
@@ -65,14 +67,14 @@ TallyResult TallyFolder(const QString &folder, const QString &quotaText)
 
     // A category's text shows its final sum, so it is made once, after the pass.
     if (anyText)
-        result.textSum = SumText(textSum) + QStringLiteral(" bite TXT");
+        result.textSum = SumText(textSum) + u" bite TXT"_s;
     if (anyJpeg)
-        result.jpegSum = SumText(jpegSum) + QStringLiteral(" bite JPG");
+        result.jpegSum = SumText(jpegSum) + u" bite JPG"_s;
     if (anyGif)
-        result.gifSum = SumText(gifSum) + QStringLiteral(" bite GIF");
+        result.gifSum = SumText(gifSum) + u" bite GIF"_s;
     if (anyOther)
-        result.otherSum = SumText(otherSum) + QStringLiteral(" bite etc");
-    result.total = (anyFile ? SumText(total) : QString()) + QStringLiteral(" bite");
+        result.otherSum = SumText(otherSum) + u" bite etc"_s;
+    result.total = (anyFile ? SumText(total) : QString()) + u" bite"_s;
 
     const QLocale locale = QLocale::system();
     if (const auto quota = ParseQuota(quotaText, locale)) {
@@ -80,8 +82,8 @@ TallyResult TallyFolder(const QString &folder, const QString &quotaText)
         used.integerDigits = total == 0 ? QByteArray() : DigitsOf(total);
         const Decimal remaining = *quota - used;
         const QString point = locale.decimalPoint();
-        result.remaining = remaining.toString(point.size() == 1 ? point.front() : QChar(u'.')) +
-                           QStringLiteral(" bite");
+        result.remaining =
+            remaining.toString(point.size() == 1 ? point.front() : QChar(u'.')) + u" bite"_s;
     } else {
         result.quotaIsNumber = false;
     }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 namespace {
@@ -241,7 +243,7 @@ QString Decimal::toString(QChar decimalPoint) const
     QString out;
     if (negative)
         out += u'-';
-    out += integerDigits.isEmpty() ? QStringLiteral("0") : QString::fromLatin1(integerDigits);
+    out += integerDigits.isEmpty() ? u"0"_s : QString::fromLatin1(integerDigits);
     if (!fractionDigits.isEmpty()) {
         out += decimalPoint;
         out += QString::fromLatin1(fractionDigits);

@@ -2,20 +2,22 @@
 
 #include "app_config.h"
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 QString AppInfo::Title()
 {
-    return QStringLiteral("ヴォルネル/Vornel");
+    return u"ヴォルネル/Vornel"_s;
 }
 
 QString AppInfo::Comments()
 {
-    return QStringLiteral(
-        "警告:.... このソフト使用したことによって生じたいかなる損害、事故等について作者は、"
-        "一切の責任を負いません。悪しからず。尚、このソフトに関するご意見、ご要望などございましたら"
-        "、"
-        "上記までメールをお願いします。......フリーソフトウェアです。");
+    return u"警告:.... このソフト使用したことによって生じたいかなる損害、事故等について作者は、"
+           "一切の責任を負いません。悪しからず。尚、このソフトに関するご意見、ご要望などございまし"
+           "たら"
+           "、"
+           "上記までメールをお願いします。......フリーソフトウェアです。"_s;
 }
 
 int AppInfo::Major()
@@ -55,28 +57,27 @@ QString AppInfo::CompanyName()
 
 QString AppInfo::LegalCopyright()
 {
-    return QStringLiteral("E-mail : ") + ContactAddress() + u' ';
+    return u"E-mail : "_s + ContactAddress() + u' ';
 }
 
 QString AppInfo::VersionLine()
 {
-    return QStringLiteral("for Windows95/98 Version %1. %2").arg(Major()).arg(Minor());
+    return u"for Windows95/98 Version %1. %2"_s.arg(Major()).arg(Minor());
 }
 
 QString AppInfo::DownloadPage()
 {
-    return QStringLiteral("http://") + DownloadHost() + QStringLiteral("/QUORVIX/download.html");
+    return u"http://"_s + DownloadHost() + u"/QUORVIX/download.html"_s;
 }
 
 QString AppInfo::MailSubject()
 {
-    return QStringLiteral("「ヴォルネル」バグ報告.意見等");
+    return u"「ヴォルネル」バグ報告.意見等"_s;
 }
 
 QString AppInfo::ContactMailTarget()
 {
-    return QStringLiteral("mailto:") + ContactAddress() + QStringLiteral("?subject=") +
-           MailSubject();
+    return u"mailto:"_s + ContactAddress() + u"?subject="_s + MailSubject();
 }
 
 } // namespace vornel

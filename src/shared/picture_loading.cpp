@@ -15,6 +15,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 namespace {
@@ -27,7 +29,7 @@ QString Shown(const QString &path)
 [[noreturn]] void ThrowNotAFile(const QString &path)
 {
     throw PlatformError(ErrorNumber::InvalidPicture,
-                        QStringLiteral("「%1」は画像ファイルではありません。").arg(Shown(path)));
+                        u"「%1」は画像ファイルではありません。"_s.arg(Shown(path)));
 }
 
 // The reader cannot tell a missing file from an unreadable one, so the system opens the file
@@ -62,14 +64,14 @@ void OpenPictureFile(const QString &path, QFile &file)
     }
     throw PlatformError(
         ErrorNumberFor(error, Sought::FileToOpen),
-        QStringLiteral("ファイル「%1」を開けません。(%2)").arg(Shown(path), SystemMessage(error)));
+        u"ファイル「%1」を開けません。(%2)"_s.arg(Shown(path), SystemMessage(error)));
 }
 
 [[noreturn]] void ThrowInvalid(const QString &path, const QImageReader &reader)
 {
-    throw PlatformError(ErrorNumber::InvalidPicture,
-                        QStringLiteral("「%1」は画像ファイルではありません。(%2)")
-                            .arg(Shown(path), reader.errorString()));
+    throw PlatformError(
+        ErrorNumber::InvalidPicture,
+        u"「%1」は画像ファイルではありません。(%2)"_s.arg(Shown(path), reader.errorString()));
 }
 
 void Prepare(QImageReader &reader)
@@ -236,7 +238,7 @@ QImage Decode(const QString &path, QIODevice &device, QSize uprightSize)
     // came out: such a claim is refused, whatever the file holds after its header.
     if (JpegWholePictureBytes(device) > PictureDecodeLimit) {
         throw PlatformError(ErrorNumber::InvalidPicture,
-                            QStringLiteral("「%1」は大きすぎて表示できません。").arg(Shown(path)));
+                            u"「%1」は大きすぎて表示できません。"_s.arg(Shown(path)));
     }
     QImageReader reader(&device);
     Prepare(reader);

@@ -24,8 +24,8 @@ namespace {
 [[noreturn]] void ThrowUnreadable(const QString &folder, int error)
 {
     throw PlatformError(ErrorNumberFor(error, Sought::Folder),
-                        QStringLiteral("フォルダー「%1」を読めません。(%2)")
-                            .arg(QDir::toNativeSeparators(folder), SystemMessage(error)));
+                        u"フォルダー「%1」を読めません。(%2)"_s.arg(
+                            QDir::toNativeSeparators(folder), SystemMessage(error)));
 }
 
 // By the effective rights, which are the ones opening the folder will meet.
@@ -85,10 +85,9 @@ void CheckFolderNameIsExact(const QString &path)
     const QString ambiguous = AmbiguousFolderIn(path);
     if (ambiguous.isEmpty())
         return;
-    throw PlatformError(
-        ErrorNumber::BadFileName,
-        QStringLiteral("フォルダー「%1」は名前に読み取れない文字を含むため、開けません。")
-            .arg(QDir::toNativeSeparators(ambiguous)));
+    throw PlatformError(ErrorNumber::BadFileName,
+                        u"フォルダー「%1」は名前に読み取れない文字を含むため、開けません。"_s.arg(
+                            QDir::toNativeSeparators(ambiguous)));
 }
 
 namespace {

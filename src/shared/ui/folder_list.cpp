@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QHeaderView>
 
+using namespace Qt::StringLiterals;
+
 namespace vornel {
 
 namespace {
@@ -63,9 +65,9 @@ std::optional<FolderFiles> FolderList::takePassFiles()
 void FolderList::setDrive(const QString &root)
 {
     if (!m_volumes->isReady(root)) {
-        throw PlatformError(ErrorNumber::DeviceUnavailable,
-                            QStringLiteral("ドライブ「%1」の準備ができていません。")
-                                .arg(QDir::toNativeSeparators(root)));
+        throw PlatformError(
+            ErrorNumber::DeviceUnavailable,
+            u"ドライブ「%1」の準備ができていません。"_s.arg(QDir::toNativeSeparators(root)));
     }
     QString target = NearestExistingFolder(m_lastFolderOfVolume.value(root, root));
     if (!IsWithin(root, target))

@@ -96,8 +96,7 @@ private:
     {
         QPixmap &pixmap = (*m_decoded)[index];
         if (pixmap.isNull()) {
-            QImageReader reader(QStringLiteral(":/icons/vornel-%1.png").arg(IconSides[index]),
-                                "png");
+            QImageReader reader(u":/icons/vornel-%1.png"_s.arg(IconSides[index]), "png");
             reader.setAutoDetectImageFormat(false);
             pixmap = QPixmap::fromImage(reader.read());
         }
