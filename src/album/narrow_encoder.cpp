@@ -1,5 +1,7 @@
 #include "album/narrow_encoder.h"
 
+#include "shared/ascii_text.h"
+
 namespace vornel {
 
 namespace {
@@ -9,15 +11,6 @@ void AppendReference(QByteArray &out, char32_t codePoint)
     out += "&#";
     out += QByteArray::number(static_cast<quint32>(codePoint));
     out += ';';
-}
-
-bool IsPlainAscii(QStringView text)
-{
-    for (QChar c : text) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
 }
 
 // ICU's table for this code page swaps the control characters 0x1A, 0x1C and 0x7F, where
@@ -42,7 +35,7 @@ NarrowEncoder::NarrowEncoder()
 
 void NarrowEncoder::append(QByteArray &out, QStringView text)
 {
-    if (IsPlainAscii(text)) {
+    if (IsAscii(text)) {
         for (QChar c : text)
             out += static_cast<char>(c.unicode());
         return;

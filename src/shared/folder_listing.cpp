@@ -1,5 +1,6 @@
 #include "shared/folder_listing.h"
 
+#include "shared/ascii_text.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 
@@ -26,10 +27,7 @@ void SetEntryName(FolderEntry &entry, const char *fileSystemName)
     const qsizetype length = qsizetype(std::strlen(fileSystemName));
     entry.encodedName.resize(length);
     std::memcpy(entry.encodedName.data(), fileSystemName, size_t(length));
-    bool ascii = true;
-    for (qsizetype i = 0; i < length; ++i)
-        ascii = ascii && static_cast<unsigned char>(fileSystemName[i]) < 0x80;
-    if (!ascii) {
+    if (!IsAscii(entry.encodedName)) {
         entry.name = QFile::decodeName(entry.encodedName);
         return;
     }
@@ -87,11 +85,6 @@ QString JoinPath(const QString &folder, const QString &name)
 
 namespace {
 
-char AsciiUpper(char16_t c)
-{
-    return static_cast<char>(c >= u'a' && c <= u'z' ? c - (u'a' - u'A') : c);
-}
-
 bool IsAsciiSpace(char16_t c)
 {
     return c == u' ' || (c >= u'\t' && c <= u'\r');
@@ -106,7 +99,7 @@ FileKind KindOf(QStringView name)
     // The usual tail is ASCII, read without building strings; anything else, whose upper case
     // or spaces need Unicode's rules, takes the general way.
     const QStringView last = name.right(3);
-    if (last[0].unicode() < 0x80 && last[1].unicode() < 0x80 && last[2].unicode() < 0x80) {
+    if (IsAscii(last)) {
         qsizetype begin = 0;
         qsizetype end = 3;
         while (begin < end && IsAsciiSpace(last[begin].unicode()))
@@ -115,7 +108,7 @@ FileKind KindOf(QStringView name)
             --end;
         char tail[4] = {};
         for (qsizetype i = begin; i < end; ++i)
-            tail[i - begin] = AsciiUpper(last[i].unicode());
+            tail[i - begin] = static_cast<char>(AsciiUpper(last[i].unicode()));
         const std::string_view t(tail, size_t(end - begin));
         if (t == "JPG" || t == "PEG")
             return FileKind::JpegPicture;
@@ -210,10 +203,7 @@ QDateTime FileTime(const QString &path)
 void FolderFiles::add(const FolderEntry &entry)
 {
     names.append(entry.name);
-    bool ascii = true;
-    for (const char c : entry.encodedName)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (!ascii && QFile::encodeName(entry.name) != entry.encodedName)
+    if (!IsAscii(entry.encodedName) && QFile::encodeName(entry.name) != entry.encodedName)
         inexact.insert(entry.name);
 }
 

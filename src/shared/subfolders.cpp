@@ -1,5 +1,6 @@
 #include "shared/subfolders.h"
 
+#include "shared/ascii_text.h"
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
@@ -92,20 +93,6 @@ void CheckFolderNameIsExact(const QString &path)
 
 namespace {
 
-bool IsAsciiName(const QString &name)
-{
-    for (const QChar c : name) {
-        if (c.unicode() >= 0x80)
-            return false;
-    }
-    return true;
-}
-
-char16_t AsciiFolded(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-}
-
 // The first eight case-folded units of a name as two numbers, so most comparisons of a large
 // folder compare numbers held in the sort's own array and never reach the names on the heap.
 // ASCII names are folded unit by unit as they are read; only the rare other names get a
@@ -144,7 +131,7 @@ void SortNamesCaseless(QStringList &names)
         SortKey &key = keys[size_t(i)];
         key.index = quint32(i);
         FoldedView view{name, true};
-        if (!IsAsciiName(name)) {
+        if (!IsAscii(name)) {
             key.other = quint32(others.size());
             others.append(name.toCaseFolded());
             view = {others.constLast(), false};

@@ -1,5 +1,7 @@
 #include "shared/wildcard.h"
 
+#include "shared/ascii_text.h"
+
 namespace vornel {
 
 namespace {
@@ -11,11 +13,6 @@ namespace {
 // text holding a lone surrogate at all, not even with "*"; and it reads "?" as one code point
 // and "[" as the start of a class, where the file list takes one UTF-16 unit and a plain "[".
 //
-char16_t AsciiFolded(char16_t c)
-{
-    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
-}
-
 // The pattern is already case-folded; the text is too, or, with FoldAscii, is plain ASCII and
 // folded unit by unit as it is read, so a listing of a million names builds no folded copies.
 // Backtracks to the last "*" only, which is enough for wildcards without character classes.
@@ -83,10 +80,7 @@ bool FilePattern::matches(QStringView name) const
 {
     if (m_pieces.isEmpty())
         return false;
-    bool ascii = true;
-    for (const QChar c : name)
-        ascii = ascii && c.unicode() < 0x80;
-    if (ascii)
+    if (IsAscii(name))
         return matchesFolded<true>(name);
     return matchesFolded<false>(name.toString().toCaseFolded());
 }
