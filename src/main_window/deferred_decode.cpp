@@ -5,8 +5,7 @@
 
 namespace vornel {
 
-DeferredDecode::DeferredDecode(QObject *parent)
-    : QObject(parent), m_generation(std::make_shared<std::atomic<quint64>>(0))
+DeferredDecode::DeferredDecode(QObject *parent) : QObject(parent)
 {
     // A zero timer fires once the events already queued, input among them, are handled.
     m_idle.setSingleShot(true);
@@ -18,32 +17,29 @@ DeferredDecode::DeferredDecode(QObject *parent)
 
 DeferredDecode::~DeferredDecode()
 {
-    ++*m_generation;
+    ++m_generation;
     m_threads.waitForDone();
 }
 
 void DeferredDecode::request(const QString &path, QSize uprightSize)
 {
-    ++*m_generation;
+    ++m_generation;
     m_path = path;
     m_size = uprightSize;
-    m_pending = true;
     m_idle.start();
 }
 
 void DeferredDecode::cancel()
 {
-    ++*m_generation;
+    ++m_generation;
     m_idle.stop();
-    m_pending = false;
 }
 
 void DeferredDecode::start()
 {
-    const quint64 generation = *m_generation;
-    const std::shared_ptr<std::atomic<quint64>> current = m_generation;
-    m_threads.start([this, generation, current, path = m_path, size = m_size] {
-        const auto wanted = [&current, generation] { return *current == generation; };
+    const quint64 generation = m_generation;
+    m_threads.start([this, generation, path = m_path, size = m_size] {
+        const auto wanted = [this, generation] { return m_generation == generation; };
         if (!wanted())
             return;
         QImage image;
@@ -64,9 +60,8 @@ void DeferredDecode::start()
         QMetaObject::invokeMethod(
             this,
             [this, generation, image = std::move(image), number, reason] {
-                if (*m_generation != generation)
+                if (m_generation != generation)
                     return;
-                m_pending = false;
                 if (number != 0)
                     emit failed(number, reason);
                 else

@@ -8,7 +8,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <memory>
 
 namespace vornel {
 
@@ -26,7 +25,6 @@ public:
     // Decodes as LoadPicture(path, uprightSize) does.
     void request(const QString &path, QSize uprightSize);
     void cancel();
-    bool isPending() const { return m_pending; }
 
 signals:
     void decoded(const QImage &image);
@@ -38,9 +36,8 @@ private:
     QTimer m_idle;
     QString m_path;
     QSize m_size;
-    bool m_pending = false;
-    // Shared with the decoding threads, which may outlive a request.
-    std::shared_ptr<std::atomic<quint64>> m_generation;
+    // Read by the decoding threads, which the destructor waits for.
+    std::atomic<quint64> m_generation = 0;
     QThreadPool m_threads;
 };
 
