@@ -4,7 +4,6 @@
 #include "shared/subfolders.h"
 
 #include <QEvent>
-#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QListView>

@@ -6,7 +6,6 @@
 #include "shared/ui/folder_icons.h"
 
 #include <QDir>
-#include <QHeaderView>
 
 using namespace Qt::StringLiterals;
 
