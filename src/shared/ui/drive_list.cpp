@@ -30,10 +30,10 @@ DriveList::DriveList(std::shared_ptr<VolumeSource> volumes, QWidget *parent)
 
 void DriveList::refresh()
 {
-    m_listed = m_volumes->volumes();
+    const QList<Volume> listed = m_volumes->volumes();
     const QSignalBlocker blocker(this);
     clear();
-    for (const Volume &volume : std::as_const(m_listed))
+    for (const Volume &volume : listed)
         addItem(ItemText(volume), volume.rootPath);
     selectCurrent();
 }

@@ -35,7 +35,6 @@ private:
     void selectCurrent();
 
     std::shared_ptr<VolumeSource> m_volumes;
-    QList<Volume> m_listed;
     QString m_drive;
 };
 
