@@ -247,13 +247,16 @@ void Form1::openPath(const QString &path)
         }
         const bool isFile = !info.isDir();
         const QString folder = isFile ? info.absolutePath() : absolute;
-        try {
-            Dir1->setPath(folder); // its Change moves the file list there
-        } catch (const PlatformError &error) {
-            FolderUnreadable(error, folder);
-            return;
+        // At start-up the window has just listed that folder; it is not read a second time.
+        if (folder != Dir1->path()) {
+            try {
+                Dir1->setPath(folder); // its Change moves the file list there
+            } catch (const PlatformError &error) {
+                FolderUnreadable(error, folder);
+                return;
+            }
+            Drive1->setDrive(Dir1->path());
         }
-        Drive1->setDrive(Dir1->path());
         if (!isFile)
             return;
         // Selecting the entry raises the list's Click, which previews it. A file the list does
