@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -88,37 +87,9 @@ bool IsAsciiSpace(char16_t c)
     return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
 
-} // namespace
-
-FileKind KindOf(QStringView name)
+// The kind that a name's last three characters, trimmed and in upper case, stand for.
+FileKind KindOfTail(QStringView tail)
 {
-    if (name.size() < 3)
-        return FileKind::Other;
-    // The usual tail is ASCII, read without building strings; anything else, whose upper case
-    // or spaces need Unicode's rules, takes the general way.
-    const QStringView last = name.right(3);
-    if (IsAscii(last)) {
-        qsizetype begin = 0;
-        qsizetype end = 3;
-        while (begin < end && IsAsciiSpace(last[begin].unicode()))
-            ++begin;
-        while (end > begin && IsAsciiSpace(last[end - 1].unicode()))
-            --end;
-        char tail[4] = {};
-        for (qsizetype i = begin; i < end; ++i)
-            tail[i - begin] = static_cast<char>(AsciiUpper(last[i].unicode()));
-        const std::string_view t(tail, size_t(end - begin));
-        if (t == "JPG" || t == "PEG")
-            return FileKind::JpegPicture;
-        if (t == "GIF")
-            return FileKind::GifPicture;
-        if (t == "TXT")
-            return FileKind::Text;
-        if (t == "HTM" || t == "TML")
-            return FileKind::HtmlPage;
-        return FileKind::Other;
-    }
-    const QString tail = last.trimmed().toString().toUpper();
     if (tail == u"JPG" || tail == u"PEG")
         return FileKind::JpegPicture;
     if (tail == u"GIF")
@@ -128,6 +99,29 @@ FileKind KindOf(QStringView name)
     if (tail == u"HTM" || tail == u"TML")
         return FileKind::HtmlPage;
     return FileKind::Other;
+}
+
+} // namespace
+
+FileKind KindOf(QStringView name)
+{
+    if (name.size() < 3)
+        return FileKind::Other;
+    // The usual tail is ASCII, read without building strings; anything else, whose upper case
+    // or spaces need Unicode's rules, takes the general way.
+    const QStringView last = name.right(3);
+    if (!IsAscii(last))
+        return KindOfTail(last.trimmed().toString().toUpper());
+    qsizetype begin = 0;
+    qsizetype end = 3;
+    while (begin < end && IsAsciiSpace(last[begin].unicode()))
+        ++begin;
+    while (end > begin && IsAsciiSpace(last[end - 1].unicode()))
+        --end;
+    char16_t tail[3] = {};
+    for (qsizetype i = begin; i < end; ++i)
+        tail[i - begin] = AsciiUpper(last[i].unicode());
+    return KindOfTail(QStringView(tail, end - begin));
 }
 
 void ForEachFolderFile(const QString &folder, EntryFacts facts,
