@@ -4,9 +4,6 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QComboBox>
-#include <QEvent>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QList>
 #include <QWidget>
 
@@ -67,26 +64,6 @@ private:
     QComboBox *box() const { return static_cast<QComboBox *>(widget()); }
 };
 
-// Underlines a label while it has the focus, like a link; a frame would take room from the
-// text, which fills its label to the pixel.
-class FocusUnderline : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
-            auto *label = static_cast<QLabel *>(watched);
-            QFont font = label->font();
-            font.setUnderline(event->type() == QEvent::FocusIn);
-            label->setFont(font);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
 QAccessibleInterface *NamedComboBoxFactory(const QString &, QObject *object)
 {
     auto *box = qobject_cast<QComboBox *>(object);
@@ -121,23 +98,6 @@ void AnnounceNameChange(QObject *control)
 QString NameWithContent(const QString &label, const QString &content)
 {
     return content.isEmpty() ? label : label + u'：' + content;
-}
-
-void MakeLabelPressable(QLabel *label)
-{
-    label->setFocusPolicy(Qt::StrongFocus);
-    label->installEventFilter(new FocusUnderline(label));
-}
-
-bool IsPressKey(const QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return false;
-    const auto *key = static_cast<const QKeyEvent *>(event);
-    if (key->modifiers() & ~Qt::KeypadModifier)
-        return false;
-    return key->key() == Qt::Key_Space || key->key() == Qt::Key_Return ||
-           key->key() == Qt::Key_Enter;
 }
 
 void OrderTabsByLayout(QWidget *window)

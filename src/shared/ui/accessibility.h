@@ -4,8 +4,6 @@
 
 QT_BEGIN_NAMESPACE
 class QComboBox;
-class QEvent;
-class QLabel;
 class QObject;
 class QString;
 class QWidget;
@@ -23,13 +21,6 @@ void AnnounceNameChange(QObject *control);
 
 // A control's label and what it shows now, as one name: "プレビュー：夕焼け.jpg".
 QString NameWithContent(const QString &label, const QString &content);
-
-// A label that acts when clicked: it takes the focus with Tab and is underlined while it has
-// it, so that a keyboard user can find it and press it with IsPressKey's keys.
-void MakeLabelPressable(QLabel *label);
-
-// Space, Enter or Return pressed: the keys that press a focused control.
-bool IsPressKey(const QEvent *event);
 
 // Chains the window's controls that take the focus with Tab in reading order: top to bottom,
 // and left to right among controls at the same height.

@@ -1,7 +1,6 @@
 #include "shared/ui/clickable_label.h"
 
-#include "shared/ui/accessibility.h"
-
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -9,7 +8,7 @@ namespace vornel {
 
 ClickableLabel::ClickableLabel(const QString &text, QWidget *parent) : QLabel(text, parent)
 {
-    MakeLabelPressable(this);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ClickableLabel::mouseReleaseEvent(QMouseEvent *event)
@@ -25,12 +24,34 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent *event)
 
 void ClickableLabel::keyPressEvent(QKeyEvent *event)
 {
-    if (IsPressKey(event)) {
+    const bool pressKey = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                          event->key() == Qt::Key_Enter;
+    if (pressKey && !(event->modifiers() & ~Qt::KeypadModifier)) {
         event->accept();
         emit clicked();
         return;
     }
     QLabel::keyPressEvent(event);
+}
+
+void ClickableLabel::focusInEvent(QFocusEvent *event)
+{
+    setUnderlined(true);
+    QLabel::focusInEvent(event);
+}
+
+void ClickableLabel::focusOutEvent(QFocusEvent *event)
+{
+    setUnderlined(false);
+    QLabel::focusOutEvent(event);
+}
+
+// Like a link; a frame would take room from the text, which fills its label to the pixel.
+void ClickableLabel::setUnderlined(bool underlined)
+{
+    QFont shown = font();
+    shown.setUnderline(underlined);
+    setFont(shown);
 }
 
 } // namespace vornel

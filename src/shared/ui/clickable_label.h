@@ -4,8 +4,9 @@
 
 namespace vornel {
 
-// A label that acts like a link: a left click released inside it, or a press key while it has
-// the focus, emits clicked(). It takes the focus with Tab (see MakeLabelPressable).
+// A label that acts like a link: a left click released inside it, or Space, Enter or Return
+// while it has the focus, emits clicked(). It takes the focus with Tab and is underlined while
+// it has it, so that a keyboard user can find it and press it.
 class ClickableLabel : public QLabel
 {
     Q_OBJECT
@@ -19,6 +20,11 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void setUnderlined(bool underlined);
 };
 
 } // namespace vornel
