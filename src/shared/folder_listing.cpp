@@ -258,12 +258,13 @@ void ForEachFolderEntry(const QString &folder, FolderFiles &files,
         struct stat info;
         if (fstatat(dirFd, item->d_name, &info, 0) != 0) {
             const int error = errno;
-            if (!EntryVanished(error) && !files.failure) {
-                files.failure =
+            if (!EntryVanished(error)) {
+                files.unjudged.emplace_back(
+                    entry.name,
                     PlatformError(ErrorNumber::PathFileAccess,
                                   QStringLiteral("ファイル「%1」の情報を読めません。(%2)")
                                       .arg(QDir::toNativeSeparators(JoinPath(folder, entry.name)),
-                                           SystemMessage(error)));
+                                           SystemMessage(error))));
             }
             continue;
         }
