@@ -1473,7 +1473,7 @@ void TestAlbumWriter::seenPagesAreAFreshListing()
     FilesSeenByAlbum seen = Noting(wanted);
     QVERIFY(WriteAlbum(p, seen) > 0);
     QVERIFY(seen.files.has_value());
-    QVERIFY(!seen.files->failure);
+    QVERIFY(seen.files->unjudged.empty());
     QStringList names = seen.files->names;
     names.sort();
     QCOMPARE(names, FreshListing(p, pattern));

@@ -274,7 +274,7 @@ void TestFolderListing::onePassGivesBothLists()
     files.sort();
     expected.sort();
     QCOMPARE(files, expected);
-    QVERIFY(!contents.files.failure);
+    QVERIFY(contents.files.unjudged.empty());
     QCOMPARE(contents.files.inexact.size(), 1);
     QVERIFY(contents.files.names.contains(*contents.files.inexact.cbegin()));
 }

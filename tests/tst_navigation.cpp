@@ -101,6 +101,8 @@ private slots:
     void hundredThousandFiles();
     void unreadableFolder_data();
     void unreadableFolder();
+    void unjudgedEntryOfAnotherKind_data();
+    void unjudgedEntryOfAnotherKind();
     void driveListAfterUnmount();
     void undecodableStartFolder_data();
     void undecodableStartFolder();
@@ -561,6 +563,54 @@ void TestNavigation::unreadableFolder()
              qPrintable(m_messages.first().text));
     QCOMPARE(Controls(form).Dir1->path(), parent);
     QCOMPARE(Controls(form).File1->path(), parent);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"open.jpg"_s});
+}
+
+void TestNavigation::unjudgedEntryOfAnotherKind_data()
+{
+    QTest::addColumn<QString>("link"); // a link into a folder nobody may search
+    QTest::addColumn<bool>("refused"); // whether the file list shows such a name
+
+    QTest::newRow("not a photo") << u"notes.txt"_s << false;
+    QTest::newRow("a photo's name") << u"locked.jpg"_s << true;
+}
+
+void TestNavigation::unjudgedEntryOfAnotherKind()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, refused);
+    const QString parent = path(u"shared"_s);
+    const QString photos = parent + u"/photos"_s;
+    const QString locked = parent + u"/locked"_s;
+    QVERIFY(QDir().mkpath(photos));
+    QVERIFY(QDir().mkpath(locked));
+    QVERIFY(WriteJpeg(photos + u"/open.jpg"_s, 30, 20));
+    QVERIFY(WriteJpeg(locked + u"/inside.jpg"_s, 30, 20));
+    QVERIFY(QFile::link(u"../locked/inside.jpg"_s, photos + u'/' + link));
+    QVERIFY(chmod(Encoded(locked).constData(), 0000) == 0);
+    const auto restore = qScopeGuard([&] { chmod(Encoded(locked).constData(), 0700); });
+    PermissionBitsBind bind;
+    if (!bind.active())
+        QSKIP("running as root without the right to drop capabilities: root reads every folder");
+
+    // Entered from the folder list, the folder is judged as the file list's own reading of it
+    // judges it: an entry it would never show cannot stop it.
+    Form1 *form = open(parent);
+    m_messages.clear();
+    Controls(form).Dir1->setFocus();
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
+    QCOMPARE(Controls(form).Dir1->currentItem()->text(0), u"photos"_s);
+    QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    QCOMPARE(Controls(form).Dir1->path(), photos);
+    if (refused) {
+        QCOMPARE(m_messages.size(), 1);
+        QVERIFY2(m_messages.first().text.contains(link), qPrintable(m_messages.first().text));
+        return;
+    }
+    QVERIFY2(m_messages.isEmpty(),
+             qPrintable(m_messages.isEmpty() ? QString() : m_messages.first().text));
+    QCOMPARE(Controls(form).File1->path(), photos);
     QCOMPARE(Names(Controls(form).File1), QStringList{u"open.jpg"_s});
 }
 

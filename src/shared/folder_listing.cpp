@@ -219,9 +219,10 @@ void ForEachFolderEntry(const QString &folder, FolderFiles &files,
         struct stat info;
         if (fstatat(dirFd, item.d_name, &info, 0) != 0) {
             const int error = errno;
-            if (!EntryVanished(error) && !files.failure)
-                files.failure = EntryUnreadable(ErrorNumber::PathFileAccess,
-                                                JoinPath(folder, entry.name), error);
+            if (!EntryVanished(error))
+                files.unjudged.emplace_back(entry.name,
+                                            EntryUnreadable(ErrorNumber::PathFileAccess,
+                                                            JoinPath(folder, entry.name), error));
             return;
         }
         if (S_ISDIR(info.st_mode))

@@ -11,6 +11,8 @@
 #include <ctime>
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace vornel {
 
@@ -66,13 +68,14 @@ void ForEachFolderFile(const QString &folder, EntryFacts facts,
 
 // The ordinary files of one pass as the file list takes them: names in the file system's
 // order, and the names whose bytes are not valid in the system's encoding, so that the name
-// read may lead to another file or to none. `failure`: an entry could not be judged, and the
-// file list fails as its own pass would have.
+// read may lead to another file or to none. `unjudged`: the entries that could not be judged,
+// in the pass's order, each with its error; the file list fails as its own pass would have,
+// that is on the first of them its pattern matches.
 struct FolderFiles
 {
     QStringList names;
     QSet<QString> inexact;
-    std::optional<PlatformError> failure;
+    std::vector<std::pair<QString, PlatformError>> unjudged;
 
     void add(const FolderEntry &entry);
 };

@@ -83,10 +83,12 @@ void FileList::showNames(const QString &folder, const QString &patternText, QStr
 
 void FileList::setPath(const QString &folder, FolderFiles files)
 {
-    if (files.failure)
-        throw *files.failure;
-    // Matched in place: the pass's list is the only copy of the names.
     const FilePattern pattern(m_patternText);
+    for (const auto &[name, error] : files.unjudged) {
+        if (pattern.matches(name))
+            throw error;
+    }
+    // Matched in place: the pass's list is the only copy of the names.
     files.names.removeIf([&pattern](const QString &name) { return !pattern.matches(name); });
     files.inexact.removeIf([&pattern](const QString &name) { return !pattern.matches(name); });
     showNames(folder, m_patternText, std::move(files.names), std::move(files.inexact));
