@@ -7,7 +7,7 @@
 //                                   handled everything the press led to and painted again
 
 #include "main_window/form1.h"
-#include "shared/ui/program_icon.h"
+#include "app/program_setup.h"
 #include "shown_then_quit.h"
 
 #include <QApplication>

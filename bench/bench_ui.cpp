@@ -22,7 +22,7 @@
 #include "shared/platform_error.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/image_box.h"
-#include "shared/ui/program_icon.h"
+#include "app/program_setup.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,7 +4,7 @@
 #include "main_window/form1.h"
 #include "options/options_window.h"
 #include "shared/app_info.h"
-#include "shared/ui/program_icon.h"
+#include "app/program_setup.h"
 #include "shared/ui/toolkit.h"
 
 #include <QApplication>

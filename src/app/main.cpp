@@ -1,6 +1,6 @@
 #include "app/command_line.h"
+#include "app/program_setup.h"
 #include "main_window/form1.h"
-#include "shared/ui/program_icon.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QIcon>
-#include <QLocale>
 
 namespace vornel {
 
@@ -9,15 +8,5 @@ namespace vornel {
 // the desktop's theme has it (so the windows show what the launcher shows), else the built-in
 // one in every size the desktop asks for.
 QIcon ProgramIcon();
-
-// Loads Qt's own texts (the standard context menus and buttons) in the language of locale from
-// Qt's translations folder and installs them, in place of those installed before. False when
-// Qt has no translation for it; its texts then stay in English.
-bool InstallQtTranslation(const QLocale &locale);
-
-// What the program sets up before its first window: its name, the desktop entry it belongs to,
-// the window icon, the font substitutions and Qt's translation for the user's locale. The
-// program and its start-up benchmark share it.
-void SetUpProgram();
 
 } // namespace vornel
