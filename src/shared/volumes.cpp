@@ -1,10 +1,21 @@
+// The system's volumes: the mount table read once per change through libmount, and a volume's
+// state asked for only when it is chosen.
 #include "shared/volumes.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
+#include <QHash>
 
+#include <libmount.h>
+
+#include <climits>
+#include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <poll.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -12,6 +23,8 @@ using namespace Qt::StringLiterals;
 namespace vornel {
 
 namespace {
+
+constexpr char MountTable[] = "/proc/self/mountinfo";
 
 bool IsPseudoFileSystem(const QByteArray &type)
 {
@@ -30,12 +43,177 @@ bool IsRemovableMediaPlace(const QString &root)
            root.startsWith(u"/mnt/");
 }
 
+bool IsAncestorOrSame(const QString &root, const QString &path)
+{
+    if (root == u"/")
+        return path.startsWith(u'/');
+    return path == root || path.startsWith(root + u'/');
+}
+
+// Places whose mounts are the system's own, never a volume of the user's: the kernel's
+// interfaces and the old run and lock folders, and the initial root of an initramfs.
+bool IsSystemPlace(const QString &target, const QByteArray &type)
+{
+    for (const QString &place : {u"/dev"_s, u"/proc"_s, u"/sys"_s, u"/var/run"_s, u"/var/lock"_s}) {
+        if (IsAncestorOrSame(place, target))
+            return true;
+    }
+    return type == "rootfs";
+}
+
+// udev writes a label's unsafe ASCII characters as \xNN in the names of /dev/disk/by-label.
+QString DecodeLabel(const QString &encoded)
+{
+    QString decoded;
+    decoded.reserve(encoded.size());
+    for (qsizetype i = 0; i < encoded.size(); ++i) {
+        if (i + 4 <= encoded.size() && encoded.at(i) == u'\\' && encoded.at(i + 1) == u'x') {
+            bool ok = false;
+            const int code = QStringView(encoded).mid(i + 2, 2).toInt(&ok, 16);
+            // Only printable ASCII other than the backslash, so no two labels collide.
+            if (ok && code >= 0x20 && code < 0x80 && code != '\\') {
+                decoded += QChar(code);
+                i += 3;
+                continue;
+            }
+        }
+        decoded += encoded.at(i);
+    }
+    return decoded;
+}
+
+// One line of the mount table.
+struct Mount
+{
+    QString target;
+    QByteArray type;
+    QByteArray source;
+    dev_t device = 0;
+};
+
+// The device a mount sits on. A source that names a device node no longer there (a device
+// renamed since it was mounted) is found again by its number.
+QByteArray DeviceOf(const Mount &mount)
+{
+    if (mount.source.startsWith('/') && access(mount.source.constData(), F_OK) != 0) {
+        char link[64];
+        std::snprintf(link, sizeof link, "/dev/block/%u:%u", major(mount.device),
+                      minor(mount.device));
+        char resolved[PATH_MAX];
+        if (realpath(link, resolved))
+            return QByteArray(resolved);
+    }
+    return mount.source;
+}
+
+struct TableDeleter
+{
+    void operator()(libmnt_table *table) const { mnt_unref_table(table); }
+};
+struct IteratorDeleter
+{
+    void operator()(libmnt_iter *iterator) const { mnt_free_iter(iterator); }
+};
+
+// The whole mount table in one read. Empty when it cannot be read.
+QList<Mount> ReadMountTable()
+{
+    QList<Mount> mounts;
+    const std::unique_ptr<libmnt_table, TableDeleter> table(mnt_new_table());
+    const std::unique_ptr<libmnt_iter, IteratorDeleter> iterator(mnt_new_iter(MNT_ITER_FORWARD));
+    if (!table || !iterator || mnt_table_parse_file(table.get(), MountTable) != 0)
+        return mounts;
+    libmnt_fs *fs = nullptr;
+    while (mnt_table_next_fs(table.get(), iterator.get(), &fs) == 0) {
+        const char *target = mnt_fs_get_target(fs);
+        if (!target)
+            continue;
+        mounts.append({QFile::decodeName(target), QByteArray(mnt_fs_get_fstype(fs)),
+                       QByteArray(mnt_fs_get_source(fs)), mnt_fs_get_devno(fs)});
+    }
+    return mounts;
+}
+
+// What one read of the mount table tells: every mount point, and the volumes among them.
+class MountPoints
+{
+public:
+    explicit MountPoints(QList<Mount> mounts) : m_mounts(std::move(mounts))
+    {
+        for (qsizetype i = 0; i < m_mounts.size(); ++i)
+            m_firstAt.insert(m_mounts.at(i).target, i);
+    }
+
+    // The mount that holds a canonical path: the mount point nearest above it, or itself.
+    QString mountHolding(const QString &canonical) const
+    {
+        QString place = canonical;
+        while (place.size() > 1 && !m_firstAt.contains(place))
+            place = place.left(qMax(qsizetype(1), place.lastIndexOf(u'/')));
+        return place;
+    }
+
+    // The root file system and the mounted real volumes, in the table's order. Only mounts
+    // that pass the cheap tests of their place and type are looked at on the disk, so a table
+    // of thousands of pseudo file systems costs one read.
+    QList<Volume> volumes() const
+    {
+        QList<Volume> result{{u"/"_s, {}}};
+        for (const Mount &mount : m_mounts) {
+            if (IsSystemPlace(mount.target, mount.type) || IsPseudoFileSystem(mount.type))
+                continue;
+            const QString canonical = QFileInfo(mount.target).canonicalFilePath();
+            if (canonical.isEmpty())
+                continue;
+            const QString root = mountHolding(canonical);
+            if (root == u"/")
+                continue;
+            // A real volume sits on a block device; removable media may be mounted by a
+            // helper (FUSE) and still count when they sit where such media are mounted.
+            const QByteArray device = DeviceOf(mount);
+            const bool onDevice = device.startsWith("/dev/") && !device.startsWith("/dev/loop");
+            if (!onDevice && !IsRemovableMediaPlace(root))
+                continue;
+            // A file system of no size is a pseudo one by another name.
+            struct statvfs sizes;
+            if (statvfs(QFile::encodeName(root).constData(), &sizes) != 0 || sizes.f_blocks == 0)
+                continue;
+            result.append({root, labelOf(DeviceOf(m_mounts.at(m_firstAt.value(root))))});
+        }
+        return result;
+    }
+
+    bool isMountPoint(const QString &path) const { return m_firstAt.contains(path); }
+
+private:
+    QString labelOf(const QByteArray &device) const
+    {
+        if (!m_labelsRead) {
+            // The links of /dev/disk/by-label name the devices that carry a label.
+            QDirIterator links(u"/dev/disk/by-label"_s, QDir::NoDotAndDotDot);
+            while (links.hasNext()) {
+                const QFileInfo link = links.nextFileInfo();
+                if (link.isSymLink() && !m_labels.contains(link.symLinkTarget()))
+                    m_labels.insert(link.symLinkTarget(), DecodeLabel(link.fileName()));
+            }
+            m_labelsRead = true;
+        }
+        const QString node = QFileInfo(QFile::decodeName(device)).canonicalFilePath();
+        return node.isEmpty() ? QString() : m_labels.value(node);
+    }
+
+    QList<Mount> m_mounts;
+    QHash<QString, qsizetype> m_firstAt; // the first mount at each mount point
+    mutable bool m_labelsRead = false;
+    mutable QHash<QString, QString> m_labels; // device node -> label
+};
+
 class StorageVolumes final : public VolumeSource
 {
 public:
     // The kernel marks the open mount table when any mount changes (an exceptional condition
-    // for poll), so the volumes are read again only after a change.
-    StorageVolumes() : m_mounts(open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC)) {}
+    // for poll), so the table is read again only after a change.
+    StorageVolumes() : m_mounts(open(MountTable, O_RDONLY | O_CLOEXEC)) {}
     ~StorageVolumes() override
     {
         if (m_mounts >= 0)
@@ -46,10 +224,7 @@ public:
 
     QList<Volume> volumes() const override
     {
-        if (!m_read || mountsChanged()) {
-            m_volumes = readVolumes();
-            m_read = m_mounts >= 0;
-        }
+        refresh();
         return m_volumes;
     }
 
@@ -61,11 +236,24 @@ public:
         if (rootPath == u"/")
             return true;
         // After an unplug the place is an empty folder of the file system around it.
-        const QStorageInfo storage(rootPath);
-        return storage.isValid() && storage.isReady() && storage.rootPath() == rootPath;
+        refresh();
+        const QString canonical = folder.canonicalFilePath();
+        if (canonical.isEmpty() || m_table->mountHolding(canonical) != rootPath)
+            return false;
+        struct statvfs sizes;
+        return statvfs(QFile::encodeName(rootPath).constData(), &sizes) == 0;
     }
 
 private:
+    void refresh() const
+    {
+        // Without the watch every question reads the table afresh.
+        if (m_table && m_mounts >= 0 && !mountsChanged())
+            return;
+        m_table = std::make_unique<MountPoints>(ReadMountTable());
+        m_volumes = m_table->volumes();
+    }
+
     bool mountsChanged() const
     {
         pollfd watch{m_mounts, POLLPRI, 0};
@@ -73,37 +261,10 @@ private:
         return poll(&watch, 1, 0) != 0;
     }
 
-    static QList<Volume> readVolumes()
-    {
-        QList<Volume> result{{u"/"_s, {}}};
-        for (const QStorageInfo &storage : QStorageInfo::mountedVolumes()) {
-            const QString root = storage.rootPath();
-            if (!storage.isValid() || root == u"/")
-                continue;
-            if (IsPseudoFileSystem(storage.fileSystemType()))
-                continue;
-            // A real volume sits on a block device; removable media may be mounted by a
-            // helper (FUSE) and still count when they sit where such media are mounted.
-            const bool onDevice =
-                storage.device().startsWith("/dev/") && !storage.device().startsWith("/dev/loop");
-            if (!onDevice && !IsRemovableMediaPlace(root))
-                continue;
-            result.append({root, storage.name()});
-        }
-        return result;
-    }
-
     int m_mounts;
-    mutable bool m_read = false;
+    mutable std::unique_ptr<MountPoints> m_table;
     mutable QList<Volume> m_volumes;
 };
-
-bool IsAncestorOrSame(const QString &root, const QString &path)
-{
-    if (root == u"/")
-        return path.startsWith(u'/');
-    return path == root || path.startsWith(root + u'/');
-}
 
 } // namespace
 

@@ -27,7 +27,7 @@ public:
     virtual bool isReady(const QString &rootPath) const = 0;
 };
 
-// The system's volumes, read through QStorageInfo when first asked for and again after any
+// The system's volumes, read from the mount table when first asked for and again after any
 // mount or unmount.
 std::shared_ptr<VolumeSource> SystemVolumes();
 
