@@ -17,6 +17,7 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 using namespace Qt::StringLiterals;
@@ -24,7 +25,8 @@ using namespace vornel;
 
 namespace {
 
-int g_tableReads = 0;
+// Counted on whichever thread reads the table.
+std::atomic<int> g_tableReads = 0;
 QString g_namespaceProblem; // why the test cannot run, empty when it can
 
 // The choice of volumes as it was made through QStorageInfo, one QStorageInfo per mount. Kept
@@ -118,13 +120,13 @@ private:
 
 // Counts the reads of the mount table made by the code under test, which reads it through
 // libmount.
-extern "C" int mnt_table_parse_file(libmnt_table *table, const char *filename)
+extern "C" int mnt_table_parse_stream(libmnt_table *table, FILE *file, const char *filename)
 {
-    using Real = int (*)(libmnt_table *, const char *);
-    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mnt_table_parse_file"));
+    using Real = int (*)(libmnt_table *, FILE *, const char *);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mnt_table_parse_stream"));
     if (filename && std::strcmp(filename, "/proc/self/mountinfo") == 0)
         ++g_tableReads;
-    return real(table, filename);
+    return real(table, file, filename);
 }
 
 class TestVolumes : public QObject
@@ -291,7 +293,6 @@ void TestVolumes::oneReadPerChange()
     QVERIFY(mounts.tmpfs(card));
 
     const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
-    QCOMPARE(g_tableReads, 0);
     const QList<Volume> first = volumes->volumes();
     QCOMPARE(g_tableReads, 1);
     // Folder changes, opening the drive list and choosing a drive, while nothing is mounted.

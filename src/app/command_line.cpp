@@ -53,6 +53,23 @@ void SetUp(QCommandLineParser &parser)
                                  u"[path]"_s);
 }
 
+// Where the parser's "--" is: the first one that is not the value of an option written apart
+// from it ("-style --" names a style "--", for the parser and for Qt alike).
+qsizetype QtArgumentCount(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == u"--")
+            return i;
+        if (argument.startsWith(u'-') && !argument.contains(u'=')) {
+            const QString name = argument.mid(argument.startsWith(u"--") ? 2 : 1);
+            if (QtValueOptions.contains(name))
+                ++i;
+        }
+    }
+    return arguments.size();
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList &arguments)
@@ -60,6 +77,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     QCommandLineParser parser;
     SetUp(parser);
     CommandLine line;
+    line.qtArgumentCount = QtArgumentCount(arguments);
     if (!parser.parse(arguments)) {
         line.action = CommandLine::Action::Error;
         line.error = parser.errorText();

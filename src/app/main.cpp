@@ -1,12 +1,15 @@
 #include "app/command_line.h"
 #include "app/program_setup.h"
 #include "main_window/form1.h"
+#include "shared/volumes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -42,12 +45,20 @@ int main(int argc, char *argv[])
         break;
     }
 
-    QApplication app(argc, argv);
+    // Read from here on while the application connects to the display.
+    const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
+
+    // Qt reads its options from every argument it is given, "--" or not: a folder named
+    // "-reverse" after "--" must not mirror the windows.
+    int qtArgc = int(line.qtArgumentCount);
+    std::vector<char *> qtArgv(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+    QApplication app(qtArgc, qtArgv.data());
     vornel::SetUpProgram();
 
     const QString current = QDir::currentPath();
-    vornel::Form1 window(line.path.isEmpty() ? current
-                                             : vornel::StartFolderFor(line.path, current));
+    vornel::Form1 window(line.path.isEmpty() ? current : vornel::StartFolderFor(line.path, current),
+                         volumes);
     window.show();
     if (!line.path.isEmpty())
         window.openPath(line.path);

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
+#include <future>
 #include <memory>
 #include <poll.h>
 #include <sys/statvfs.h>
@@ -54,7 +55,9 @@ bool IsAncestorOrSame(const QString &root, const QString &path)
 // interfaces and the old run and lock folders, and the initial root of an initramfs.
 bool IsSystemPlace(const QString &target, const QByteArray &type)
 {
-    for (const QString &place : {u"/dev"_s, u"/proc"_s, u"/sys"_s, u"/var/run"_s, u"/var/lock"_s}) {
+    static const QStringList places{u"/dev"_s, u"/proc"_s, u"/sys"_s, u"/var/run"_s,
+                                    u"/var/lock"_s};
+    for (const QString &place : places) {
         if (IsAncestorOrSame(place, target))
             return true;
     }
@@ -114,6 +117,10 @@ struct IteratorDeleter
 {
     void operator()(libmnt_iter *iterator) const { mnt_free_iter(iterator); }
 };
+struct FileCloser
+{
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
 
 // The whole mount table in one read. Empty when it cannot be read.
 QList<Mount> ReadMountTable()
@@ -121,7 +128,13 @@ QList<Mount> ReadMountTable()
     QList<Mount> mounts;
     const std::unique_ptr<libmnt_table, TableDeleter> table(mnt_new_table());
     const std::unique_ptr<libmnt_iter, IteratorDeleter> iterator(mnt_new_iter(MNT_ITER_FORWARD));
-    if (!table || !iterator || mnt_table_parse_file(table.get(), MountTable) != 0)
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(MountTable, "re"));
+    if (!table || !iterator || !file)
+        return mounts;
+    // The kernel hands the table out in pieces of the size asked for: in one large piece a
+    // table of thousands of mounts takes a few calls instead of hundreds.
+    std::setvbuf(file.get(), nullptr, _IOFBF, std::size_t(1) << 20);
+    if (mnt_table_parse_stream(table.get(), file.get(), MountTable) != 0)
         return mounts;
     libmnt_fs *fs = nullptr;
     while (mnt_table_next_fs(table.get(), iterator.get(), &fs) == 0) {
@@ -208,12 +221,33 @@ private:
     mutable QHash<QString, QString> m_labels; // device node -> label
 };
 
+// One reading of the table and the volumes chosen from it.
+struct Reading
+{
+    std::unique_ptr<MountPoints> table;
+    QList<Volume> volumes;
+};
+
+Reading ReadVolumes()
+{
+    Reading reading{std::make_unique<MountPoints>(ReadMountTable()), {}};
+    reading.volumes = reading.table->volumes();
+    return reading;
+}
+
 class StorageVolumes final : public VolumeSource
 {
 public:
     // The kernel marks the open mount table when any mount changes (an exceptional condition
-    // for poll), so the table is read again only after a change.
-    StorageVolumes() : m_mounts(open(MountTable, O_RDONLY | O_CLOEXEC)) {}
+    // for poll), so the table is read again only after a change. The first reading starts at
+    // once on a thread of its own: with thousands of mounts the kernel takes tens of
+    // milliseconds to write the table out, time the program spends meanwhile connecting to
+    // the display.
+    StorageVolumes()
+        : m_mounts(open(MountTable, O_RDONLY | O_CLOEXEC)),
+          m_first(std::async(std::launch::async, ReadVolumes))
+    {
+    }
     ~StorageVolumes() override
     {
         if (m_mounts >= 0)
@@ -225,7 +259,7 @@ public:
     QList<Volume> volumes() const override
     {
         refresh();
-        return m_volumes;
+        return m_reading.volumes;
     }
 
     bool isReady(const QString &rootPath) const override
@@ -238,7 +272,7 @@ public:
         // After an unplug the place is an empty folder of the file system around it.
         refresh();
         const QString canonical = folder.canonicalFilePath();
-        if (canonical.isEmpty() || m_table->mountHolding(canonical) != rootPath)
+        if (canonical.isEmpty() || m_reading.table->mountHolding(canonical) != rootPath)
             return false;
         struct statvfs sizes;
         return statvfs(QFile::encodeName(rootPath).constData(), &sizes) == 0;
@@ -247,11 +281,16 @@ public:
 private:
     void refresh() const
     {
-        // Without the watch every question reads the table afresh.
-        if (m_table && m_mounts >= 0 && !mountsChanged())
+        if (m_first.valid()) {
+            m_reading = m_first.get();
+            // The watch was opened before the first reading began: a change during it shows.
+            if (m_mounts < 0 || !mountsChanged())
+                return;
+        } else if (m_mounts >= 0 && !mountsChanged()) {
             return;
-        m_table = std::make_unique<MountPoints>(ReadMountTable());
-        m_volumes = m_table->volumes();
+        }
+        // Without the watch every question reads the table afresh.
+        m_reading = ReadVolumes();
     }
 
     bool mountsChanged() const
@@ -262,8 +301,8 @@ private:
     }
 
     int m_mounts;
-    mutable std::unique_ptr<MountPoints> m_table;
-    mutable QList<Volume> m_volumes;
+    mutable std::future<Reading> m_first;
+    mutable Reading m_reading;
 };
 
 } // namespace
