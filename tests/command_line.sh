@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's command line, at the process boundary: what --help, --version and wrong
 # arguments print and return without any display, then the program started at a folder, at a
-# photo and at a path that is gone, on a virtual X display.
+# photo, at a path that is gone and at a folder named like a Qt option after "--", on a virtual
+# X display.
 # Usage: command_line.sh /path/to/vornel VERSION
 set -uo pipefail
 source "$(dirname "$0")/../scripts/lib/x_display.sh"
@@ -92,6 +93,55 @@ for case in "$work/写真:no" "$work/写真/notes.txt:no" "$work/写真/gone/x.j
     vornel_xvfb_run 1024x768x24 "$work/session.sh" "$program" "$argument" "${case##*:}" ||
         fail "on a display, started at $argument"
 done
+
+# A folder named like Qt's -reverse, given after "--", is the path only: the window is drawn
+# as when the folder is named without the dash first, and not mirrored as -reverse before
+# "--" mirrors it.
+mkdir -p "$work/-reverse"
+cat >"$work/shots.sh" <<'SHOTS'
+#!/usr/bin/env bash
+set -uo pipefail
+program=$(realpath "$1") shots=$2
+cd "$shots/.."
+# shot NAME ARGUMENTS...: the main window's pixels once two looks a moment apart agree.
+shot() {
+    local name=$1 pid window= _
+    shift
+    "$program" "$@" &
+    pid=$!
+    window=$(timeout 30 xdotool search --sync --onlyvisible --name '^ImageViewer Vornel$' | head -n 1)
+    if [ -n "$window" ]; then
+        import -window "$window" "$shots/$name.png"
+        for _ in $(seq 1 50); do
+            sleep 0.2
+            import -window "$window" "$shots/$name.next.png"
+            if [ "$(compare -metric AE "$shots/$name.png" "$shots/$name.next.png" null: 2>&1)" = 0 ]; then
+                break
+            fi
+            mv "$shots/$name.next.png" "$shots/$name.png"
+        done
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+shot after-dashes -- -reverse
+shot dotted ./-reverse
+shot mirrored -reverse -- -reverse
+SHOTS
+chmod +x "$work/shots.sh"
+mkdir -p "$work/shots"
+vornel_xvfb_run 1024x768x24 "$work/shots.sh" "$program" "$work/shots"
+differing() {
+    compare -metric AE "$work/shots/$1.png" "$work/shots/$2.png" null: 2>&1
+}
+if [ ! -s "$work/shots/after-dashes.png" ] || [ ! -s "$work/shots/dotted.png" ] ||
+    [ ! -s "$work/shots/mirrored.png" ]; then
+    fail "the windows for -reverse were not all seen"
+elif [ "$(differing dotted mirrored)" = 0 ]; then
+    fail "-reverse before -- did not mirror the window, so the comparison says nothing"
+elif [ "$(differing after-dashes dotted)" != 0 ]; then
+    fail "a folder named -reverse after -- changed how the window is drawn"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures command line checks failed" >&2

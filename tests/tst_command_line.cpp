@@ -19,6 +19,8 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void qtArguments_data();
+    void qtArguments();
     void usageText();
     void versionText();
     void startFolder_data();
@@ -94,6 +96,42 @@ void TestCommandLine::refused()
     QCOMPARE(line.action, CommandLine::Action::Error);
     QVERIFY2(line.error.contains(reasonNames), qPrintable(line.error));
     QCOMPARE(line.path, QString());
+}
+
+void TestCommandLine::qtArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("qtCount"); // of the arguments after the program's name
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("no arguments") << QStringList{} << 0 << QString();
+    QTest::newRow("Qt's options and a path")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"-reverse"_s, u"/p"_s} << 4 << u"/p"_s;
+    QTest::newRow("a folder named like Qt's flag, after --")
+        << QStringList{u"--"_s, u"-reverse"_s} << 0 << u"-reverse"_s;
+    QTest::newRow("Qt's option before --, a folder named like one after it")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"--"_s, u"-nograb"_s} << 2 << u"-nograb"_s;
+    QTest::newRow("a folder named like an option with its value, after --")
+        << QStringList{u"--"_s, u"-style=Fusion"_s} << 0 << u"-style=Fusion"_s;
+    QTest::newRow("a folder named --, after --") << QStringList{u"--"_s, u"--"_s} << 0 << u"--"_s;
+    QTest::newRow("-- as the value of Qt's option")
+        << QStringList{u"-qwindowtitle"_s, u"--"_s, u"/p"_s} << 3 << u"/p"_s;
+    QTest::newRow("-- after the value given with an equals sign")
+        << QStringList{u"--style=Fusion"_s, u"--"_s, u"-sync"_s} << 1 << u"-sync"_s;
+}
+
+void TestCommandLine::qtArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, qtCount);
+    QFETCH(QString, path);
+    arguments.prepend(u"vornel"_s);
+    const CommandLine line = ParseCommandLine(arguments);
+    QCOMPARE(line.error, QString());
+    QCOMPARE(line.action, CommandLine::Action::Start);
+    QCOMPARE(line.path, path);
+    // The program's name and what Qt may read, never the path given after "--".
+    QCOMPARE(line.qtArgumentCount, qsizetype(1 + qtCount));
 }
 
 void TestCommandLine::usageText()
