@@ -19,29 +19,32 @@ fail() {
 }
 
 # run NAME STATUS STDOUT-MATCH STDERR-MATCH ARGUMENTS...: the program, with no display of any
-# kind, must end with STATUS; each stream must match its extended regular expression ("^$":
-# empty).
+# kind and the locale $lang, must end with STATUS; each stream must match its extended regular
+# expression ("^$": empty).
 run() {
     local name=$1 status=$2 out_match=$3 err_match=$4
     shift 4
     local status_seen=0
-    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 20 "$program" "$@" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_ALL -u LC_MESSAGES -u LANGUAGE \
+        LANG="$lang" timeout 20 "$program" "$@" \
         >"$work/out" 2>"$work/err" </dev/null || status_seen=$?
     [ "$status_seen" = "$status" ] || fail "$name: status $status_seen, not $status"
     matches "$out_match" "$work/out" || fail "$name: standard output is not $out_match: $(cat "$work/out")"
     matches "$err_match" "$work/err" || fail "$name: standard error is not $err_match: $(cat "$work/err")"
 }
 
-# matches PATTERN FILE: the whole file, newlines included, matches the extended regular
-# expression; "^$" stands for an empty file.
+# matches PATTERN FILE: the whole file, newlines included, matches the regular expression, in
+# which "." matches a newline too and "^" and "$" match at each line's start and end; "^$"
+# stands for an empty file. (grep would read each line of PATTERN as a pattern of its own.)
 matches() {
     if [ "$1" = '^$' ]; then
         [ ! -s "$2" ]
     else
-        grep -Ezq -- "$1" "$2"
+        grep -Pzq -- "(?sm)${1//$'\n'/\\n}" "$2"
     fi
 }
 
+lang=C.UTF-8
 usage='^Usage: vornel \[options\] \[path\]
 .*  -h, --help .*  -v, --version .*  path '
 run "--help" 0 "$usage" '^$' --help
@@ -57,6 +60,29 @@ run "unknown option beside a path" 2 '^$' "Unknown option 'x'.*$usage" -x /tmp
 run "two paths" 2 '^$' "^vornel: Only one path can be given\\..*$usage" /tmp /usr
 run "an empty path" 2 '^$' "The path is empty.*$usage" ''
 run "Qt option without its value" 2 '^$' "Missing value after '-platform'.*$usage" -platform
+
+# The same answers in the user's language: Japanese under a Japanese locale (no glibc locale
+# needs to be generated for it), English under any other.
+lang=ja_JP.UTF-8
+usage_ja='^使い方: vornel \[オプション\] \[パス\]
+.*オプション:
+  -h, --help +このヘルプを表示して終了します。
+  -v, --version +バージョンを表示して終了します。
+.*引数:
+  パス '
+run "--help, Japanese" 0 "$usage_ja" '^$' --help
+run "--version, Japanese" 0 "^vornel バージョン $version
+\$" '^$' --version
+run "unknown option, Japanese" 2 '^$' "^vornel: 「bogus」は不明なオプションです。
+.*$usage_ja" --bogus
+run "two paths, Japanese" 2 '^$' "^vornel: パスは一つしか指定できません。.*$usage_ja" /tmp /usr
+run "Qt option without its value, Japanese" 2 '^$' "「-platform」の後に値がありません。.*$usage_ja" \
+    -platform
+lang=en_US.UTF-8
+run "--help, English" 0 "$usage" '^$' --help
+run "unknown option, English" 2 '^$' "^vornel: Unknown option 'bogus'\\.
+.*$usage" --bogus
+lang=C.UTF-8
 
 # On a display: the main window comes up at each path, and a path that is gone brings the
 # message box (captioned with the program's title) over it.
