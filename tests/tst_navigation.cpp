@@ -646,7 +646,7 @@ void TestNavigation::driveListAfterUnmount()
              VolumeRootOf(SystemVolumes()->volumes(), Controls(form).Dir1->path()));
     // Moving on to a folder that is there works as ever; the list is in HTML mode now.
     m_messages.clear();
-    Controls(form).Dir1->setPath(path(u"home"_s));
+    emit Controls(form).Dir1->chosen(path(u"home"_s));
     QCOMPARE(Names(Controls(form).File1), QStringList{u"h.htm"_s});
     QVERIFY(m_messages.isEmpty());
 }

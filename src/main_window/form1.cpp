@@ -1,15 +1,15 @@
 #include "main_window/form1.h"
 
-#include "album/album_writer.h"
 #include "main_window/deferred_decode.h"
 #include "main_window/file_actions.h"
 #include "main_window/photo_fit.h"
 #include "options/options_window.h"
 #include "shared/app_info.h"
 #include "shared/folder_listing.h"
+#include "shared/open_folder.h"
 #include "shared/picture_loading.h"
 #include "shared/platform_error.h"
-#include "shared/posix_files.h"
+#include "shared/start_path.h"
 #include "shared/subfolders.h"
 #include "shared/ui/accessibility.h"
 #include "shared/ui/clickable_label.h"
@@ -20,7 +20,6 @@
 #include "shared/ui/program_icon.h"
 #include "shared/ui/shell_open.h"
 #include "shared/ui/toolkit.h"
-#include "shared/wildcard.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -32,8 +31,8 @@
 #include <QPushButton>
 
 #include <QScopedValueRollback>
+#include <QSignalBlocker>
 
-#include <cerrno>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -43,7 +42,6 @@ namespace vornel {
 namespace {
 
 const QString JpegPattern = u"*.jpg;*.jpe"_s;
-const QString HtmlPattern = u"*.htm"_s;
 const QString FileNotFoundNotice = u"File Not Find"_s;
 const QString NotAPictureMessage = u"画像ファイルでは、ありません。"_s;
 const QString DriveNotReadyMessage =
@@ -109,8 +107,9 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
             [this](int number, const QString &reason) {
                 Run(this, [this, number, reason] { FinalPictureFailed(number, reason); });
             });
-    Drive1 = new DriveList(volumes, this);
-    Dir1 = new FolderList(volumes, this);
+    m_open = new OpenFolder(std::move(volumes), this);
+    Drive1 = new DriveList(m_open, this);
+    Dir1 = new FolderList(m_open, this);
     createControls();
     // Each control is known by its handlers' name, which is how tests find it.
     const std::pair<QWidget *, QString> names[] = {
@@ -149,10 +148,9 @@ void Form1::createControls()
     Dir1->setGeometry(TwipsRect(0, 840, 1812, 1272));
     Dir1->setAccessibleName(u"フォルダー"_s);
 
-    File1 = new FileList(this);
+    File1 = new FileList(m_open, this);
     File1->setGeometry(TwipsRect(0, 2160, 1812, 1770));
     File1->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 10.5));
-    File1->setPattern(JpegPattern);
     File1->setAccessibleName(u"ファイル"_s);
     File1->view()->setAccessibleName(File1->accessibleName());
 
@@ -197,13 +195,10 @@ void Form1::createControls()
 
 void Form1::connectHandlers()
 {
-    connect(Drive1, &DriveList::changed, this, [this] { Run(this, &Form1::Drive1_Change); });
-    connect(Dir1, &FolderList::changed, this, [this] { Run(this, &Form1::Dir1_Change); });
-    connect(Dir1, &FolderList::failed, this, [this](int number, const QString &reason) {
-        Run(this, [this, number, reason] {
-            FolderUnreadable(PlatformError(number, reason), Dir1->path());
-        });
-    });
+    connect(Drive1, &DriveList::chosen, this,
+            [this](const QString &root) { Run(this, [this, root] { Drive1_Change(root); }); });
+    connect(Dir1, &FolderList::chosen, this,
+            [this](const QString &folder) { Run(this, [this, folder] { Dir1_Change(folder); }); });
     connect(File1, &FileList::clicked, this, [this] { Run(this, &Form1::File1_Click); });
     connect(File1, &FileList::doubleClicked, this, [this] { Run(this, &Form1::File1_DblClick); });
     connect(File1, &FileList::lostFocus, this, [this] { Run(this, &Form1::File1_LostFocus); });
@@ -214,6 +209,7 @@ void Form1::connectHandlers()
     connect(cmd_quit, &QPushButton::clicked, this, [this] { Run(this, &Form1::cmd_quit_Click); });
     connect(lbl_タイトル, &ClickableLabel::clicked, this,
             [this] { Run(this, &Form1::lbl_タイトル_Click); });
+    connect(m_open, &OpenFolder::modeChanged, this, &Form1::ShowListMode);
 }
 
 void Form1::Form_Load()
@@ -221,13 +217,18 @@ void Form1::Form_Load()
     setWindowState(Qt::WindowNoState);
     const QString wanted = QDir::cleanPath(QDir(m_startFolder).absolutePath());
     const QString start = NearestExistingFolder(wanted);
-    Drive1->setDrive(start);
-    Dir1->setPath(start);
+    try {
+        m_open->open(start);
+    } catch (const PlatformError &error) {
+        FolderUnreadable(error, start);
+    }
+    m_open->chooseDriveOfFolder();
     // A start folder whose name could lead to another folder is not entered, and the user is
     // told why the lists show another.
     try {
         CheckFolderNameIsExact(wanted);
     } catch (const PlatformError &error) {
+        m_startRefusal = error.reason();
         ShowMessage(this, u"%1\n「%2」を表示します。"_s.arg(error.reason(), Native(start)),
                     MessageStyle::Exclamation);
     }
@@ -236,89 +237,83 @@ void Form1::Form_Load()
 void Form1::openPath(const QString &path)
 {
     Run(this, [this, path] {
-        const QString absolute = QDir::cleanPath(QDir::current().absoluteFilePath(path));
-        const QFileInfo info(absolute);
-        if (!info.exists() && !info.isSymLink()) {
-            const PlatformError missing(
-                ErrorNumber::PathNotFound,
-                u"「%1」が見つかりません。(%2)"_s.arg(Native(absolute), SystemMessage(ENOENT)));
-            FolderUnreadable(missing, ParentFolder(absolute));
+        StartPath named;
+        try {
+            named = ReadStartPath(path, QDir::currentPath());
+        } catch (const PlatformError &error) {
+            // Said once: the start folder's name was refused at start-up for this reason.
+            if (error.reason() != m_startRefusal)
+                FolderUnreadable(error, QDir::current().absoluteFilePath(path));
             return;
         }
-        const bool isFile = !info.isDir();
-        const QString folder = isFile ? info.absolutePath() : absolute;
+        const QFileInfo info(named.absolute);
+        const QString folder = named.isFolder ? named.absolute : info.absolutePath();
         // At start-up the window has just listed that folder; it is not read a second time.
-        if (folder != Dir1->path()) {
+        if (folder != m_open->folder()) {
             try {
-                Dir1->setPath(folder); // its Change moves the file list there
+                m_open->open(folder);
             } catch (const PlatformError &error) {
                 FolderUnreadable(error, folder);
                 return;
             }
-            Drive1->setDrive(Dir1->path());
+            m_open->chooseDriveOfFolder();
         }
-        if (!isFile)
+        if (named.isFolder)
             return;
-        // Selecting the entry raises the list's Click, which previews it. A file the list does
-        // not show in its mode (not a photo, not an ordinary file) leaves the folder shown with
-        // nothing selected.
-        for (int index = 0; index < File1->listCount(); ++index) {
-            if (File1->list(index) == info.fileName()) {
-                File1->setFocus();
-                File1->setListIndex(index);
-                break;
-            }
+        // A page is shown as ticking "HTML" shows it. Selecting the entry raises the list's
+        // Click, which previews a photo. A file the list shows in neither mode leaves the
+        // folder shown with nothing selected.
+        const std::optional<OpenFolder::ListMode> mode = OpenFolder::modeListing(info.fileName());
+        if (mode && *mode != m_open->mode())
+            Check3->setChecked(*mode == OpenFolder::ListMode::Pages);
+        const int index = m_open->indexOf(info.fileName());
+        if (index >= 0) {
+            File1->setFocus();
+            m_open->select(index);
         }
     });
 }
 
-void Form1::Drive1_Change()
+void Form1::Drive1_Change(const QString &root)
 {
     try {
-        Dir1->setDrive(Drive1->drive());
+        m_open->openDrive(root);
     } catch (const PlatformError &error) {
         if (error.number() == ErrorNumber::DeviceUnavailable) {
             ShowMessage(this, DriveNotReadyMessage, MessageStyle::Exclamation);
-            Drive1->setDrive(Dir1->path());
+            m_open->chooseDriveOfFolder();
         } else {
             ShowMessage(this, ApplicationErrorMessage(), MessageStyle::Exclamation);
         }
     }
 }
 
-void Form1::Dir1_Change()
+void Form1::Dir1_Change(const QString &folder)
 {
     try {
-        if (std::optional<FolderFiles> files = Dir1->takePassFiles())
-            File1->setPath(Dir1->path(), std::move(*files));
-        else
-            File1->setPath(Dir1->path());
+        m_open->open(folder);
     } catch (const PlatformError &error) {
-        FolderUnreadable(error, Dir1->path());
+        FolderUnreadable(error, m_open->folder());
     }
 }
 
 void Form1::Check3_Click()
 {
     try {
-        if (Check3->isChecked()) {
-            Text3->setText(HtmlPattern);
-            Text4->setText(Text3->text());
-            // Right after "Album" the writing pass has just seen the folder's pages.
-            std::optional<FolderFiles> seen = std::move(m_albumPages);
-            m_albumPages.reset();
-            if (seen)
-                File1->setPattern(Text3->text(), std::move(*seen));
-            else
-                File1->setPattern(Text3->text());
-        } else {
-            Text3->setText(QString());
-            Text4->setText(JpegPattern + Text3->text());
-            File1->setPattern(JpegPattern + Text3->text());
-        }
+        m_open->setMode(Check3->isChecked() ? OpenFolder::ListMode::Pages
+                                            : OpenFolder::ListMode::Pictures);
     } catch (const PlatformError &error) {
         FolderUnreadable(error, File1->path());
     }
+}
+
+void Form1::ShowListMode()
+{
+    const bool pages = m_open->mode() == OpenFolder::ListMode::Pages;
+    const QSignalBlocker blocker(Check3);
+    Check3->setChecked(pages);
+    Text3->setText(pages ? m_open->pattern() : QString());
+    Text4->setText(pages ? Text3->text() : JpegPattern + Text3->text());
 }
 
 void Form1::Command1_Click()
@@ -326,11 +321,9 @@ void Form1::Command1_Click()
     Image1->clearPicture();
     const QString folder = File1->path();
     int count = 0;
-    const FilePattern pages(HtmlPattern);
-    FilesSeenByAlbum seen{[&pages](QStringView name) { return pages.matches(name); }, {}};
     try {
         const BusyPointer busy;
-        count = WriteAlbum(folder, seen);
+        count = m_open->writeAlbum();
     } catch (const PlatformError &error) {
         if (!QFileInfo(folder).isDir()) {
             FolderUnreadable(error, folder);
@@ -342,11 +335,9 @@ void Form1::Command1_Click()
                     MessageStyle::Exclamation);
         return;
     }
-    if (count > 0) {
-        m_albumPages = std::move(seen.files);
+    // From photos this raises Check3_Click, which lists the pages the album's pass saw.
+    if (count > 0)
         Check3->setChecked(true);
-        m_albumPages.reset(); // unused when the list was in that mode already
-    }
 }
 
 void Form1::Command2_Click()
@@ -450,7 +441,7 @@ void Form1::FinalPictureFailed(int number, const QString &reason)
     if (!ShowsStandIn())
         return;
     m_standInKey = 0;
-    PreviewFailed(PlatformError(number, reason));
+    PreviewFailed(PlatformError(static_cast<ErrorNumber>(number), reason));
 }
 
 void Form1::File1_LostFocus()
@@ -531,7 +522,7 @@ void Form1::PhotoScale()
 void Form1::RefreshFileList()
 {
     try {
-        File1->refresh();
+        m_open->refresh();
     } catch (const PlatformError &error) {
         FolderUnreadable(error, File1->path());
     }
@@ -551,10 +542,8 @@ void Form1::FolderUnreadable(const PlatformError &error, const QString &folder)
 void Form1::MoveListsTo(const QString &folder)
 {
     try {
-        Dir1->setPath(folder);
-        if (File1->path() != Dir1->path())
-            File1->setPath(Dir1->path());
-        Drive1->setDrive(Dir1->path());
+        m_open->open(folder);
+        m_open->chooseDriveOfFolder();
     } catch (const PlatformError &) {
         // The folder went too, in between; the lists stay where they are.
     }

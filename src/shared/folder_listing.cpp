@@ -34,13 +34,13 @@ void SetEntryName(FolderEntry &entry, const char *fileSystemName)
         chars[i] = QChar(static_cast<char16_t>(fileSystemName[i]));
 }
 
-[[noreturn]] void ThrowFolderUnreadable(const QString &folder, int number, int error)
+[[noreturn]] void ThrowFolderUnreadable(const QString &folder, ErrorNumber number, int error)
 {
     throw PlatformError(number, u"フォルダー「%1」を読めません。(%2)"_s.arg(
                                     QDir::toNativeSeparators(folder), SystemMessage(error)));
 }
 
-PlatformError EntryUnreadable(int number, const QString &path, int error)
+PlatformError EntryUnreadable(ErrorNumber number, const QString &path, int error)
 {
     return PlatformError(number, u"ファイル「%1」の情報を読めません。(%2)"_s.arg(
                                      QDir::toNativeSeparators(path), SystemMessage(error)));
