@@ -6,6 +6,7 @@
 #include "shared/wildcard.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <utility>
 
@@ -125,6 +126,23 @@ void OpenFolder::select(int index)
         return;
     m_selected = chosen;
     emit selectionChanged();
+}
+
+void OpenFolder::reveal(const StartPath &named)
+{
+    const QFileInfo entry(named.absolute);
+    const QString folder = named.isFolder ? named.absolute : entry.absolutePath();
+    if (folder != m_folder) {
+        open(folder);
+        chooseDriveOfFolder();
+    }
+    if (named.isFolder)
+        return;
+    const QString name = entry.fileName();
+    if (const std::optional<ListMode> listing = modeListing(name); listing && *listing != m_mode)
+        setMode(*listing);
+    if (const int index = indexOf(name); index >= 0)
+        select(index);
 }
 
 int OpenFolder::writeAlbum()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shared/folder_listing.h"
+#include "shared/start_path.h"
 #include "shared/volumes.h"
 
 #include <QHash>
@@ -79,6 +80,10 @@ public:
     void refresh();
     // Selects the entry at index; any other index selects nothing.
     void select(int index);
+    // Shows a folder, or an entry's folder with the entry selected in the mode that lists it
+    // (a page switches the list to pages); an entry no mode lists is not selected. The folder
+    // is not read again when it is the one shown. Throws as open() and setMode() do.
+    void reveal(const StartPath &named);
 
     // Writes Album.html into the file list's folder and returns how many photos it holds. The
     // pages the writing pass saw serve the next switch to pages, when nothing changed before
