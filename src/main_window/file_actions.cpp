@@ -53,10 +53,7 @@ void DeleteFileNow(const QString &path)
 
 QString HtmlPageToOpen(const QString &folder, const QString &name)
 {
-    QString full = folder;
-    if (!full.endsWith(PathSeparator))
-        full += PathSeparator;
-    full += name;
+    const QString full = JoinPath(folder, name);
     const QString tail = full.right(4).toUpper();
     if (tail == u".HTM" || tail == u"HTML")
         return full;

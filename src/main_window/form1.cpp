@@ -27,7 +27,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListView>
 #include <QPushButton>
 
 #include <QScopedValueRollback>
@@ -228,13 +227,13 @@ void Form1::File1_Click()
     m_finalPicture->cancel();
     try {
         temp = File1->fileName().right(3).trimmed().toUpper();
-        if (temp == u"TML" || temp == u"HTM")
+        if (KindOf(temp) == FileKind::HtmlPage)
             return;
         PathCheck();
         const PictureHeader header = ReadPictureHeader(SelectedFiles);
         Image2->setPicture(QImage(), header.naturalSize);
         Image1->clearPicture();
-        if (temp == u"JPG" || temp == u"PEG") {
+        if (KindOf(temp) == FileKind::JpegPicture) {
             jpg_imageset();
             const qreal ratio = Image1->devicePixelRatioF();
             const QSize decoded = PreviewDecodeSize(Image1->stretch() ? Image1->size() : QSize(),
