@@ -46,7 +46,9 @@ public:
     void openPath(const QString &path);
 
 private:
+    // Makes the controls at their places (form1_layout.cpp).
     void createControls();
+    // Connects each control's events to its handler, run under the handler guard.
     void connectHandlers();
 
     // Start-up: shows the start folder, or the nearest one above it that can be listed.
@@ -74,14 +76,21 @@ private:
     // "JpgDel": deletes the selected picture.
     void Command7_Click();
 
+    // The preview could not be shown: the notice or message its error calls for.
     void PreviewFailed(const PlatformError &error);
+    // Whether the preview still shows the camera's thumbnail in the photo's place.
     bool ShowsStandIn() const;
+    // The photo's own decode replaces its thumbnail, unless another was chosen since.
     void ShowFinalPicture(const QImage &pixels);
+    // The photo's own decode failed while its thumbnail was shown.
     void FinalPictureFailed(int number, const QString &reason);
     // Checks the selected name and joins it to the list's folder into SelectedFiles.
     void PathCheck();
+    // Throws BadFileName when the selected name may lead to another file.
     void CheckNameIsExact() const;
+    // Reads the measured picture's size into X1, Y1 and the box's into Xmax, Ymax.
     void jpg_imageset();
+    // Fits the preview box to the picture, shrinking it and keeping its proportions.
     void PhotoScale();
 
     // Check3, Text3 and Text4 follow the open folder's list mode.
@@ -117,8 +126,8 @@ private:
     QString m_startRefusal;
     // The photo's own decode, after its thumbnail was shown in its place.
     DeferredDecode *m_finalPicture = nullptr;
-    qint64 m_standInKey = 0;
-    qreal m_standInRatio = 1;
+    qint64 m_standInKey = 0;  // the thumbnail's pixels while they stand in for the photo
+    qreal m_standInRatio = 1; // and the screen's pixel ratio they were made for
     // Set while a failure moves the lists, so that the move failing too shows no second
     // message.
     bool m_recovering = false;
