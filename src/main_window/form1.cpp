@@ -1,3 +1,5 @@
+// The main window's wiring and handlers: each asks the open folder or the library and maps its
+// failures to what the user is told.
 #include "main_window/form1.h"
 
 #include "main_window/deferred_decode.h"

@@ -1,3 +1,5 @@
+// The open folder: moving between folders and drives, listing its files in the mode shown,
+// the album's pass and the selection.
 #include "shared/open_folder.h"
 
 #include "album/album_writer.h"

@@ -1,3 +1,4 @@
+// The drive list's entries, read from the volumes, with the open folder's drive chosen.
 #include "shared/ui/drive_list.h"
 
 #include "shared/open_folder.h"

@@ -1,3 +1,4 @@
+// The folder list's tree, built from the open folder's path and subfolders.
 #include "shared/ui/folder_list.h"
 
 #include "shared/folder_listing.h"
