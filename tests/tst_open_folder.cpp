@@ -65,6 +65,8 @@ private slots:
     void albumPassServesTheSwitchToPages();
     void albumWhilePagesAreShown();
     void selection();
+    void reveal_data();
+    void reveal();
     void modeListing_data();
     void modeListing();
 
@@ -291,6 +293,40 @@ void TestOpenFolder::selection()
     m_open->select(0);
     m_open->refresh();
     QCOMPARE(m_open->selected(), -1);
+}
+
+void TestOpenFolder::reveal_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<OpenFolder::ListMode>("mode");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("a photo") << u"b.jpg"_s << OpenFolder::ListMode::Pictures << u"b.jpg"_s;
+    QTest::newRow("a page") << u"page.htm"_s << OpenFolder::ListMode::Pages << u"page.htm"_s;
+    QTest::newRow("a file no mode lists")
+        << u"notes.txt"_s << OpenFolder::ListMode::Pictures << QString();
+    QTest::newRow("a hidden photo")
+        << u".hidden.jpg"_s << OpenFolder::ListMode::Pictures << QString();
+}
+
+// A named entry is shown in its folder, in the mode that lists it, selected; the folder shown
+// already is not read again.
+void TestOpenFolder::reveal()
+{
+    QFETCH(QString, entry);
+    QFETCH(OpenFolder::ListMode, mode);
+    QFETCH(QString, selected);
+    m_open->open(path(u"stick/dcim"_s));
+    m_open->chooseDriveOfFolder();
+    m_open->reveal({path(u"site/"_s + entry), false});
+    QCOMPARE(m_open->folder(), path(u"site"_s));
+    QCOMPARE(m_open->drive(), u"/"_s);
+    QCOMPARE(m_open->mode(), mode);
+    QCOMPARE(m_open->selectedName(), selected);
+
+    QSignalSpy fileChanges(m_open.get(), &OpenFolder::filesChanged);
+    m_open->reveal({path(u"site"_s), true});
+    QCOMPARE(fileChanges.size(), 0);
+    QCOMPARE(m_open->selectedName(), selected);
 }
 
 void TestOpenFolder::modeListing_data()
