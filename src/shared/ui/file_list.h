@@ -39,7 +39,7 @@ public:
     QListView *view() const { return m_view; }
 
 signals:
-    // The user selected another entry, by mouse or keyboard.
+    // Another entry was selected: by the user, with mouse or keyboard, or in the open folder.
     void clicked();
     // A double click on an entry, which comes after the click that selected it, or Enter on
     // the selected entry.
