@@ -16,7 +16,7 @@ if [ "${1:-}" = --this-display ]; then
 fi
 program=$1
 
-missing=$(vornel_a11y_missing)
+missing=$(vornel_a11y_missing | tr '\n' ' ')
 if [ -n "$missing" ]; then
     echo "FAIL: not installed: $missing (scripts/test installs it)" >&2
     exit 1
