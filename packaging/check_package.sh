@@ -92,20 +92,25 @@ for wanted in qt6-translations-l10n qt6-wayland; do
 done
 
 # Every warning and error of lintian on the source package, the binary packages and the build
-# information fails, and so does a missing hardening feature, which it reports only as
-# information. Running as root draws a notice of its own that says nothing about the packages.
+# information fails, and so does a missing hardening feature, which it reports only among the
+# informational tags (--display-info; --info adds each tag's explanation). The one left aside is
+# hardening-no-fortify-functions: none of the program's calls can be fortified, as the
+# hardening check below explains, so the compile line is checked for the flag instead. Running
+# as root draws a notice of its own that says nothing about the packages.
 # Status 1 only says that tags at its own fail-on level were found; the tags below decide.
 status=0
-lintian --pedantic --info --tag-display-limit 0 "$changes" >"$work/lintian.log" 2>&1 || status=$?
+lintian --pedantic --display-info --info --tag-display-limit 0 "$changes" >"$work/lintian.log" 2>&1 ||
+    status=$?
 [ "$status" -le 1 ] || {
     cat "$work/lintian.log" >&2
     fail "lintian could not check the packages (status $status)"
 }
 sed -i '/^running with root privileges is not recommended!$/d' "$work/lintian.log"
-echo "lintian --pedantic --info $(basename "$changes"):"
+echo "lintian --pedantic --display-info --info $(basename "$changes"):"
 sed 's/^/    /' "$work/lintian.log"
-if grep -E '^(E|W): |^I: [^ ]+ hardening-' "$work/lintian.log" >/dev/null; then
-    fail "lintian reports errors, warnings or missing hardening"
+if grep -E '^(E|W): |^I: [^ ]+ hardening-' "$work/lintian.log" |
+    grep -vE '^I: [^ ]+ hardening-no-fortify-functions \[usr/bin/vornel\]$' | grep . >&2; then
+    fail "lintian reports errors, warnings or missing hardening (above)"
 fi
 
 root=$work/root
