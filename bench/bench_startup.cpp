@@ -6,8 +6,8 @@
 //   vornel_bench_startup DIR album  then presses "Album" and ends once the window has
 //                                   handled everything the press led to and painted again
 
-#include "main_window/form1.h"
 #include "app/program_setup.h"
+#include "main_window/form1.h"
 #include "shown_then_quit.h"
 
 #include <QApplication>

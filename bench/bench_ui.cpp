@@ -15,6 +15,7 @@
 // The last paint is the one after which the window stays idle for half a second; the
 // processor time the window used in that half second goes to standard error.
 
+#include "app/program_setup.h"
 #include "main_window/form1.h"
 #include "main_window/photo_fit.h"
 #include "shared/folder_listing.h"
@@ -22,7 +23,6 @@
 #include "shared/platform_error.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/image_box.h"
-#include "app/program_setup.h"
 
 #include <QApplication>
 #include <QKeyEvent>

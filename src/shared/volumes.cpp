@@ -153,8 +153,10 @@ class MountPoints
 public:
     explicit MountPoints(QList<Mount> mounts) : m_mounts(std::move(mounts))
     {
-        for (qsizetype i = 0; i < m_mounts.size(); ++i)
-            m_firstAt.insert(m_mounts.at(i).target, i);
+        for (qsizetype i = 0; i < m_mounts.size(); ++i) {
+            if (!m_firstAt.contains(m_mounts.at(i).target))
+                m_firstAt.insert(m_mounts.at(i).target, i);
+        }
     }
 
     // The mount that holds a canonical path: the mount point nearest above it, or itself.
@@ -195,8 +197,6 @@ public:
         }
         return result;
     }
-
-    bool isMountPoint(const QString &path) const { return m_firstAt.contains(path); }
 
 private:
     QString labelOf(const QByteArray &device) const
