@@ -10,6 +10,12 @@ if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: needs root to make a mount namespace of its own"
     exit 77
 fi
+for tool in strace xdotool Xvfb; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
 if ! unshare -m --propagation private true 2>/dev/null; then
     echo "SKIP: cannot make a private mount namespace here"
     exit 77
