@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace vornel;
@@ -27,6 +28,8 @@ namespace {
 
 // Counted on whichever thread reads the table.
 std::atomic<int> g_tableReads = 0;
+std::atomic<int> g_readsOnMainThread = 0;
+std::thread::id g_mainThread;
 QString g_namespaceProblem; // why the test cannot run, empty when it can
 
 // The choice of volumes as it was made through QStorageInfo, one QStorageInfo per mount. Kept
@@ -124,8 +127,11 @@ extern "C" int mnt_table_parse_stream(libmnt_table *table, FILE *file, const cha
 {
     using Real = int (*)(libmnt_table *, FILE *, const char *);
     static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mnt_table_parse_stream"));
-    if (filename && std::strcmp(filename, "/proc/self/mountinfo") == 0)
+    if (filename && std::strcmp(filename, "/proc/self/mountinfo") == 0) {
         ++g_tableReads;
+        if (std::this_thread::get_id() == g_mainThread)
+            ++g_readsOnMainThread;
+    }
     return real(table, file, filename);
 }
 
@@ -141,6 +147,7 @@ private slots:
     void readiness_data();
     void readiness();
     void oneReadPerChange();
+    void readBeforeAsked();
 
 private:
     // A folder on a block device, bound wherever a case wants a real volume. Empty when the
@@ -312,8 +319,29 @@ void TestVolumes::oneReadPerChange()
     QCOMPARE(g_tableReads, 2);
 }
 
+void TestVolumes::readBeforeAsked()
+{
+    Mounts mounts;
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(mounts.tmpfs(m_stage + u"/pseudo/%1"_s.arg(i)));
+    const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
+    volumes->volumes();
+    QCOMPARE(g_tableReads.load(), 1);
+
+    const QString card = m_stage + u"/card"_s;
+    QVERIFY(mounts.tmpfs(card));
+    // The change is read without anyone asking, ...
+    QTRY_COMPARE(g_tableReads.load(), 2);
+    // ... so the next folder change or choice of a drive finds it read, and the window's
+    // thread never reads the table itself.
+    QVERIFY(volumes->isReady(card));
+    QCOMPARE(g_tableReads.load(), 2);
+    QCOMPARE(g_readsOnMainThread.load(), 0);
+}
+
 int main(int argc, char *argv[])
 {
+    g_mainThread = std::this_thread::get_id();
     // The namespace is made before any thread exists: a process whose threads share their
     // file system state cannot leave it.
     if (geteuid() != 0) {

@@ -10,13 +10,17 @@
 #include <libmount.h>
 
 #include <climits>
+#include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
-#include <future>
 #include <memory>
+#include <mutex>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -228,30 +232,52 @@ struct Reading
     QList<Volume> volumes;
 };
 
-Reading ReadVolumes()
+std::shared_ptr<const Reading> ReadVolumes()
 {
-    Reading reading{std::make_unique<MountPoints>(ReadMountTable()), {}};
-    reading.volumes = reading.table->volumes();
+    auto reading = std::make_shared<Reading>();
+    reading->table = std::make_unique<MountPoints>(ReadMountTable());
+    reading->volumes = reading->table->volumes();
     return reading;
 }
 
+// The kernel marks an open mount table when any mount changes (an exceptional condition for
+// poll), and a poll of it clears the mark.
+bool Marked(int watch)
+{
+    pollfd check{watch, POLLPRI, 0};
+    // A poll that fails says nothing; reading again is the safe answer.
+    return poll(&check, 1, 0) != 0;
+}
+
+// The table is read by a thread of its own: at once when the source is made (with thousands of
+// mounts the kernel takes tens of milliseconds to write it out, time the program spends
+// meanwhile connecting to the display), and again as soon as any mount changes, so that the
+// window's next question finds the reading done. The window's thread keeps a watch of its own
+// and asks the reader for a reading as new as the question only after a change.
 class StorageVolumes final : public VolumeSource
 {
 public:
-    // The kernel marks the open mount table when any mount changes (an exceptional condition
-    // for poll), so the table is read again only after a change. The first reading starts at
-    // once on a thread of its own: with thousands of mounts the kernel takes tens of
-    // milliseconds to write the table out, time the program spends meanwhile connecting to
-    // the display.
     StorageVolumes()
         : m_mounts(open(MountTable, O_RDONLY | O_CLOEXEC)),
-          m_first(std::async(std::launch::async, ReadVolumes))
+          m_readerWatch(open(MountTable, O_RDONLY | O_CLOEXEC)), m_wake(eventfd(0, EFD_CLOEXEC))
     {
+        if (m_mounts >= 0 && m_readerWatch >= 0 && m_wake >= 0)
+            m_reader = std::thread(&StorageVolumes::readUntilStopped, this);
     }
     ~StorageVolumes() override
     {
-        if (m_mounts >= 0)
-            close(m_mounts);
+        if (m_reader.joinable()) {
+            {
+                const std::lock_guard lock(m_mutex);
+                m_stopping = true;
+            }
+            wake();
+            m_reader.join();
+        }
+        for (const int fd : {m_mounts, m_readerWatch, m_wake}) {
+            if (fd >= 0)
+                close(fd);
+        }
     }
     StorageVolumes(const StorageVolumes &) = delete;
     StorageVolumes &operator=(const StorageVolumes &) = delete;
@@ -259,7 +285,7 @@ public:
     QList<Volume> volumes() const override
     {
         refresh();
-        return m_reading.volumes;
+        return m_reading->volumes;
     }
 
     bool isReady(const QString &rootPath) const override
@@ -272,7 +298,7 @@ public:
         // After an unplug the place is an empty folder of the file system around it.
         refresh();
         const QString canonical = folder.canonicalFilePath();
-        if (canonical.isEmpty() || m_reading.table->mountHolding(canonical) != rootPath)
+        if (canonical.isEmpty() || m_reading->table->mountHolding(canonical) != rootPath)
             return false;
         struct statvfs sizes;
         return statvfs(QFile::encodeName(rootPath).constData(), &sizes) == 0;
@@ -281,28 +307,89 @@ public:
 private:
     void refresh() const
     {
-        if (m_first.valid()) {
-            m_reading = m_first.get();
-            // The watch was opened before the first reading began: a change during it shows.
-            if (m_mounts < 0 || !mountsChanged())
-                return;
-        } else if (m_mounts >= 0 && !mountsChanged()) {
+        // Nothing changed since the last question: its reading still holds.
+        if (m_reading && m_mounts >= 0 && !Marked(m_mounts))
+            return;
+        std::unique_lock lock(m_mutex);
+        if (!m_reader.joinable() || m_readerFailed) {
+            lock.unlock();
+            m_reading = ReadVolumes();
             return;
         }
-        // Without the watch every question reads the table afresh.
+        const std::uint64_t ticket = ++m_asked;
+        lock.unlock();
+        wake();
+        lock.lock();
+        m_answeredChanged.wait(lock, [&] { return m_answered >= ticket || m_readerFailed; });
+        if (m_answered >= ticket) {
+            m_reading = m_latest;
+            return;
+        }
+        lock.unlock();
         m_reading = ReadVolumes();
     }
 
-    bool mountsChanged() const
+    void wake() const
     {
-        pollfd watch{m_mounts, POLLPRI, 0};
-        // A poll that fails says nothing; reading again is the safe answer.
-        return poll(&watch, 1, 0) != 0;
+        const std::uint64_t one = 1;
+        // An eventfd's counter only grows; a write fails only when it would overflow, and then
+        // the reader is woken already.
+        [[maybe_unused]] const ssize_t written = write(m_wake, &one, sizeof one);
     }
 
-    int m_mounts;
-    mutable std::future<Reading> m_first;
-    mutable Reading m_reading;
+    // The reader's loop. A question asked before a round's poll is answered by that round: the
+    // latest reading began after the latest mark was cleared, and the poll found no new mark
+    // or the table was read again just now.
+    void readUntilStopped()
+    {
+        std::shared_ptr<const Reading> latest = ReadVolumes();
+        for (;;) {
+            std::uint64_t asked = 0;
+            bool owed = false;
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_stopping)
+                    return;
+                m_latest = latest;
+                asked = m_asked;
+                owed = asked > m_answered;
+            }
+            pollfd watches[2]{{m_readerWatch, POLLPRI, 0}, {m_wake, POLLIN, 0}};
+            const int ready = poll(watches, 2, owed ? 0 : -1);
+            if (ready < 0 && errno != EINTR) {
+                const std::lock_guard lock(m_mutex);
+                m_readerFailed = true;
+                m_answeredChanged.notify_all();
+                return;
+            }
+            if (ready > 0 && (watches[1].revents & POLLIN)) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t drained = read(m_wake, &count, sizeof count);
+            }
+            if (ready > 0 && watches[0].revents != 0)
+                latest = ReadVolumes();
+            if (owed && ready >= 0) {
+                const std::lock_guard lock(m_mutex);
+                m_latest = latest;
+                m_answered = asked;
+                m_answeredChanged.notify_all();
+            }
+        }
+    }
+
+    int m_mounts;      // the window's thread's watch
+    int m_readerWatch; // the reader's watch
+    int m_wake;        // wakes the reader for a question or to stop
+    std::thread m_reader;
+    mutable std::shared_ptr<const Reading> m_reading; // the window's thread's latest answer
+
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_answeredChanged;
+    mutable std::uint64_t m_asked = 0;       // questions asked so far
+    std::uint64_t m_answered = 0;            // questions answered so far
+    std::shared_ptr<const Reading> m_latest; // the reader's latest reading
+    bool m_stopping = false;
+    bool m_readerFailed = false;
 };
 
 } // namespace
