@@ -2,7 +2,7 @@
 // thumbnail it gives lies inside the bytes it was given and starts as a JPEG does, and it never
 // reads outside them (the sanitizers watch that).
 #include "fuzz_support.h"
-#include "shared/exif_thumbnail.h"
+#include "preview/exif_thumbnail.h"
 
 #include <QByteArray>
 

@@ -7,7 +7,7 @@
 #include "main_window/form1.h"
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
-#include "shared/picture_loading.h"
+#include "preview/picture_loading.h"
 #include "shared/ui/toolkit.h"
 #include "test_support.h"
 #include "window_support.h"

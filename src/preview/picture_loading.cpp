@@ -1,6 +1,6 @@
-#include "shared/picture_loading.h"
+#include "preview/picture_loading.h"
 
-#include "shared/exif_thumbnail.h"
+#include "preview/exif_thumbnail.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 

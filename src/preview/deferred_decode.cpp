@@ -1,6 +1,6 @@
-#include "main_window/deferred_decode.h"
+#include "preview/deferred_decode.h"
 
-#include "shared/picture_loading.h"
+#include "preview/picture_loading.h"
 #include "shared/platform_error.h"
 
 namespace vornel {

@@ -1,4 +1,4 @@
-#include "shared/exif_thumbnail.h"
+#include "preview/exif_thumbnail.h"
 
 #include <cstdint>
 #include <optional>
