@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace vornel {
 
@@ -43,6 +44,7 @@ private:
     bool m_bigEndian;
 };
 
+constexpr std::uint32_t OrientationTag = 0x0112;
 constexpr std::uint32_t CompressionTag = 0x0103;
 constexpr std::uint32_t ThumbnailOffsetTag = 0x0201;
 constexpr std::uint32_t ThumbnailLengthTag = 0x0202;
@@ -64,23 +66,36 @@ std::optional<std::uint32_t> EntryValue(const TiffReader &tiff, std::uint64_t en
     return std::nullopt;
 }
 
-QByteArrayView ThumbnailInTiff(QByteArrayView bytes)
+// The reader of a TIFF structure and where its IFD0 starts, when its header is sound.
+std::optional<std::pair<TiffReader, std::uint32_t>> OpenTiff(QByteArrayView bytes)
 {
     if (bytes.size() < 8)
-        return {};
+        return std::nullopt;
     bool bigEndian;
     if (bytes.startsWith("MM"))
         bigEndian = true;
     else if (bytes.startsWith("II"))
         bigEndian = false;
     else
-        return {};
+        return std::nullopt;
     const TiffReader tiff(bytes, bigEndian);
     if (tiff.u16(2) != 42u)
-        return {};
+        return std::nullopt;
     const auto ifd0 = tiff.u32(4);
     if (!ifd0)
+        return std::nullopt;
+    return std::pair(tiff, *ifd0);
+}
+
+} // namespace
+
+QByteArrayView ExifThumbnailInTiff(QByteArrayView bytes)
+{
+    const auto opened = OpenTiff(bytes);
+    if (!opened)
         return {};
+    const TiffReader &tiff = opened->first;
+    const std::optional<std::uint32_t> ifd0 = opened->second;
     const auto ifd0Count = tiff.u16(*ifd0);
     if (!ifd0Count)
         return {};
@@ -112,7 +127,25 @@ QByteArrayView ThumbnailInTiff(QByteArrayView bytes)
     return thumbnail;
 }
 
-} // namespace
+int ExifOrientation(QByteArrayView bytes)
+{
+    const auto opened = OpenTiff(bytes);
+    if (!opened)
+        return 1;
+    const TiffReader &tiff = opened->first;
+    const std::uint32_t ifd0 = opened->second;
+    const auto count = tiff.u16(ifd0);
+    if (!count)
+        return 1;
+    for (std::uint32_t i = 0; i < *count; ++i) {
+        const std::uint64_t entry = ifd0 + 2 + std::uint64_t(i) * 12;
+        if (tiff.u16(entry) == OrientationTag) {
+            const auto value = EntryValue(tiff, entry);
+            return value && *value >= 1 && *value <= 8 ? int(*value) : 1;
+        }
+    }
+    return 1;
+}
 
 QByteArrayView ExifThumbnailBytes(QByteArrayView fileStart)
 {
@@ -137,7 +170,7 @@ QByteArrayView ExifThumbnailBytes(QByteArrayView fileStart)
             return {};
         const QByteArrayView body = fileStart.sliced(at + 4, length - 2);
         if (marker == 0xE1 && body.startsWith(QByteArrayView("Exif\0\0", 6)))
-            return ThumbnailInTiff(body.sliced(6));
+            return ExifThumbnailInTiff(body.sliced(6));
         at += 2 + length;
     }
     return {};

@@ -4,10 +4,10 @@
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QTransform>
 
 #include <cerrno>
@@ -18,6 +18,8 @@
 using namespace Qt::StringLiterals;
 
 namespace vornel {
+
+Q_LOGGING_CATEGORY(lcPreview, "vornel.preview", QtCriticalMsg)
 
 namespace {
 
@@ -33,9 +35,9 @@ QString Shown(const QString &path)
 }
 
 // The reader cannot tell a missing file from an unreadable one, so the system opens the file
-// and the reader reads what was opened. Only a regular file gets that far: opening a FIFO
+// and the decoders read what was opened. Only a regular file gets that far: opening a FIFO
 // would wait for a writer for ever.
-void OpenPictureFile(const QString &path, QFile &file)
+int OpenPictureFile(const QString &path)
 {
     const QByteArray encoded = QFile::encodeName(path);
     struct stat info;
@@ -56,15 +58,66 @@ void OpenPictureFile(const QString &path, QFile &file)
                 close(fd);
                 ThrowNotAFile(path);
             }
-            if (file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
-                return;
-            close(fd);
-            error = EIO;
+            return fd;
         }
     }
     throw PlatformError(
         ErrorNumberFor(error, Sought::FileToOpen),
         u"ファイル「%1」を開けません。(%2)"_s.arg(Shown(path), SystemMessage(error)));
+}
+
+// A QFile reading the open file from its start; the file stays open after it.
+void OpenOn(QFile &file, int fd)
+{
+    lseek(fd, 0, SEEK_SET);
+    file.open(fd, QIODevice::ReadOnly, QFileDevice::DontCloseHandle);
+}
+
+[[noreturn]] void ThrowRefused(const QString &path, const JpegResult &result)
+{
+    qCWarning(lcPreview, "%s: %s", qUtf8Printable(path), qUtf8Printable(result.fault));
+    QString reason;
+    switch (result.stop) {
+    case JpegStop::TooLarge:
+        reason = u"「%1」は大きすぎて表示できません。"_s;
+        break;
+    case JpegStop::TooManyScans:
+        reason = u"「%1」はスキャンが多すぎて表示できません。"_s;
+        break;
+    case JpegStop::LongHeader:
+        reason = u"「%1」の先頭に画像がありません。"_s;
+        break;
+    default:
+        reason = u"「%1」は画像ファイルではありません。(%2)"_s;
+        break;
+    }
+    reason = reason.arg(Shown(path));
+    if (reason.contains(u"%2"))
+        reason = reason.arg(result.fault);
+    throw PlatformError(ErrorNumber::InvalidPicture, reason);
+}
+
+// What an Exif orientation means, as Qt's readers take it.
+QImageIOHandler::Transformations TransformationOf(int orientation)
+{
+    switch (orientation) {
+    case 2:
+        return QImageIOHandler::TransformationMirror;
+    case 3:
+        return QImageIOHandler::TransformationRotate180;
+    case 4:
+        return QImageIOHandler::TransformationFlip;
+    case 5:
+        return QImageIOHandler::TransformationFlipAndRotate90;
+    case 6:
+        return QImageIOHandler::TransformationRotate90;
+    case 7:
+        return QImageIOHandler::TransformationMirrorAndRotate90;
+    case 8:
+        return QImageIOHandler::TransformationRotate270;
+    default:
+        return QImageIOHandler::TransformationNone;
+    }
 }
 
 [[noreturn]] void ThrowInvalid(const QString &path, const QImageReader &reader)
@@ -232,27 +285,6 @@ private:
     const std::function<bool()> &m_wanted;
 };
 
-QImage Decode(const QString &path, QIODevice &device, QSize uprightSize)
-{
-    // Decoding would stall the window for seconds and take gigabytes before a single row
-    // came out: such a claim is refused, whatever the file holds after its header.
-    if (JpegWholePictureBytes(device) > PictureDecodeLimit) {
-        throw PlatformError(ErrorNumber::InvalidPicture,
-                            u"「%1」は大きすぎて表示できません。"_s.arg(Shown(path)));
-    }
-    QImageReader reader(&device);
-    Prepare(reader);
-    if (!uprightSize.isEmpty()) {
-        // The reader scales first and turns the picture upright afterwards.
-        reader.setScaledSize(Turned(reader.transformation()) ? uprightSize.transposed()
-                                                             : uprightSize);
-    }
-    QImage image = reader.read();
-    if (image.isNull())
-        ThrowInvalid(path, reader);
-    return image;
-}
-
 // Turns an image the way the reader turns one with the given transformation: mirrored first,
 // then a quarter turn clockwise, except that a three-quarter turn is one turn.
 QImage Transformed(QImage image, QImageIOHandler::Transformations transformation)
@@ -269,23 +301,28 @@ QImage Transformed(QImage image, QImageIOHandler::Transformations transformation
     return image;
 }
 
-} // namespace
-
-PictureHeader ReadPictureHeader(const QString &path)
+// The thumbnail in `bytes` turned and scaled for a photo of `header` shown at `shown`, when it
+// can stand in for it; decoded within the same bounds as the photo.
+QImage StandIn(QByteArrayView bytes, const PictureHeader &header, QSize shown)
 {
-    QFile file;
-    OpenPictureFile(path, file);
-    QImageReader reader(&file);
-    Prepare(reader);
-    const QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty())
-        ThrowInvalid(path, reader);
-    PictureHeader header;
-    header.storedSize = stored;
-    header.transformation = reader.transformation();
-    header.naturalSize = Turned(header.transformation) ? stored.transposed() : stored;
-    return header;
+    if (bytes.isEmpty())
+        return {};
+    const JpegResult read = ReadJpegHeader({-1, bytes});
+    if (read.stop != JpegStop::None)
+        return {};
+    // The thumbnail stands for the photo, so the photo's own orientation turns it.
+    const QSize stored = read.header.size;
+    const QSize upright = Turned(header.transformation) ? stored.transposed() : stored;
+    if (!ThumbnailCanStandIn(upright, header.naturalSize, shown))
+        return {};
+    JpegResult decoded = DecodeJpeg({-1, bytes}, {}, nullptr);
+    if (decoded.stop != JpegStop::None || decoded.image.size() != stored)
+        return {};
+    QImage image = Transformed(std::move(decoded.image), header.transformation);
+    return image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
+
+} // namespace
 
 qint64 JpegWholePictureBytes(QIODevice &device)
 {
@@ -293,21 +330,6 @@ qint64 JpegWholePictureBytes(QIODevice &device)
     const qint64 bytes = ScanHeaderBytes(device);
     device.seek(position);
     return bytes;
-}
-
-QImage LoadPicture(const QString &path, QSize uprightSize)
-{
-    QFile file;
-    OpenPictureFile(path, file);
-    return Decode(path, file, uprightSize);
-}
-
-QImage LoadPicture(const QString &path, QSize uprightSize, const std::function<bool()> &wanted)
-{
-    QFile file;
-    OpenPictureFile(path, file);
-    GivingUpFile device(file, wanted);
-    return Decode(path, device, uprightSize);
 }
 
 bool ThumbnailCanStandIn(QSize thumbnail, QSize natural, QSize shown)
@@ -325,29 +347,97 @@ bool ThumbnailCanStandIn(QSize thumbnail, QSize natural, QSize shown)
     return 2 * qAbs(skew) <= qint64(natural.width()) + natural.height();
 }
 
+PictureFile::PictureFile(const QString &path) : m_path(path)
+{
+    m_fd = OpenPictureFile(path);
+    try {
+        unsigned char start[2] = {};
+        m_jpeg = pread(m_fd, start, 2, 0) == 2 && start[0] == 0xFF && start[1] == 0xD8;
+        if (m_jpeg) {
+            const JpegResult read = ReadJpegHeader({m_fd, {}});
+            if (read.stop != JpegStop::None)
+                ThrowRefused(path, read);
+            m_exif = read.header.exif;
+            m_header.storedSize = read.header.size;
+            m_header.transformation = TransformationOf(ExifOrientation(m_exif));
+        } else {
+            QFile file;
+            OpenOn(file, m_fd);
+            QImageReader reader(&file);
+            Prepare(reader);
+            const QSize stored = reader.size();
+            if (!stored.isValid() || stored.isEmpty())
+                ThrowInvalid(path, reader);
+            m_header.storedSize = stored;
+            m_header.transformation = reader.transformation();
+        }
+    } catch (...) {
+        close(m_fd);
+        throw;
+    }
+    m_header.naturalSize =
+        Turned(m_header.transformation) ? m_header.storedSize.transposed() : m_header.storedSize;
+}
+
+PictureFile::~PictureFile()
+{
+    close(m_fd);
+}
+
+QImage PictureFile::standInThumbnail(QSize shown) const
+{
+    return StandIn(ExifThumbnailInTiff(m_exif), m_header, shown);
+}
+
+QImage PictureFile::decode(QSize uprightSize, const std::function<bool()> *wanted) const
+{
+    // The reader scales first and turns the picture upright afterwards.
+    const QSize stored = Turned(m_header.transformation) ? uprightSize.transposed() : uprightSize;
+    if (m_jpeg) {
+        JpegResult decoded = DecodeJpeg({m_fd, {}}, stored, wanted);
+        if (decoded.stop == JpegStop::Cancelled)
+            return {};
+        if (decoded.stop != JpegStop::None)
+            ThrowRefused(m_path, decoded);
+        if (!decoded.fault.isEmpty())
+            qCWarning(lcPreview, "%s: %s", qUtf8Printable(m_path), qUtf8Printable(decoded.fault));
+        return Transformed(std::move(decoded.image), m_header.transformation);
+    }
+    QFile file;
+    OpenOn(file, m_fd);
+    const std::function<bool()> always = [] { return true; };
+    GivingUpFile device(file, wanted ? *wanted : always);
+    QImageReader reader(&device);
+    Prepare(reader);
+    if (!stored.isEmpty())
+        reader.setScaledSize(stored);
+    QImage image = reader.read();
+    if (wanted && !(*wanted)())
+        return {};
+    if (image.isNull())
+        ThrowInvalid(m_path, reader);
+    return image;
+}
+
+PictureHeader ReadPictureHeader(const QString &path)
+{
+    return PictureFile(path).header();
+}
+
+QImage LoadPicture(const QString &path, QSize uprightSize)
+{
+    return PictureFile(path).decode(uprightSize);
+}
+
+QImage LoadPicture(const QString &path, QSize uprightSize, const std::function<bool()> &wanted)
+{
+    return PictureFile(path).decode(uprightSize, &wanted);
+}
+
 QImage LoadStandInThumbnail(const QString &path, const PictureHeader &header, QSize shown)
 {
-    QFile file;
-    OpenPictureFile(path, file);
-    const QByteArray start = file.read(ExifThumbnailReach);
-    const QByteArrayView bytes = ExifThumbnailBytes(start);
-    if (bytes.isEmpty())
-        return {};
-    QByteArray thumbnailBytes = bytes.toByteArray();
-    QBuffer buffer(&thumbnailBytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "jpeg");
-    // The thumbnail stands for the photo, so the photo's own orientation turns it.
-    reader.setAutoTransform(false);
-    const QSize stored = reader.size();
-    const QSize upright = Turned(header.transformation) ? stored.transposed() : stored;
-    if (!ThumbnailCanStandIn(upright, header.naturalSize, shown))
-        return {};
-    QImage image = reader.read();
-    if (image.isNull() || image.size() != stored)
-        return {};
-    image = Transformed(std::move(image), header.transformation);
-    return image.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const PictureFile file(path);
+    return StandIn(ExifThumbnailInTiff(file.exif()), header, shown);
 }
 
 } // namespace vornel
