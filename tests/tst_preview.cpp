@@ -6,8 +6,8 @@
 #include "libjpeg_writer.h"
 #include "main_window/form1.h"
 #include "picture_fixtures.h"
-#include "shared/app_info.h"
 #include "preview/picture_loading.h"
+#include "shared/app_info.h"
 #include "shared/ui/toolkit.h"
 #include "test_support.h"
 #include "window_support.h"
@@ -187,7 +187,7 @@ void TestPreview::thumbnailStandsIn()
     Form1 *form = open(folder);
     const PictureHeader header = ReadPictureHeader(photo);
 
-    clickFile(u"p.jpg"_s);
+    pressOnFile(u"p.jpg"_s);
     QVERIFY(m_messages.isEmpty());
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->naturalSize(), header.naturalSize);
@@ -197,12 +197,17 @@ void TestPreview::thumbnailStandsIn()
     QImage own = LoadPicture(photo, shown);
     if (!shown.isEmpty())
         own.setDevicePixelRatio(ratio);
+    // Until the photo's own decode arrives, the box shows the thumbnail or only takes the
+    // photo's size.
     const QImage first = Controls(form).Image1->pixels();
-    QCOMPARE(first.size(), own.size());
-    QCOMPARE(Near(first.pixel(2, 2), Qt::green), standsIn);
-    if (!standsIn)
-        QCOMPARE(first, own);
-    QTRY_COMPARE(Controls(form).Image1->pixels(), own);
+    if (standsIn) {
+        QCOMPARE(first.size(), own.size());
+        QVERIFY(Near(first.pixel(2, 2), Qt::green));
+    } else {
+        QVERIFY(first.isNull());
+    }
+    waitForPreview();
+    QCOMPARE(Controls(form).Image1->pixels(), own);
     QVERIFY(Near(Controls(form).Image1->pixels().pixel(2, 2), Qt::red));
     QCOMPARE(Controls(form).Image1->naturalSize(), header.naturalSize);
     QVERIFY(m_messages.isEmpty());
@@ -219,13 +224,14 @@ void TestPreview::newerSelectionKeepsItsPicture()
     Form1 *form = open(folder);
 
     // Before the first photo's own decode arrives, another is chosen, then the list is left.
-    clickFile(u"a.jpg"_s);
+    pressOnFile(u"a.jpg"_s);
     QVERIFY(Near(Controls(form).Image1->pixels().pixel(2, 2), Qt::green));
     QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
     QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
+    QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
+    waitForPreview();
     const QImage b = Controls(form).Image1->pixels();
     QCOMPARE(b.size(), QSize(50, 40));
-    QTest::qWait(200);
     QCOMPARE(Controls(form).Image1->pixels(), b);
     QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
 
@@ -233,7 +239,7 @@ void TestPreview::newerSelectionKeepsItsPicture()
     QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_s);
     Controls(form).Command1->setFocus();
     QVERIFY(!Controls(form).Image1->hasPicture());
-    QTest::qWait(200);
+    waitForPreview();
     QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
 }
@@ -251,7 +257,7 @@ void TestPreview::invalidPhotoWithThumbnail()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
     QVERIFY(!Controls(form).Image1->hasPicture());
-    QTest::qWait(100);
+    waitForPreview();
     QVERIFY(!Controls(form).Image1->hasPicture());
     QCOMPARE(m_messages.size(), 1);
 }

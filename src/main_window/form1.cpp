@@ -1,13 +1,13 @@
 #include "main_window/form1.h"
 
 #include "album/album_writer.h"
-#include "preview/deferred_decode.h"
 #include "main_window/file_actions.h"
-#include "preview/photo_fit.h"
 #include "options/options_window.h"
+#include "preview/photo_fit.h"
+#include "preview/picture_loading.h"
+#include "preview/ui/photo_preview.h"
 #include "shared/app_info.h"
 #include "shared/folder_listing.h"
-#include "preview/picture_loading.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 #include "shared/subfolders.h"
@@ -101,17 +101,13 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     setFixedSize(frame.size());
     PlaceWindow(this, frame.topLeft());
 
-    m_finalPicture = new DeferredDecode(this);
-    connect(m_finalPicture, &DeferredDecode::decoded, this, [this](const QImage &pixels) {
-        Run(this, [this, pixels] { ShowFinalPicture(pixels); });
-    });
-    connect(m_finalPicture, &DeferredDecode::failed, this,
-            [this](int number, const QString &reason) {
-                Run(this, [this, number, reason] { FinalPictureFailed(number, reason); });
-            });
     Drive1 = new DriveList(volumes, this);
     Dir1 = new FolderList(volumes, this);
     createControls();
+    m_preview = new PhotoPreview(Image1, this);
+    connect(m_preview, &PhotoPreview::failed, this, [this](const PlatformError &error) {
+        Run(this, [this, error] { PreviewFailed(error); });
+    });
     // Each control is known by its handlers' name, which is how tests find it.
     const std::pair<QWidget *, QString> names[] = {
         {lbl_タイトル, u"lbl_タイトル"_s},
@@ -274,6 +270,7 @@ void Form1::openPath(const QString &path)
 
 void Form1::Drive1_Change()
 {
+    m_preview->cancel();
     try {
         Dir1->setDrive(Drive1->drive());
     } catch (const PlatformError &error) {
@@ -288,6 +285,7 @@ void Form1::Drive1_Change()
 
 void Form1::Dir1_Change()
 {
+    m_preview->cancel();
     try {
         if (std::optional<FolderFiles> files = Dir1->takePassFiles())
             File1->setPath(Dir1->path(), std::move(*files));
@@ -357,6 +355,7 @@ void Form1::Command2_Click()
 void Form1::cmd_quit_Click()
 {
     // Ends the event loop at once; every window, the options window included, goes with it.
+    m_preview->cancel();
     QCoreApplication::exit(0);
 }
 
@@ -367,37 +366,18 @@ void Form1::lbl_タイトル_Click()
 
 void Form1::File1_Click()
 {
-    m_finalPicture->cancel();
+    m_preview->cancel();
     try {
         temp = File1->fileName().right(3).trimmed().toUpper();
         if (temp == u"TML" || temp == u"HTM")
             return;
         PathCheck();
-        const PictureHeader header = ReadPictureHeader(SelectedFiles);
-        Image2->setPicture(QImage(), header.naturalSize);
+        auto picture = std::make_unique<PictureFile>(SelectedFiles);
+        Image2->setPicture(QImage(), picture->header().naturalSize);
         Image1->clearPicture();
         if (temp == u"JPG" || temp == u"PEG") {
             jpg_imageset();
-            const qreal ratio = Image1->devicePixelRatioF();
-            const QSize decoded = PreviewDecodeSize(Image1->stretch() ? Image1->size() : QSize(),
-                                                    ratio, header.naturalSize);
-            // The camera's thumbnail shows at once; the photo's own pixels replace it when no
-            // more input waits, since a thumbnail may be stale after an edit.
-            QImage standIn;
-            if (!decoded.isEmpty())
-                standIn = LoadStandInThumbnail(SelectedFiles, header, decoded);
-            if (!standIn.isNull()) {
-                standIn.setDevicePixelRatio(ratio);
-                Image1->setPicture(standIn, header.naturalSize, File1->fileName());
-                m_standInKey = Image1->pixels().cacheKey();
-                m_standInRatio = ratio;
-                m_finalPicture->request(SelectedFiles, decoded);
-                return;
-            }
-            QImage pixels = LoadPicture(SelectedFiles, decoded);
-            if (!decoded.isEmpty())
-                pixels.setDevicePixelRatio(ratio);
-            Image1->setPicture(pixels, header.naturalSize, File1->fileName());
+            m_preview->show(std::move(picture), File1->fileName());
         }
     } catch (const PlatformError &error) {
         PreviewFailed(error);
@@ -428,33 +408,9 @@ void Form1::PreviewFailed(const PlatformError &error)
     }
 }
 
-bool Form1::ShowsStandIn() const
-{
-    return m_standInKey != 0 && Image1->hasPicture() && Image1->pixels().cacheKey() == m_standInKey;
-}
-
-void Form1::ShowFinalPicture(const QImage &pixels)
-{
-    // Anything that changed the box since (another selection, a clear) made this one stale.
-    if (!ShowsStandIn())
-        return;
-    m_standInKey = 0;
-    QImage own = pixels;
-    own.setDevicePixelRatio(m_standInRatio);
-    // The same picture, so the same name: screen readers hear of it once.
-    Image1->setPicture(own, Image1->naturalSize(), Image1->shownText());
-}
-
-void Form1::FinalPictureFailed(int number, const QString &reason)
-{
-    if (!ShowsStandIn())
-        return;
-    m_standInKey = 0;
-    PreviewFailed(PlatformError(number, reason));
-}
-
 void Form1::File1_LostFocus()
 {
+    m_preview->cancel();
     Image1->clearPicture();
 }
 
@@ -471,6 +427,7 @@ void Form1::File1_DblClick()
 
 void Form1::Command7_Click()
 {
+    m_preview->cancel();
     try {
         temp = File1->fileName().right(3);
         PathCheck();

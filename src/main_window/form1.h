@@ -21,11 +21,11 @@ QT_END_NAMESPACE
 namespace vornel {
 
 class ClickableLabel;
-class DeferredDecode;
 class DriveList;
 class FileList;
 class FolderList;
 class ImageBox;
+class PhotoPreview;
 class PlatformError;
 class frmOptions;
 
@@ -64,9 +64,6 @@ private:
     void Command7_Click();
 
     void PreviewFailed(const PlatformError &error);
-    bool ShowsStandIn() const;
-    void ShowFinalPicture(const QImage &pixels);
-    void FinalPictureFailed(int number, const QString &reason);
     void PathCheck();
     void CheckNameIsExact() const;
     void jpg_imageset();
@@ -95,12 +92,10 @@ private:
     QLabel *Label2 = nullptr;
 
     QString m_startFolder;
-    // The photo's own decode, after its thumbnail was shown in its place.
-    DeferredDecode *m_finalPicture = nullptr;
-    qint64 m_standInKey = 0;
+    // The preview box's picture and its decode off the window's thread.
+    PhotoPreview *m_preview = nullptr;
     // The pages the album's writing pass saw, for the list's switch to them right after.
     std::optional<FolderFiles> m_albumPages;
-    qreal m_standInRatio = 1;
     bool m_recovering = false;
     // The options window while it is open; cleared by Qt when it closes.
     QPointer<frmOptions> m_options;

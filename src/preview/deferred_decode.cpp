@@ -1,74 +1,95 @@
 #include "preview/deferred_decode.h"
 
-#include "preview/picture_loading.h"
-#include "shared/platform_error.h"
+#include <functional>
 
 namespace vornel {
 
 DeferredDecode::DeferredDecode(QObject *parent) : QObject(parent)
 {
     // A zero timer fires once the events already queued, input among them, are handled.
-    m_idle.setSingleShot(true);
-    m_idle.setInterval(0);
-    connect(&m_idle, &QTimer::timeout, this, &DeferredDecode::start);
-    // Two, so a new decode never waits for a dropped one to notice.
+    m_waiting.setSingleShot(true);
+    m_waiting.setInterval(0);
+    connect(&m_waiting, &QTimer::timeout, this, &DeferredDecode::start);
+    // Two, so a new decode never waits for a dropped one to stop.
     m_threads.setMaxThreadCount(2);
 }
 
 DeferredDecode::~DeferredDecode()
 {
-    ++m_generation;
+    cancel();
     m_threads.waitForDone();
 }
 
-void DeferredDecode::request(const QString &path, QSize uprightSize)
+void DeferredDecode::request(std::unique_ptr<PictureFile> file, QSize uprightSize)
 {
-    ++m_generation;
-    m_path = path;
+    drop();
+    m_file = std::move(file);
     m_size = uprightSize;
-    m_idle.start();
+    m_waiting.start();
 }
 
 void DeferredDecode::cancel()
 {
-    ++m_generation;
-    m_idle.stop();
+    drop();
+    if (isIdle())
+        emit idle();
+}
+
+void DeferredDecode::drop()
+{
+    ++m_id;
+    m_waiting.stop();
+    m_file.reset();
+    if (m_stop)
+        m_stop->store(true);
+    m_stop.reset();
+}
+
+bool DeferredDecode::isIdle() const
+{
+    return !m_waiting.isActive() && m_running == 0;
 }
 
 void DeferredDecode::start()
 {
-    const quint64 generation = m_generation;
-    m_threads.start([this, generation, path = m_path, size = m_size] {
-        const auto wanted = [this, generation] { return m_generation == generation; };
-        if (!wanted())
-            return;
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    m_stop = stop;
+    ++m_running;
+    // The job owns the file from here on, and closes it when it ends.
+    std::shared_ptr<PictureFile> file(std::move(m_file));
+    m_threads.start([this, id = m_id, stop, file, size = m_size]() mutable {
+        const std::function<bool()> wanted = [&stop] { return !stop->load(); };
         QImage image;
-        int number = 0;
-        QString reason;
+        std::shared_ptr<PlatformError> error;
         try {
-            image = LoadPicture(path, size, wanted);
-        } catch (const PlatformError &error) {
-            number = error.number();
-            reason = error.reason();
-        } catch (const std::exception &) {
-            number = -1;
+            image = file->decode(size, &wanted);
+        } catch (const PlatformError &e) {
+            error = std::make_shared<PlatformError>(e);
+        } catch (const std::exception &e) {
+            error = std::make_shared<PlatformError>(-1, QString::fromLocal8Bit(e.what()));
         }
-        if (!wanted())
-            return;
+        file.reset();
         // Delivered on the object's own thread; the destructor waits for this thread, so the
         // object is there to queue to.
         QMetaObject::invokeMethod(
-            this,
-            [this, generation, image = std::move(image), number, reason] {
-                if (m_generation != generation)
-                    return;
-                if (number != 0)
-                    emit failed(number, reason);
-                else
-                    emit decoded(image);
-            },
+            this, [this, id, image = std::move(image), error] { finished(id, image, error); },
             Qt::QueuedConnection);
     });
+}
+
+void DeferredDecode::finished(quint64 id, const QImage &image,
+                              const std::shared_ptr<PlatformError> &error)
+{
+    --m_running;
+    if (id == m_id) {
+        m_stop.reset();
+        if (error)
+            emit failed(*error);
+        else
+            emit decoded(image);
+    }
+    if (isIdle())
+        emit idle();
 }
 
 } // namespace vornel
