@@ -1,5 +1,7 @@
 #include "preview/exif_thumbnail.h"
 
+#include "preview/jpeg_segments.h"
+
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -149,31 +151,18 @@ int ExifOrientation(QByteArrayView bytes)
 
 QByteArrayView ExifThumbnailBytes(QByteArrayView fileStart)
 {
-    if (!fileStart.startsWith("\xFF\xD8"))
-        return {};
-    qsizetype at = 2;
-    // The segments before the image data; the Exif one is normally the first.
-    while (at + 4 <= fileStart.size()) {
-        if (static_cast<unsigned char>(fileStart[at]) != 0xFF)
-            return {};
-        const auto marker = static_cast<unsigned char>(fileStart[at + 1]);
-        if (marker == 0xFF) { // fill byte
-            ++at;
-            continue;
-        }
+    QByteArrayView thumbnail;
+    WalkJpegSegments(fileStart, [&thumbnail](const JpegSegment &segment) {
         // Only application and comment segments come before a camera's Exif data.
-        if (!((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE))
-            return {};
-        const qsizetype length = (static_cast<unsigned char>(fileStart[at + 2]) << 8) |
-                                 static_cast<unsigned char>(fileStart[at + 3]);
-        if (length < 2 || at + 2 + length > fileStart.size())
-            return {};
-        const QByteArrayView body = fileStart.sliced(at + 4, length - 2);
-        if (marker == 0xE1 && body.startsWith(QByteArrayView("Exif\0\0", 6)))
-            return ExifThumbnailInTiff(body.sliced(6));
-        at += 2 + length;
-    }
-    return {};
+        if (!((segment.marker >= 0xE0 && segment.marker <= 0xEF) || segment.marker == 0xFE))
+            return false;
+        if (segment.marker == 0xE1 && segment.body.startsWith(QByteArrayView("Exif\0\0", 6))) {
+            thumbnail = ExifThumbnailInTiff(segment.body.sliced(6));
+            return false;
+        }
+        return true;
+    });
+    return thumbnail;
 }
 
 } // namespace vornel

@@ -1,6 +1,7 @@
 #include "preview/picture_loading.h"
 
 #include "preview/exif_thumbnail.h"
+#include "preview/jpeg_segments.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,18 +137,11 @@ void Prepare(QImageReader &reader)
     reader.setAllocationLimit(int(PictureDecodeLimit / (1024 * 1024)));
 }
 
-// Reads exactly size bytes, or gives false.
-bool ReadExactly(QIODevice &device, char *data, qint64 size)
-{
-    return device.read(data, size) == size;
-}
-
 quint16 BigEndian16(const unsigned char *bytes)
 {
     return quint16((bytes[0] << 8) | bytes[1]);
 }
 
-// Frame markers: every SOFn but DHT (C4), JPG (C8) and DAC (CC).
 bool IsFrameMarker(unsigned char marker)
 {
     return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
@@ -188,64 +183,45 @@ qint64 CoefficientBytes(qint64 width, qint64 height, const QList<FrameComponent>
     return blocks * 64 * 2;
 }
 
-qint64 ScanHeaderBytes(QIODevice &device)
+// What the first scan's header says the decoder must hold, from the segments before it;
+// nullopt while the bytes end before it.
+std::optional<qint64> ScanHeaderBytes(QByteArrayView bytes)
 {
-    unsigned char start[2];
-    if (!ReadExactly(device, reinterpret_cast<char *>(start), 2) || start[0] != 0xFF ||
-        start[1] != 0xD8)
-        return 0;
     qint64 width = 0;
     qint64 height = 0;
     bool progressive = false;
     QList<FrameComponent> components;
-    for (;;) {
-        char byte = 0;
-        if (!device.getChar(&byte))
-            return 0;
-        if (static_cast<unsigned char>(byte) != 0xFF)
-            continue; // not at a marker: the decoder skips such bytes too
-        do {
-            if (!device.getChar(&byte))
-                return 0;
-        } while (static_cast<unsigned char>(byte) == 0xFF);
-        const auto marker = static_cast<unsigned char>(byte);
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-            continue; // no segment follows
-        if (marker == 0xD9)
-            return 0;
-        unsigned char lengthBytes[2];
-        if (!ReadExactly(device, reinterpret_cast<char *>(lengthBytes), 2))
-            return 0;
-        const int length = BigEndian16(lengthBytes);
-        if (length < 2)
-            return 0;
-        QByteArray segment(length - 2, Qt::Uninitialized);
-        if (!ReadExactly(device, segment.data(), segment.size()))
-            return 0;
-        const auto *data = reinterpret_cast<const unsigned char *>(segment.constData());
-        if (IsFrameMarker(marker)) {
-            if (segment.size() < 6)
-                return 0;
+    qint64 result = 0;
+    const JpegWalkEnd end = WalkJpegSegments(bytes, [&](const JpegSegment &segment) {
+        const auto *data = reinterpret_cast<const unsigned char *>(segment.body.data());
+        const qsizetype size = segment.body.size();
+        if (IsFrameMarker(segment.marker)) {
+            if (size < 6)
+                return false;
             height = BigEndian16(data + 1);
             width = BigEndian16(data + 3);
             const int count = data[5];
-            if (segment.size() < 6 + 3 * count)
-                return 0;
-            progressive = IsProgressiveFrame(marker);
+            if (size < 6 + 3 * count)
+                return false;
+            progressive = IsProgressiveFrame(segment.marker);
             components.clear();
             for (int i = 0; i < count; ++i) {
                 const unsigned char sampling = data[6 + 3 * i + 1];
                 components.append({qMax(1, sampling >> 4), qMax(1, sampling & 0x0F)});
             }
-        } else if (marker == 0xDA) {
-            if (components.isEmpty() || segment.isEmpty())
-                return 0;
+        } else if (segment.marker == 0xDA) {
+            if (components.isEmpty() || size == 0)
+                return false;
             // A first scan that holds only some components means more scans, as does a
             // progressive frame.
-            const bool wholePicture = progressive || data[0] < components.size();
-            return wholePicture ? CoefficientBytes(width, height, components) : 0;
+            if (progressive || data[0] < components.size())
+                result = CoefficientBytes(width, height, components);
         }
-    }
+        return true;
+    });
+    if (end == JpegWalkEnd::Cut)
+        return std::nullopt;
+    return result;
 }
 
 bool Turned(QImageIOHandler::Transformations transformation)
@@ -327,7 +303,19 @@ QImage StandIn(QByteArrayView bytes, const PictureHeader &header, QSize shown)
 qint64 JpegWholePictureBytes(QIODevice &device)
 {
     const qint64 position = device.pos();
-    const qint64 bytes = ScanHeaderBytes(device);
+    QByteArray start;
+    qint64 bytes = 0;
+    // A chunk at a time, since the segments before the first scan are mostly short.
+    while (start.size() < JpegHeaderReach) {
+        const QByteArray chunk = device.read(64 * 1024);
+        if (chunk.isEmpty())
+            break;
+        start += chunk;
+        if (const std::optional<qint64> found = ScanHeaderBytes(start)) {
+            bytes = *found;
+            break;
+        }
+    }
     device.seek(position);
     return bytes;
 }
