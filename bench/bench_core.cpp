@@ -10,8 +10,8 @@
 //                                   peak memory rose above its resting memory
 
 #include "album/album_writer.h"
-#include "preview/photo_fit.h"
 #include "options/capacity_tally.h"
+#include "preview/photo_fit.h"
 #include "preview/picture_loading.h"
 #include "shared/platform_error.h"
 

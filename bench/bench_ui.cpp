@@ -17,8 +17,8 @@
 
 #include "main_window/form1.h"
 #include "preview/photo_fit.h"
-#include "shared/folder_listing.h"
 #include "preview/picture_loading.h"
+#include "shared/folder_listing.h"
 #include "shared/platform_error.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/image_box.h"

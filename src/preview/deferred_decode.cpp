@@ -16,7 +16,7 @@ DeferredDecode::DeferredDecode(QObject *parent) : QObject(parent)
 
 DeferredDecode::~DeferredDecode()
 {
-    cancel();
+    drop();
     m_threads.waitForDone();
 }
 
@@ -52,6 +52,8 @@ bool DeferredDecode::isIdle() const
 
 void DeferredDecode::start()
 {
+    if (!m_file)
+        return;
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_stop = stop;
     ++m_running;
