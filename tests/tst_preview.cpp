@@ -899,12 +899,10 @@ void TestPreview::cancelledDecodeClosesItsFile()
     } else if (event == u"focus") {
         Controls(form).Command1->setFocus();
     } else if (event == u"folder") {
-        Controls(form).Dir1->setPath(folder + u"/other"_s);
+        emit Controls(form).Dir1->chosen(folder + u"/other"_s);
         QCOMPARE(Controls(form).File1->path(), folder + u"/other"_s);
     } else if (event == u"drive") {
-        const int stick = Controls(form).Drive1->findData(path(u"stick"_s));
-        QVERIFY(stick >= 0);
-        emit Controls(form).Drive1->activated(stick);
+        emit Controls(form).Drive1->chosen(path(u"stick"_s));
         QCOMPARE(Controls(form).File1->path(), path(u"stick"_s));
     } else if (event == u"exit") {
         Controls(form).cmd_quit->click();

@@ -68,7 +68,8 @@ void DeferredDecode::start()
         } catch (const PlatformError &e) {
             error = std::make_shared<PlatformError>(e);
         } catch (const std::exception &e) {
-            error = std::make_shared<PlatformError>(-1, QString::fromLocal8Bit(e.what()));
+            error = std::make_shared<PlatformError>(static_cast<ErrorNumber>(-1),
+                                                    QString::fromLocal8Bit(e.what()));
         }
         file.reset();
         // Delivered on the object's own thread; the destructor waits for this thread, so the
