@@ -1,3 +1,5 @@
+// The decode off the window's thread: one request at a time, started once no input waits,
+// cancelled through its own stop flag, its result delivered only while it is the newest.
 #include "preview/deferred_decode.h"
 
 #include <functional>

@@ -1,3 +1,5 @@
+// The Exif segment's TIFF structure: where the camera's thumbnail lies and the photo's
+// orientation, read without ever leaving the segment.
 #include "preview/exif_thumbnail.h"
 
 #include "preview/jpeg_segments.h"

@@ -1,3 +1,6 @@
+// JPEG decoding through libjpeg's own interface: a source on the open file or on bytes in
+// memory, an error manager that neither exits nor prints, and a progress monitor that bounds the
+// scans and asks whether the decode is still wanted.
 #include "preview/jpeg_decoder.h"
 
 #include <QtEndian>

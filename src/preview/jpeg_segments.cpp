@@ -1,3 +1,4 @@
+// The walk over a JPEG's segments up to its first scan.
 #include "preview/jpeg_segments.h"
 
 namespace vornel {

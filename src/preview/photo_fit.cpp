@@ -1,3 +1,4 @@
+// Fitting a picture into the preview box, and the size it is decoded at.
 #include "preview/photo_fit.h"
 
 #include "shared/platform_error.h"

@@ -1,3 +1,5 @@
+// Opening a picture file once and reading from it its header, its Exif thumbnail and its
+// pixels: JPEGs through the bounded decoder, anything else through QImageReader.
 #include "preview/picture_loading.h"
 
 #include "preview/exif_thumbnail.h"

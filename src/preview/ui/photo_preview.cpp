@@ -1,3 +1,4 @@
+// The window's side of the preview: the preview box and the decode that fills it.
 #include "preview/ui/photo_preview.h"
 
 #include "preview/deferred_decode.h"
