@@ -17,9 +17,9 @@
 
 #include "app/program_setup.h"
 #include "main_window/form1.h"
-#include "main_window/photo_fit.h"
+#include "preview/photo_fit.h"
+#include "preview/picture_loading.h"
 #include "shared/folder_listing.h"
-#include "shared/picture_loading.h"
 #include "shared/platform_error.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/image_box.h"

@@ -5,7 +5,7 @@ VORNEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Packages every build needs; dpkg-dev gives the compiler flags of a Debian package build;
 # libmount reads the mount table; Qt's translation tools build the command line's translations.
-VORNEL_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libjpeg-dev dpkg-dev
+VORNEL_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libjpeg62-turbo-dev dpkg-dev
     libmount-dev pkgconf qt6-tools-dev qt6-l10n-tools)
 # The fuzz targets need clang and its libFuzzer and sanitizer runtimes.
 VORNEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
