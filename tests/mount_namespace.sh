@@ -53,6 +53,10 @@ opens_until_shown() {
     if [ -z "$window" ]; then
         echo "the window did not show within two minutes:" >&2
         cat "$log.out" >&2
+        if ! kill -0 "$vornel_xvfb_pid" 2>/dev/null; then
+            echo "the X server had ended:" >&2
+            cat "$vornel_xvfb_dir/server.log" >&2
+        fi
         return 1
     fi
     grep -cE '"/proc/(self|[0-9]+)/(mountinfo|mounts)"|"/etc/mtab"' "$log"
