@@ -38,7 +38,30 @@ cd "$work/start"
 # opens_until_shown LOG: starts the program under strace and prints how often it opened the
 # mount table before its window could be seen.
 opens_until_shown() {
-    local log=$1 pid window=
+    local log=$1 window= attempt
+    # On a loaded machine the X server now and then refuses a connection (any Qt program then
+    # ends at once, saying it could not connect); that start is made again, once.
+    for attempt in 1 2; do
+        start_and_wait "$log" && break
+        grep -q 'could not connect to display' "$log.out" || break
+    done
+    if [ -z "$window" ]; then
+        echo "the window did not show within two minutes:" >&2
+        cat "$log.out" >&2
+        if ! kill -0 "$vornel_xvfb_pid" 2>/dev/null; then
+            echo "the X server had ended:" >&2
+            cat "$vornel_xvfb_dir/server.log" >&2
+        fi
+        return 1
+    fi
+    grep -cE '"/proc/(self|[0-9]+)/(mountinfo|mounts)"|"/etc/mtab"' "$log"
+}
+
+# start_and_wait LOG: starts the program under strace and waits until its window shows (true)
+# or it ends; sets window.
+start_and_wait() {
+    local log=$1 pid
+    window=
     strace -f -qq -e trace=open,openat -e signal=none -o "$log" "$program" >"$log.out" 2>&1 &
     pid=$!
     for _ in $(seq 1 1200); do
@@ -50,16 +73,7 @@ opens_until_shown() {
     # strace leaves its tracee running when it is ended itself.
     kill $(cat "/proc/$pid/task/$pid/children" 2>/dev/null) 2>/dev/null
     wait "$pid" 2>/dev/null
-    if [ -z "$window" ]; then
-        echo "the window did not show within two minutes:" >&2
-        cat "$log.out" >&2
-        if ! kill -0 "$vornel_xvfb_pid" 2>/dev/null; then
-            echo "the X server had ended:" >&2
-            cat "$vornel_xvfb_dir/server.log" >&2
-        fi
-        return 1
-    fi
-    grep -cE '"/proc/(self|[0-9]+)/(mountinfo|mounts)"|"/etc/mtab"' "$log"
+    [ -n "$window" ]
 }
 
 without=$(opens_until_shown "$work/without.log") || exit 1
