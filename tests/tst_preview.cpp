@@ -8,7 +8,7 @@
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
 #include "shared/picture_loading.h"
-#include "shared/ui/toolkit.h"
+#include "shared/ui/message_box.h"
 #include "test_support.h"
 #include "window_support.h"
 

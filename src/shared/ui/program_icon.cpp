@@ -1,7 +1,7 @@
 #include "shared/ui/program_icon.h"
 
 #include "shared/app_info.h"
-#include "shared/ui/toolkit.h"
+#include "shared/ui/fonts.h"
 
 #include <QApplication>
 #include <QIconEngine>
