@@ -39,6 +39,6 @@ int main(int argc, char *argv[])
         });
     }
     window.installEventFilter(&quit);
-    window.show();
+    vornel::ShowWithIconAfterFirstFrame(window);
     return app.exec();
 }

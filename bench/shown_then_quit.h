@@ -5,11 +5,14 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
-// Ends the event loop once the watched window has painted for the first time, so a start-up
-// measurement stops at the moment the user would see the window. With an action set, the
-// action runs at that moment instead and is left to end the loop.
+// Ends the process once the watched window has painted its first frame, so a start-up
+// measurement stops at the moment the user would see the window: what the program does after
+// that frame, and its teardown, are no part of it. With an action set, the action runs at that
+// moment instead and is left to end the loop.
 class QuitWhenPainted : public QObject
 {
 public:
@@ -24,10 +27,12 @@ protected:
             m_done = true;
             // After the paint: the children paint in the same pass.
             QTimer::singleShot(0, this, [this] {
-                if (m_action)
+                if (m_action) {
                     m_action();
-                else
-                    QCoreApplication::quit();
+                    return;
+                }
+                std::fflush(nullptr);
+                std::_Exit(0);
             });
         }
         return QObject::eventFilter(watched, event);
