@@ -5,6 +5,9 @@
 //   vornel_bench_startup DIR        starts in DIR: both lists read it before the first paint
 //   vornel_bench_startup DIR album  then presses "Album" and ends once the window has
 //                                   handled everything the press led to and painted again
+//
+// The process ends there, without its teardown, in every form, so that a difference of two
+// runs is the step alone.
 
 #include "main_window/form1.h"
 #include "shared/ui/program_icon.h"
@@ -35,7 +38,7 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents();
             window.repaint();
             quit.setAction({});
-            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            QTimer::singleShot(0, QCoreApplication::instance(), &QuitWhenPainted::EndProcess);
         });
     }
     window.installEventFilter(&quit);
