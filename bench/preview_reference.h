@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main_window/photo_fit.h"
-#include "shared/picture_loading.h"
+#include "preview/photo_fit.h"
+#include "preview/picture_loading.h"
 
 #include <QImage>
 #include <QString>
