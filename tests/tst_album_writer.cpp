@@ -1426,9 +1426,9 @@ QStringList FreshListing(const QString &folder, const QString &pattern)
     return names;
 }
 
-FilesSeenByAlbum Noting(const FilePattern &pattern)
+std::function<bool(QStringView)> Noting(const FilePattern &pattern)
 {
-    return {[&pattern](QStringView name) { return pattern.matches(name); }, {}};
+    return [&pattern](QStringView name) { return pattern.matches(name); };
 }
 
 } // namespace
@@ -1470,11 +1470,11 @@ void TestAlbumWriter::seenPagesAreAFreshListing()
     }
 
     const FilePattern wanted(pattern);
-    FilesSeenByAlbum seen = Noting(wanted);
-    QVERIFY(WriteAlbum(p, seen) > 0);
-    QVERIFY(seen.files.has_value());
-    QVERIFY(seen.files->unjudged.empty());
-    QStringList names = seen.files->names;
+    const AlbumResult album = WriteAlbum(p, Noting(wanted));
+    QVERIFY(album.count > 0);
+    QVERIFY(album.pages.has_value());
+    QVERIFY(album.pages->unjudged.empty());
+    QStringList names = album.pages->names;
     names.sort();
     QCOMPARE(names, FreshListing(p, pattern));
 }
@@ -1511,10 +1511,10 @@ void TestAlbumWriter::changeDuringThePassIsNeverHidden()
             changed = QFile::remove(p + u"/b.jpg"_s);
     };
     const FilePattern wanted(u"*.htm"_s);
-    FilesSeenByAlbum seen = Noting(wanted);
-    QVERIFY(WriteAlbum(p, seen) > 0);
+    const AlbumResult album = WriteAlbum(p, Noting(wanted));
+    QVERIFY(album.count > 0);
     QVERIFY(changed);
-    QVERIFY(!seen.files.has_value());
+    QVERIFY(!album.pages.has_value());
 }
 
 int main(int argc, char **argv)

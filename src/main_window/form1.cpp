@@ -325,12 +325,11 @@ void Form1::Command1_Click()
 {
     Image1->clearPicture();
     const QString folder = File1->path();
-    int count = 0;
+    AlbumResult album;
     const FilePattern pages(HtmlPattern);
-    FilesSeenByAlbum seen{[&pages](QStringView name) { return pages.matches(name); }, {}};
     try {
         const BusyPointer busy;
-        count = WriteAlbum(folder, seen);
+        album = WriteAlbum(folder, [&pages](QStringView name) { return pages.matches(name); });
     } catch (const PlatformError &error) {
         if (!QFileInfo(folder).isDir()) {
             FolderUnreadable(error, folder);
@@ -342,8 +341,8 @@ void Form1::Command1_Click()
                     MessageStyle::Exclamation);
         return;
     }
-    if (count > 0) {
-        m_albumPages = std::move(seen.files);
+    if (album.count > 0) {
+        m_albumPages = std::move(album.pages);
         Check3->setChecked(true);
         m_albumPages.reset(); // unused when the list was in that mode already
     }
