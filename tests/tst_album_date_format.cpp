@@ -37,12 +37,14 @@ void TestAlbumDateFormat::timeFormatWithSeconds_data()
     QTest::newRow("dot separator") << u"HH.mm"_s << u"HH.mm.ss"_s;
     QTest::newRow("no minutes") << u"HH"_s << u"HH:ss"_s;
 }
+
 void TestAlbumDateFormat::timeFormatWithSeconds()
 {
     QFETCH(QString, shortFormat);
     QFETCH(QString, expected);
     QCOMPARE(AlbumDateFormat::TimeFormatWithSeconds(shortFormat), expected);
 }
+
 void TestAlbumDateFormat::dateFormats_data()
 {
     QTest::addColumn<QString>("locale");
@@ -60,6 +62,7 @@ void TestAlbumDateFormat::dateFormats_data()
     QTest::newRow("en_US") << u"en_US"_s << qint64(May1st134510Jst) << u"5/1/24 1:45:10 PM"_s;
     QTest::newRow("de_DE") << u"de_DE"_s << qint64(May1st134510Jst) << u"01.05.24 13:45:10"_s;
 }
+
 void TestAlbumDateFormat::dateFormats()
 {
     QFETCH(QString, locale);
@@ -70,6 +73,7 @@ void TestAlbumDateFormat::dateFormats()
     // Twice in a row, so the per-day cache gives the same text.
     QCOMPARE(format.format(std::time_t(time)), expected);
 }
+
 void TestAlbumDateFormat::narrowDatesMatchLocaleText_data()
 {
     QTest::addColumn<QLocale>("locale");
@@ -84,6 +88,7 @@ void TestAlbumDateFormat::narrowDatesMatchLocaleText_data()
         QTest::newRow(qPrintable(name)) << locale;
     }
 }
+
 void TestAlbumDateFormat::narrowDatesMatchLocaleText()
 {
     QFETCH(QLocale, locale);

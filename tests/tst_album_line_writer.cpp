@@ -26,6 +26,7 @@ void TestAlbumLineWriter::lineWriterKeepsEveryByte_data()
     QTest::newRow("past the reserve") << (1 << 20) + 70000;
     QTest::newRow("several flushes") << 3 * (1 << 20) + 7;
 }
+
 void TestAlbumLineWriter::lineWriterKeepsEveryByte()
 {
     QFETCH(int, pieceSize);

@@ -9,11 +9,17 @@
 #include "shared/wildcard.h"
 #include "test_support.h"
 
+#include "album/album_date_format.h"
+#include "shared/posix_files.h"
+
 #include <QMap>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <sys/stat.h>
 
@@ -40,6 +46,14 @@ private slots:
     void unreadableFolders_data();
     void unreadableFolders();
     void missingFolderFails();
+    void entryTheAlbumDoesNotListNeverStopsIt_data();
+    void entryTheAlbumDoesNotListNeverStopsIt();
+    void pictureThatCannotBeJudgedStopsTheAlbum_data();
+    void pictureThatCannotBeJudgedStopsTheAlbum();
+    void manyPicturesKeepTheFolderOrder_data();
+    void manyPicturesKeepTheFolderOrder();
+    void noPictureMakesNoFile_data();
+    void noPictureMakesNoFile();
 };
 
 void TestAlbumWriter::initTestCase()
@@ -47,10 +61,13 @@ void TestAlbumWriter::initTestCase()
     // Pinned in main() before the application starts; checked here so a failure is clear.
     QCOMPARE(QLocale::system().name(), u"ja_JP"_s);
 }
+
 void TestAlbumWriter::cleanup()
 {
     BeforeStat() = nullptr;
+    FailStat() = nullptr;
 }
+
 namespace {
 
 // What a fresh listing of the folder shows in the given mode, sorted for comparison.
@@ -86,6 +103,7 @@ void TestAlbumWriter::seenPagesAreAFreshListing_data()
     QTest::newRow("a mode that leaves the page out") << u"*.txt"_s << mixed << u"file"_s;
     QTest::newRow("pictures only") << u"*.htm"_s << QStringList{u"a.jpg"_s} << QString();
 }
+
 void TestAlbumWriter::seenPagesAreAFreshListing()
 {
     QFETCH(QString, pattern);
@@ -117,6 +135,7 @@ void TestAlbumWriter::seenPagesAreAFreshListing()
     names.sort();
     QCOMPARE(names, FreshListing(p, pattern));
 }
+
 void TestAlbumWriter::changeDuringThePassIsNeverHidden_data()
 {
     QTest::addColumn<QString>("change");
@@ -125,6 +144,7 @@ void TestAlbumWriter::changeDuringThePassIsNeverHidden_data()
     QTest::newRow("a page renamed") << u"rename"_s;
     QTest::newRow("a picture removed") << u"remove picture"_s;
 }
+
 // Another program changing the folder while the album is written: the noted list is not
 // offered, so the list after the album is a fresh one.
 void TestAlbumWriter::changeDuringThePassIsNeverHidden()
@@ -153,6 +173,7 @@ void TestAlbumWriter::changeDuringThePassIsNeverHidden()
     QVERIFY(changed);
     QVERIFY(!album.pages.has_value());
 }
+
 void TestAlbumWriter::entriesFollowFileSystemOrder()
 {
     QTemporaryDir dir;
@@ -166,6 +187,7 @@ void TestAlbumWriter::entriesFollowFileSystemOrder()
     }
     QCOMPARE(LinkedNames(ReadAll(dir.path() + u"/Album.html"_s)), expected);
 }
+
 void TestAlbumWriter::folderWithoutJpegTouchesNothing()
 {
     QTemporaryDir dir;
@@ -182,6 +204,7 @@ void TestAlbumWriter::folderWithoutJpegTouchesNothing()
     QCOMPARE(QFileInfo(page).lastModified().toSecsSinceEpoch(), qint64(1000000000));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3);
 }
+
 void TestAlbumWriter::filesThatAreNotPictures()
 {
     // The album goes by names alone: broken or fake pictures get entries with their sizes.
@@ -202,6 +225,7 @@ void TestAlbumWriter::filesThatAreNotPictures()
     QCOMPARE(sizes.value("notes.jpg"), QByteArray("<i>Size<br> 15 <br></i>"));
     QCOMPARE(sizes.value("really-a.png.jpg"), QByteArray("<i>Size<br> 8 <br></i>"));
 }
+
 void TestAlbumWriter::specialEntriesNeverListed()
 {
     QTemporaryDir dir;
@@ -228,6 +252,7 @@ void TestAlbumWriter::specialEntriesNeverListed()
     QCOMPARE(EntryLineAt(lines, 0, 18), QByteArray("<i>Size<br> 3 <br></i>"));
     QCOMPARE(EntryLineAt(lines, 1, 18), QByteArray("<i>Size<br> 3 <br></i>"));
 }
+
 void TestAlbumWriter::fileVanishingBetweenPasses()
 {
     QTemporaryDir dir;
@@ -253,6 +278,7 @@ void TestAlbumWriter::fileVanishingBetweenPasses()
     QCOMPARE(QString::fromLatin1(EntryLineAt(lines, 0, 15)), kept);
     QCOMPARE(lines.last(), QByteArray("</html>"));
 }
+
 void TestAlbumWriter::unreadableFolders_data()
 {
     QTest::addColumn<int>("mode");
@@ -261,6 +287,7 @@ void TestAlbumWriter::unreadableFolders_data()
     QTest::newRow("read and search, no write") << 0555;
     QTest::newRow("search and write, no read") << 0333;
 }
+
 void TestAlbumWriter::unreadableFolders()
 {
     QFETCH(int, mode);
@@ -289,10 +316,230 @@ void TestAlbumWriter::unreadableFolders()
     QCOMPARE(ReadAll(p + u"/Album.html"_s), QByteArray("old page"));
     QCOMPARE(FilesIn(p), (QStringList{u"Album.html"_s, u"a.jpg"_s}));
 }
+
 void TestAlbumWriter::missingFolderFails()
 {
     QTemporaryDir dir;
     QVERIFY_THROWS_EXCEPTION(PlatformError, WriteAlbum(dir.path() + u"/gone"_s));
+}
+
+namespace {
+
+// Makes every stat of `name` fail with `error`, as for an entry the process may not look at.
+void FailStatOf(const QByteArray &name, int error)
+{
+    FailStat() = [name, error](const char *asked) { return name == asked ? error : 0; };
+}
+
+QList<QByteArray> SortedLinkedNames(const QString &folder)
+{
+    QList<QByteArray> names = LinkedNames(ReadAll(folder + u"/Album.html"_s));
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+void TestAlbumWriter::entryTheAlbumDoesNotListNeverStopsIt_data()
+{
+    QTest::addColumn<QString>("name");      // the entry whose facts cannot be read
+    QTest::addColumn<bool>("link");         // a link into a closed folder, else a plain file
+    QTest::addColumn<QString>("pattern");   // the files the caller notes
+    QTest::addColumn<bool>("known");        // whether the noted files are given
+    QTest::addColumn<QStringList>("pages"); // the noted files, sorted
+    QTest::newRow("link to a page in a closed folder")
+        << u"notes.html"_s << true << u"*.htm"_s << false << QStringList();
+    QTest::newRow("page whose facts cannot be read")
+        << u"notes.html"_s << false << u"*.htm"_s << true
+        << QStringList{u"Album.html"_s, u"notes.html"_s};
+    QTest::newRow("link to a page, texts noted")
+        << u"notes.html"_s << true << u"*.txt"_s << true << QStringList();
+    QTest::newRow("link to a text, pages noted")
+        << u"readme.txt"_s << true << u"*.htm"_s << true << QStringList{u"Album.html"_s};
+    QTest::newRow("link to a text, texts noted")
+        << u"readme.txt"_s << true << u"*.txt"_s << false << QStringList();
+}
+
+// A picture's facts are what the album needs; any other entry that cannot be judged only
+// leaves the noted files to a fresh listing, which reports it as it reports any such entry.
+void TestAlbumWriter::entryTheAlbumDoesNotListNeverStopsIt()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, link);
+    QFETCH(QString, pattern);
+    QFETCH(bool, known);
+    QFETCH(QStringList, pages);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString p = dir.path();
+    QVERIFY(WriteSized(p + u"/a.jpg"_s, 3));
+    QVERIFY(WriteSized(p + u"/b.jpg"_s, 3));
+    if (link) {
+        const QString closed = elsewhere.path() + u"/closed"_s;
+        QVERIFY(QDir().mkpath(closed));
+        QVERIFY(WriteFile(closed + u'/' + name, "another user's"));
+        QVERIFY(chmod(QFile::encodeName(closed).constData(), 0700) == 0);
+        QVERIFY(QFile::link(closed + u'/' + name, p + u'/' + name));
+    } else {
+        QVERIFY(WriteFile(p + u'/' + name, "x"));
+    }
+    FailStatOf(QFile::encodeName(name), EACCES);
+
+    const FilePattern wanted(pattern);
+    AlbumResult album;
+    try {
+        album = WriteAlbum(p, Noting(wanted));
+    } catch (const PlatformError &e) {
+        QFAIL(qPrintable(e.reason()));
+    }
+    QCOMPARE(album.count, 2);
+    QCOMPARE(SortedLinkedNames(p), (QList<QByteArray>{"a.jpg", "b.jpg"}));
+    QCOMPARE(ReadAll(p + u"/Album.html"_s).count("<i>Size<br> 3 <br></i>"), 2);
+    QCOMPARE(album.pages.has_value(), known);
+    if (known) {
+        QVERIFY(album.pages->unjudged.empty());
+        QStringList names = album.pages->names;
+        names.sort();
+        QCOMPARE(names, pages);
+    }
+    QCOMPARE(FilesIn(p), (QStringList{u"Album.html"_s, u"a.jpg"_s, u"b.jpg"_s, name}));
+}
+
+void TestAlbumWriter::pictureThatCannotBeJudgedStopsTheAlbum_data()
+{
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<int>("unreadable"); // which picture, counting from 0
+    QTest::addColumn<bool>("link");
+    QTest::newRow("link to a picture in a closed folder") << 2 << 1 << true;
+    QTest::newRow("plain picture") << 2 << 0 << false;
+    // Far into the folder, where worker threads read the facts.
+    QTest::newRow("one of thousands") << 3000 << 2500 << false;
+}
+
+void TestAlbumWriter::pictureThatCannotBeJudgedStopsTheAlbum()
+{
+    QFETCH(int, pictures);
+    QFETCH(int, unreadable);
+    QFETCH(bool, link);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString p = dir.path();
+    const QByteArray oldPage = "<html>the old page</html>\r\n";
+    QVERIFY(WriteFile(p + u"/Album.html"_s, oldPage));
+    QString failing;
+    for (int i = 0; i < pictures; ++i) {
+        const QString name = u"%1.jpg"_s.arg(i, 6, 10, QChar(u'0'));
+        if (i == unreadable)
+            failing = name;
+        if (i == unreadable && link) {
+            QVERIFY(WriteSized(elsewhere.path() + u'/' + name, 1));
+            QVERIFY(QFile::link(elsewhere.path() + u'/' + name, p + u'/' + name));
+        } else {
+            QVERIFY(WriteSized(p + u'/' + name, 1));
+        }
+    }
+    const QList<QByteArray> before = RawEntries(p);
+    FailStatOf(QFile::encodeName(failing), EACCES);
+
+    QString reason;
+    try {
+        WriteAlbum(p);
+    } catch (const PlatformError &e) {
+        QCOMPARE(e.number(), ErrorNumber::PathFileAccess);
+        reason = e.reason();
+    }
+    const QString expected = u"ファイル「%1」の情報を読めません。(%2)"_s.arg(
+        QDir::toNativeSeparators(p + u'/' + failing), SystemMessage(EACCES));
+    QCOMPARE(reason, expected);
+    QCOMPARE(ReadAll(p + u"/Album.html"_s), oldPage);
+    QCOMPARE(RawEntries(p), before);
+}
+
+void TestAlbumWriter::manyPicturesKeepTheFolderOrder_data()
+{
+    QTest::addColumn<int>("pictures");
+    QTest::addColumn<int>("gone"); // a picture removed just before its facts are read; -1: none
+    QTest::newRow("a few") << 5 << -1;
+    QTest::newRow("thousands") << 5000 << -1;
+    QTest::newRow("thousands, one gone on the way") << 5000 << 3333;
+}
+
+// The facts are read apart from the pass, so each entry must still get its own.
+void TestAlbumWriter::manyPicturesKeepTheFolderOrder()
+{
+    QFETCH(int, pictures);
+    QFETCH(int, gone);
+    QTemporaryDir dir;
+    const QString p = dir.path();
+    const std::time_t start = May1st134510Jst;
+    for (int i = 0; i < pictures; ++i) {
+        const QString name = u"%1.jpg"_s.arg(i);
+        QVERIFY(WriteSized(p + u'/' + name, i % 1000));
+        QVERIFY(SetModified(p + u'/' + name, start + std::time_t(i) * 61));
+        // Entries the album leaves out, between the pictures.
+        if (i % 7 == 0)
+            QVERIFY(WriteSized(p + u"/%1.txt"_s.arg(i), 1));
+    }
+    const QByteArray goneName = gone < 0 ? QByteArray() : QByteArray::number(gone) + ".jpg";
+    BeforeStat() = [&](const char *name) {
+        if (!goneName.isEmpty() && goneName == name)
+            QFile::remove(p + u'/' + QString::fromLatin1(goneName));
+    };
+    QList<QByteArray> order;
+    for (const QString &name : ListFolderFiles(p)) {
+        if (KindOf(name) == FileKind::JpegPicture && name.toLatin1() != goneName)
+            order.append(name.toLatin1());
+    }
+
+    QCOMPARE(WriteAlbum(p), pictures);
+    BeforeStat() = nullptr;
+    const QByteArray page = ReadAll(p + u"/Album.html"_s);
+    const QList<QByteArray> lines = PageLinesWithoutCr(page);
+    QCOMPARE(lines.size(), HeaderLines + int(order.size()) * EntryLines + FooterLines);
+    QCOMPARE(LinkedNames(page), order);
+    AlbumDateFormat dates;
+    for (int entry = 0; entry < int(order.size()); ++entry) {
+        const int i = order.at(entry).chopped(4).toInt();
+        QCOMPARE(EntryLineAt(lines, entry, 18),
+                 "<i>Size<br> " + QByteArray::number(i % 1000) + " <br></i>");
+        QCOMPARE(EntryLineAt(lines, entry, 19),
+                 "<i>Date<br>" + dates.format(start + std::time_t(i) * 61).toLatin1() + "<br></i>");
+    }
+}
+
+void TestAlbumWriter::noPictureMakesNoFile_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("links"); // each to a folder, or to nothing when it ends in "-"
+    QTest::newRow("pages and texts")
+        << QStringList{u"index.html"_s, u"notes.txt"_s} << QStringList();
+    QTest::newRow("links that lead to no picture")
+        << QStringList{u"x.jpe"_s} << QStringList{u"to-folder.jpg"_s, u"dangling.jpg-"_s};
+}
+
+// Nothing at all is made in the folder, not even a hidden file that goes again.
+void TestAlbumWriter::noPictureMakesNoFile()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, links);
+    QTemporaryDir dir;
+    const QString p = dir.path();
+    for (const QString &name : files)
+        QVERIFY(WriteFile(p + u'/' + name, "x"));
+    QVERIFY(QDir(p).mkdir(u"folder"_s));
+    for (const QString &link : links) {
+        const bool dangling = link.endsWith(u'-');
+        const QString name = dangling ? link.chopped(1) : link;
+        QVERIFY(QFile::link(p + (dangling ? u"/nowhere"_s : u"/folder"_s), p + u'/' + name));
+    }
+    FolderWatch watch(QFile::encodeName(p));
+    const FilePattern wanted(u"*.htm"_s);
+    const AlbumResult album = WriteAlbum(p, Noting(wanted));
+    QCOMPARE(album.count, 0);
+    QVERIFY(!album.pages.has_value());
+    QList<QByteArray> changed;
+    QVERIFY(watch.changedNames(changed));
+    QCOMPARE(changed, QList<QByteArray>());
 }
 
 VORNEL_ALBUM_TEST_MAIN(TestAlbumWriter)

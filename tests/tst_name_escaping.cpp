@@ -68,6 +68,7 @@ void TestNameEscaping::escapeName_data()
     QTest::newRow("letters, then a space before the semicolon")
         << u"ab&c d;e.jpg"_s << u"ab&c d;e.jpg"_s << u"ab&c d;e.jpg"_s;
 }
+
 void TestNameEscaping::escapeName()
 {
     QFETCH(QString, name);
@@ -76,6 +77,7 @@ void TestNameEscaping::escapeName()
     QCOMPARE(EscapeName(name, NameUse::Text), text);
     QCOMPARE(EscapeName(name, NameUse::Address), address);
 }
+
 void TestNameEscaping::namesTakenAsTheyAreNeedNoEscaping()
 {
     // The page copies such names' bytes unescaped, so the two must agree on every printable
@@ -95,6 +97,7 @@ void TestNameEscaping::namesTakenAsTheyAreNeedNoEscaping()
     QVERIFY(!NameNeedsNoEscaping("a\x80.jpg"));
     QVERIFY(!NameNeedsNoEscaping(""));
 }
+
 void TestNameEscaping::rawAddressOfEveryByte()
 {
     // Letters, digits and the marks a browser leaves alone in a path stay; every other byte,

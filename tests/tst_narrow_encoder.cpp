@@ -26,6 +26,7 @@ void TestNarrowEncoder::encoderRecoversAfterUnrepresentable()
     QCOMPARE(encoder.encode(u"\U0001F600"), QByteArray("&#128512;"));
     QCOMPARE(encoder.encode(u"①"), QByteArray("\x87\x40"));
 }
+
 void TestNarrowEncoder::swappedControlsWrittenAsAscii_data()
 {
     QTest::addColumn<QString>("text");
@@ -37,6 +38,7 @@ void TestNarrowEncoder::swappedControlsWrittenAsAscii_data()
     QTest::newRow("0x7F alone") << u"\x7f"_s << QByteArray("\x7f");
     QTest::newRow("with unrepresentable") << u"\x1c\u00e9"_s << QByteArray("\x1c&#233;");
 }
+
 void TestNarrowEncoder::swappedControlsWrittenAsAscii()
 {
     QFETCH(QString, text);

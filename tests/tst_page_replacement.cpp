@@ -176,6 +176,7 @@ void TestPageReplacement::oldPageKeptWhenFolderIsReadOnly()
     QCOMPARE(ReadAll(page), QByteArray("old page"));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
+
 void TestPageReplacement::albumPathThatIsAFolderFails()
 {
     QTemporaryDir dir;
@@ -193,6 +194,7 @@ void TestPageReplacement::albumPathThatIsAFolderFails()
     // No temporary page is left behind.
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{u"a.jpg"_s});
 }
+
 void TestPageReplacement::albumPathIsALink_data()
 {
     QTest::addColumn<QString>("target"); // what the link points to, in the other folder
@@ -201,6 +203,7 @@ void TestPageReplacement::albumPathIsALink_data()
     QTest::newRow("folder elsewhere") << u"folder"_s << true;
     QTest::newRow("dangling") << u"missing.html"_s << false;
 }
+
 void TestPageReplacement::albumPathIsALink()
 {
     QFETCH(QString, target);
@@ -234,6 +237,7 @@ void TestPageReplacement::albumPathIsALink()
     }
     QCOMPARE(FilesIn(dir.path()), (QStringList{u"Album.html"_s, u"a.jpg"_s}));
 }
+
 void TestPageReplacement::fullDiskKeepsOldPage()
 {
     if (!RunningAsRoot())
@@ -258,6 +262,7 @@ void TestPageReplacement::fullDiskKeepsOldPage()
     QCOMPARE(FilesIn(p).size(), 201);
     QVERIFY(volume.unmount());
 }
+
 void TestPageReplacement::smallPageOnFullVolume_data()
 {
     QTest::addColumn<qint64>("free");
@@ -266,6 +271,7 @@ void TestPageReplacement::smallPageOnFullVolume_data()
     QTest::newRow("4 KiB free, page of about 12 KiB") << qint64(4096) << 8;
     QTest::newRow("8 KiB free, page of about 12 KiB") << qint64(8192) << 8;
 }
+
 void TestPageReplacement::smallPageOnFullVolume()
 {
     QFETCH(qint64, free);
@@ -306,6 +312,7 @@ void TestPageReplacement::smallPageOnFullVolume()
     QCOMPARE(ModeOf(page) & 07777, mode_t(0640));
     QVERIFY(volume.unmount());
 }
+
 void TestPageReplacement::failureAtEachStep_data()
 {
     QTest::addColumn<QString>("step");
@@ -325,6 +332,7 @@ void TestPageReplacement::failureAtEachStep_data()
     QTest::newRow("close reports a lost write") << u"close"_s << EDQUOT << 1 << u"保存"_s;
     QTest::newRow("rename fails") << u"rename"_s << EROFS << 1 << u"保存"_s;
 }
+
 void TestPageReplacement::failureAtEachStep()
 {
     QFETCH(QString, step);
@@ -356,6 +364,7 @@ void TestPageReplacement::failureAtEachStep()
     QCOMPARE(ReadAll(page), OldPage);
     QCOMPARE(RawEntries(p), before);
 }
+
 void TestPageReplacement::permissionsOfTheOldPage_data()
 {
     QTest::addColumn<int>("oldMode"); // -1: there is no old page
@@ -367,6 +376,7 @@ void TestPageReplacement::permissionsOfTheOldPage_data()
     QTest::newRow("old page 0664 under 077") << 0664 << 077 << 0664;
     QTest::newRow("old page 0604") << 0604 << 022 << 0604;
 }
+
 void TestPageReplacement::permissionsOfTheOldPage()
 {
     QFETCH(int, oldMode);
@@ -386,12 +396,14 @@ void TestPageReplacement::permissionsOfTheOldPage()
     QVERIFY(ReadAll(page).startsWith("<!Vornel Ver2.4"));
     QCOMPARE(int(ModeOf(page) & 07777), newMode);
 }
+
 void TestPageReplacement::readOnlyPageStays_data()
 {
     QTest::addColumn<int>("oldMode");
     QTest::newRow("read-only for all") << 0444;
     QTest::newRow("no permission at all") << 0000;
 }
+
 void TestPageReplacement::readOnlyPageStays()
 {
     // A page without any write permission bit is kept as a read-only file is, even for root.
@@ -413,6 +425,7 @@ void TestPageReplacement::readOnlyPageStays()
     QCOMPARE(ReadAll(page), OldPage);
     QCOMPARE(RawEntries(dir.path()), (QList<QByteArray>{"Album.html", "a.jpg"}));
 }
+
 void TestPageReplacement::entriesInThePagesPlace_data()
 {
     QTest::addColumn<QString>("kind");
@@ -423,6 +436,7 @@ void TestPageReplacement::entriesInThePagesPlace_data()
     QTest::newRow("empty folder") << u"folder"_s << false;
     QTest::newRow("folder with a file") << u"full folder"_s << false;
 }
+
 void TestPageReplacement::entriesInThePagesPlace()
 {
     QFETCH(QString, kind);
@@ -469,12 +483,14 @@ void TestPageReplacement::entriesInThePagesPlace()
         QCOMPARE(RawEntries(p), (QList<QByteArray>{"Album.html", "a.jpg"}));
     }
 }
+
 void TestPageReplacement::linkSlippedInWhileWriting_data()
 {
     QTest::addColumn<bool>("slow");
     QTest::newRow("system calls") << false;
     QTest::newRow("pause before every step") << true;
 }
+
 void TestPageReplacement::linkSlippedInWhileWriting()
 {
     QFETCH(bool, slow);

@@ -139,6 +139,7 @@ void TestPageTemplate::pageMatchesGoldenBytes()
     QCOMPARE(WriteAlbum(p), 1);
     QCOMPARE(ReadAll(p + u"/Album.html"_s), golden);
 }
+
 void TestPageTemplate::everyLineEndsWithCrLf()
 {
     QTemporaryDir dir;
@@ -150,6 +151,7 @@ void TestPageTemplate::everyLineEndsWithCrLf()
     QCOMPARE(page.count('\n'), page.count("\r\n"));
     QCOMPARE(page.count('\r'), page.count("\r\n"));
 }
+
 void TestPageTemplate::lineCountPerEntry()
 {
     QTemporaryDir dir;
@@ -168,6 +170,7 @@ void TestPageTemplate::lineCountPerEntry()
     QCOMPARE(linked, expected);
     QCOMPARE(EntryLine(page, "<i>Size<br>"), QByteArray("<i>Size<br> 10 <br></i>"));
 }
+
 void TestPageTemplate::japaneseNamesInWindows31j()
 {
     QTemporaryDir dir;
@@ -182,6 +185,7 @@ void TestPageTemplate::japaneseNamesInWindows31j()
     // The keywords line carries the product name in the same code page.
     QVERIFY(page.contains("content=\"\x83\x94\x83\x48\x83\x8b\x83\x6c\x83\x8b,Vornel"));
 }
+
 namespace {
 
 // Undoes the escaping of Chromium's DOM serialiser, which writes "&", '"', "<", ">" and the
@@ -274,6 +278,7 @@ void TestPageTemplate::browserFollowsEveryLink()
     QCOMPARE(Captured(dom, u"<b>([^<]*)</b>"_s), names);
     QCOMPARE(Captured(dom, u"<a href=\"[^\"]*\">([^<]*)</a>"_s, true), names);
 }
+
 void TestPageTemplate::hostileNamesInPage()
 {
     QTemporaryDir dir;
@@ -293,6 +298,7 @@ void TestPageTemplate::hostileNamesInPage()
     QCOMPARE(EntryLine(page, "<! "),
              "<! " + escaped + " ------------------------------------------------->");
 }
+
 void TestPageTemplate::unrepresentableCharactersBecomeReferences_data()
 {
     QTest::addColumn<QString>("name");
@@ -302,6 +308,7 @@ void TestPageTemplate::unrepresentableCharactersBecomeReferences_data()
     QTest::newRow("yen sign") << u"\u00a5100.jpg"_s << QByteArray("&#165;100.jpg");
     QTest::newRow("mixed with japanese") << u"海é.jpg"_s << QByteArray("\x8a\x43&#233;.jpg");
 }
+
 void TestPageTemplate::unrepresentableCharactersBecomeReferences()
 {
     QFETCH(QString, name);
@@ -313,6 +320,7 @@ void TestPageTemplate::unrepresentableCharactersBecomeReferences()
     QCOMPARE(LinkedNames(page), QList<QByteArray>{written});
     QVERIFY(!page.contains('?'));
 }
+
 void TestPageTemplate::hostileNames_data()
 {
     QTest::addColumn<QByteArray>("name");  // the bytes the file system holds
@@ -355,6 +363,7 @@ void TestPageTemplate::hostileNames_data()
     QTest::newRow("invalid bytes with markup")
         << QByteArray("\xff\"<b>%.jpg") << QByteArray("&#65533;&quot;&lt;b&gt;%.jpg");
 }
+
 void TestPageTemplate::hostileNames()
 {
     QFETCH(QByteArray, name);
