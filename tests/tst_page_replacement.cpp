@@ -129,6 +129,19 @@ public:
     }
 };
 
+// Keeps what the replacement hands over as the old page, for the test to look at.
+class HoldingCalls final : public ReplacementCalls
+{
+public:
+    ~HoldingCalls() override
+    {
+        for (const int fd : std::as_const(released))
+            ::close(fd);
+    }
+    void releaseOldPage(int fd) override { released.append(fd); }
+    QList<int> released;
+};
+
 } // namespace
 
 class TestPageReplacement : public QObject
@@ -136,6 +149,8 @@ class TestPageReplacement : public QObject
     Q_OBJECT
 
 private slots:
+    void oldPageFreedOnlyWhenReleased_data();
+    void oldPageFreedOnlyWhenReleased();
     void oldPageKeptWhenFolderIsReadOnly();
     void albumPathThatIsAFolderFails();
     void albumPathIsALink_data();
@@ -154,6 +169,57 @@ private slots:
     void linkSlippedInWhileWriting_data();
     void linkSlippedInWhileWriting();
 };
+
+void TestPageReplacement::oldPageFreedOnlyWhenReleased_data()
+{
+    QTest::addColumn<QString>("old"); // what is in the page's place
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<int>("namesLeft"); // of the old page once replaced
+    QTest::newRow("old page") << u"page"_s << true << 0;
+    QTest::newRow("old page with a second name") << u"hard link"_s << true << 1;
+    QTest::newRow("no old page") << QString() << false << 0;
+    QTest::newRow("link in the page's place") << u"link"_s << false << 0;
+}
+
+// A large old page's blocks are freed when its last name goes, which would make the rename
+// take long: the replacement holds it across the rename and hands the hold on.
+void TestPageReplacement::oldPageFreedOnlyWhenReleased()
+{
+    QFETCH(QString, old);
+    QFETCH(bool, held);
+    QFETCH(int, namesLeft);
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    const QString p = dir.path();
+    const QString page = p + u"/Album.html"_s;
+    const QByteArray oldBytes(1 << 20, 'o');
+    if (old == u"page" || old == u"hard link")
+        QVERIFY(WriteFile(page, oldBytes));
+    if (old == u"hard link")
+        QVERIFY(link(QFile::encodeName(page).constData(),
+                     QFile::encodeName(elsewhere.path() + u"/second.html"_s).constData()) == 0);
+    if (old == u"link") {
+        QVERIFY(WriteFile(elsewhere.path() + u"/target.html"_s, oldBytes));
+        QVERIFY(QFile::link(elsewhere.path() + u"/target.html"_s, page));
+    }
+    struct stat before = {};
+    lstat(QFile::encodeName(page).constData(), &before);
+    QVERIFY(WriteSized(p + u"/a.jpg"_s, 1));
+
+    HoldingCalls calls;
+    QCOMPARE(WriteAlbum(p, calls), 1);
+    QVERIFY(ReadAll(page).startsWith("<!Vornel Ver2.4"));
+    QCOMPARE(calls.released.size(), held ? 1 : 0);
+    if (held) {
+        struct stat oldPage;
+        QCOMPARE(fstat(calls.released.first(), &oldPage), 0);
+        QCOMPARE(oldPage.st_ino, before.st_ino);
+        QCOMPARE(oldPage.st_dev, before.st_dev);
+        QCOMPARE(qint64(oldPage.st_nlink), qint64(namesLeft));
+        QCOMPARE(qint64(oldPage.st_size), qint64(oldBytes.size()));
+    }
+    QCOMPARE(RawEntries(p), (QList<QByteArray>{"Album.html", "a.jpg"}));
+}
 
 void TestPageReplacement::oldPageKeptWhenFolderIsReadOnly()
 {
