@@ -301,6 +301,32 @@ void TestFolderListing::sortsAsTheFoldedTexts_data()
         << QStringList{u"abcdefg\u00c9"_s, u"abcdefgz"_s, u"ABCDEFG\u00e9"_s, u"abcdefgZ"_s};
     QTest::newRow("punctuation around the letters")
         << QStringList{u"_a.jpg"_s, u"[a].jpg"_s, u"a.jpg"_s, u"^a.jpg"_s, u"`a.jpg"_s};
+    QTest::newRow("every ASCII unit in the first eight")
+        << QStringList{u"a\x7f.jpg"_s,
+                       u"a~.jpg"_s,
+                       u"a\x01.jpg"_s,
+                       u"A\x1f.jpg"_s,
+                       u"a .jpg"_s,
+                       u"a\x7f\x7f\x7f\x7f\x7f\x7f\x7f"_s,
+                       u"a\x7f\x7f\x7f\x7f\x7f\x7f"_s};
+    // Thousands of names drawn from a few letters, so heads tie and ASCII names meet folded
+    // others at every place: a shortcut that disagreed with the texts would show here.
+    QStringList many;
+    const QString letters = u"aAbB.-\u00e9\u00c9z"_s;
+    quint32 state = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        QString name;
+        state = state * 1103515245u + 12345u;
+        const int length = 1 + int((state >> 16) % 14);
+        for (int k = 0; k < length; ++k) {
+            state = state * 1103515245u + 12345u;
+            const qsizetype pick = qsizetype((state >> 16) % quint32(letters.size()));
+            // Mostly ASCII, as names are.
+            name += letters.at(i % 5 == 0 ? pick : pick % 7);
+        }
+        many.append(name);
+    }
+    QTest::newRow("many names sharing their heads") << many;
     QTest::newRow("one name") << QStringList{u"only.jpg"_s};
     QTest::newRow("none") << QStringList{};
 }

@@ -419,9 +419,14 @@ QDateTime FileTime(const QString &path)
     return QDateTime::fromSecsSinceEpoch(StatOrThrow(path).st_mtim.tv_sec);
 }
 
+QString ExactCopy(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
+
 void FolderFiles::add(const FolderEntry &entry)
 {
-    names.append(entry.name);
+    names.append(ExactCopy(entry.name));
     if (!IsAscii(entry.encodedName) && QFile::encodeName(entry.name) != entry.encodedName)
         inexact.insert(entry.name);
 }

@@ -38,6 +38,11 @@ QStringList ListFolderFiles(const QString &folder);
 
 FileKind KindOf(QStringView name);
 
+// A copy of text in a block of its own size. A name kept from a pass shares the pass's
+// buffer, which grew to fit the longest name so far; a folder of a million names keeps each
+// copy, so each is made to measure.
+QString ExactCopy(const QString &text);
+
 // Size in bytes and last-modified time (local time, to the second) of the file at path.
 // Both throw PlatformError (FileNotFound) when the file's facts cannot be read.
 qint64 FileSize(const QString &path);

@@ -93,17 +93,18 @@ void CheckFolderNameIsExact(const QString &path)
 
 namespace {
 
-// The first eight case-folded units of a name as two numbers, so most comparisons of a large
-// folder compare numbers held in the sort's own array and never reach the names on the heap.
-// ASCII names are folded unit by unit as they are read; only the rare other names get a
-// folded copy, in a side list.
+// The first eight case-folded units of an ASCII name, seven bits each, in one number, so most
+// comparisons of a large folder compare numbers held in the sort's own array and never reach
+// the names on the heap. ASCII names are folded unit by unit as they are read; only the rare
+// other names get a folded copy, in a side list, and compare by that copy alone.
 struct SortKey
 {
-    quint64 head[2] = {0, 0};
+    quint64 head = 0;
     quint32 index = 0;
     quint32 other = NoOther;
 
     static constexpr quint32 NoOther = 0xFFFFFFFFu;
+    static constexpr qsizetype HeadUnits = 8;
 };
 
 struct FoldedView
@@ -123,38 +124,37 @@ void SortNamesCaseless(QStringList &names)
 {
     // Measured on a folder of a million names: a case-folded copy of every name and a sort
     // comparing those copies took most of the time of showing the list, and as much memory
-    // as the names themselves.
+    // as the names themselves. The keys are as small as they can be, since they are alive
+    // beside every name of the list.
     std::vector<SortKey> keys(size_t(names.size()));
     QStringList others;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString &name = names.at(i);
         SortKey &key = keys[size_t(i)];
         key.index = quint32(i);
-        FoldedView view{name, true};
         if (!IsAscii(name)) {
             key.other = quint32(others.size());
             others.append(name.toCaseFolded());
-            view = {others.constLast(), false};
+            continue;
         }
-        const qsizetype n = qMin<qsizetype>(view.text.size(), 8);
+        const qsizetype n = qMin(name.size(), SortKey::HeadUnits);
         for (qsizetype u = 0; u < n; ++u)
-            key.head[u / 4] |= quint64(view.at(u)) << (48 - 16 * (u % 4));
+            key.head |= quint64(AsciiFolded(name[u].unicode())) << (49 - 7 * u);
     }
     const auto viewOf = [&names, &others](const SortKey &key) {
         return key.other == SortKey::NoOther ? FoldedView{names.at(key.index), true}
                                              : FoldedView{others.at(key.other), false};
     };
     // Names hold no zero unit, so a shorter name's zero padding sorts it first, as a compare
-    // of the texts does.
+    // of the texts does. The heads stand for the first units only when both names are ASCII.
     std::sort(keys.begin(), keys.end(), [&names, &viewOf](const SortKey &a, const SortKey &b) {
-        if (a.head[0] != b.head[0])
-            return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1])
-            return a.head[1] < b.head[1];
+        const bool heads = a.other == SortKey::NoOther && b.other == SortKey::NoOther;
+        if (heads && a.head != b.head)
+            return a.head < b.head;
         const FoldedView x = viewOf(a);
         const FoldedView y = viewOf(b);
         const qsizetype n = qMin(x.text.size(), y.text.size());
-        for (qsizetype i = 8; i < n; ++i) {
+        for (qsizetype i = heads ? SortKey::HeadUnits : 0; i < n; ++i) {
             const char16_t cx = x.at(i);
             const char16_t cy = y.at(i);
             if (cx != cy)
@@ -231,8 +231,9 @@ FolderContents ReadFolder(const QString &folder)
         ThrowUnreadable(folder, dir.isOpen() ? searchError : errno);
     }
     FolderContents contents;
-    ForEachFolderEntry(folder, contents.files,
-                       [&contents](const QString &name) { contents.subfolders.append(name); });
+    ForEachFolderEntry(folder, contents.files, [&contents](const QString &name) {
+        contents.subfolders.append(ExactCopy(name));
+    });
     SortNamesCaseless(contents.subfolders);
     return contents;
 }
