@@ -182,7 +182,7 @@ void TestScreenReader::driveListSaysLabelAndDrive()
     QCOMPARE(drives->drive(), path(u"stick"_s));
     QCOMPARE(NameOf(drives), u"ドライブ："_s + stick);
     // Set by the program, as when the folder moves back to the first drive.
-    drives->setDrive(path(u"写真"_s));
+    form->openPath(path(u"写真"_s));
     QCOMPARE(NameOf(drives), u"ドライブ：/"_s);
     QVERIFY(m_messages.isEmpty());
 }

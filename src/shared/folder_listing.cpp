@@ -40,12 +40,6 @@ void SetEntryName(FolderEntry &entry, const char *fileSystemName)
         chars[i] = QChar(static_cast<char16_t>(fileSystemName[i]));
 }
 
-[[noreturn]] void ThrowFolderUnreadable(const QString &folder, int number, int error)
-{
-    throw PlatformError(number, u"フォルダー「%1」を読めません。(%2)"_s.arg(
-                                    QDir::toNativeSeparators(folder), SystemMessage(error)));
-}
-
 QByteArray EncodedFolder(const QString &folder)
 {
     return QFile::encodeName(folder.isEmpty() ? u"."_s : folder);
@@ -90,7 +84,13 @@ template <typename Take> void ReadEntries(const QString &folder, Take &&take)
 
 } // namespace
 
-PlatformError EntryUnreadable(int number, const QString &path, int error)
+void ThrowFolderUnreadable(const QString &folder, ErrorNumber number, int error)
+{
+    throw PlatformError(number, u"フォルダー「%1」を読めません。(%2)"_s.arg(
+                                    QDir::toNativeSeparators(folder), SystemMessage(error)));
+}
+
+PlatformError EntryUnreadable(ErrorNumber number, const QString &path, int error)
 {
     return PlatformError(number, u"ファイル「%1」の情報を読めません。(%2)"_s.arg(
                                      QDir::toNativeSeparators(path), SystemMessage(error)));
@@ -393,30 +393,6 @@ QStringList ListFolderFiles(const QString &folder)
     ForEachFolderFile(folder, EntryFacts::NamesOnly,
                       [&names](const FolderEntry &entry) { names.append(entry.name); });
     return names;
-}
-
-namespace {
-
-struct stat StatOrThrow(const QString &path)
-{
-    struct stat info;
-    if (stat(QFile::encodeName(path).constData(), &info) != 0) {
-        const int error = errno;
-        throw EntryUnreadable(ErrorNumber::FileNotFound, path, error);
-    }
-    return info;
-}
-
-} // namespace
-
-qint64 FileSize(const QString &path)
-{
-    return static_cast<qint64>(StatOrThrow(path).st_size);
-}
-
-QDateTime FileTime(const QString &path)
-{
-    return QDateTime::fromSecsSinceEpoch(StatOrThrow(path).st_mtim.tv_sec);
 }
 
 QString ExactCopy(const QString &text)

@@ -31,6 +31,9 @@ inline constexpr QChar PathSeparator = u'/';
 
 QString JoinPath(const QString &folder, const QString &name);
 
+// Throws the failure to read folder, with the system's message for errno `error`.
+[[noreturn]] void ThrowFolderUnreadable(const QString &folder, ErrorNumber number, int error);
+
 // The folder's ordinary files in the file system's own order: no hidden entries (a leading
 // "."), only regular files, a symbolic link judged by what it points to. Subfolders are never
 // entered. Throws PlatformError when the folder cannot be read.
@@ -42,11 +45,6 @@ FileKind KindOf(QStringView name);
 // buffer, which grew to fit the longest name so far; a folder of a million names keeps each
 // copy, so each is made to measure.
 QString ExactCopy(const QString &text);
-
-// Size in bytes and last-modified time (local time, to the second) of the file at path.
-// Both throw PlatformError (FileNotFound) when the file's facts cannot be read.
-qint64 FileSize(const QString &path);
-QDateTime FileTime(const QString &path);
 
 // One entry of a listing pass, with the facts read by the pass's single stat.
 struct FolderEntry
@@ -115,7 +113,7 @@ void ForEachFolderFileWithFacts(const QString &folder,
                                 const std::function<void(const FactsEntry &)> &visit);
 
 // The error of an entry whose facts cannot be read.
-PlatformError EntryUnreadable(int number, const QString &path, int error);
+PlatformError EntryUnreadable(ErrorNumber number, const QString &path, int error);
 
 // One pass that serves both lists: visits the files as ForEachFolderFile does with NamesOnly
 // and gives the folder's subfolders (not hidden, a link to a folder included) to

@@ -77,7 +77,7 @@ void CloseInBackground(int fd)
     }
 }
 
-int ErrorNumberFor(int errorCode, Sought sought)
+ErrorNumber ErrorNumberFor(int errorCode, Sought sought)
 {
     switch (sought) {
     case Sought::Folder:
