@@ -408,8 +408,13 @@ void FolderFiles::add(const FolderEntry &entry)
 }
 
 void ForEachFolderEntry(const QString &folder, FolderFiles &files,
-                        const std::function<void(const QString &)> &visitFolder)
+                        const std::function<void(const QString &)> &visitFolder,
+                        const std::function<bool(QStringView)> &keepFile)
 {
+    const auto keep = [&files, &keepFile](const FolderEntry &entry) {
+        if (!keepFile || keepFile(entry.name))
+            files.add(entry);
+    };
     FolderEntry entry;
     ReadEntries(folder, [&](int dirFd, const dirent &item) {
         const unsigned char type = item.d_type;
@@ -417,7 +422,7 @@ void ForEachFolderEntry(const QString &folder, FolderFiles &files,
             return;
         SetEntryName(entry, item.d_name);
         if (type == DT_REG) {
-            files.add(entry);
+            keep(entry);
             return;
         }
         if (type == DT_DIR) {
@@ -436,7 +441,7 @@ void ForEachFolderEntry(const QString &folder, FolderFiles &files,
         if (S_ISDIR(info.st_mode))
             visitFolder(entry.name);
         else if (S_ISREG(info.st_mode))
-            files.add(entry);
+            keep(entry);
     });
 }
 

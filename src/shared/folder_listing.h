@@ -115,10 +115,12 @@ void ForEachFolderFileWithFacts(const QString &folder,
 // The error of an entry whose facts cannot be read.
 PlatformError EntryUnreadable(ErrorNumber number, const QString &path, int error);
 
-// One pass that serves both lists: visits the files as ForEachFolderFile does with NamesOnly
-// and gives the folder's subfolders (not hidden, a link to a folder included) to
-// `visitFolder`. A link that cannot be judged is no subfolder, and its error goes to `files`.
+// One pass that serves both lists: visits the files as ForEachFolderFile does with NamesOnly,
+// adding to `files` those `keepFile` accepts (all when it is not given), and gives the
+// folder's subfolders (not hidden, a link to a folder included) to `visitFolder`. A link that
+// cannot be judged is no subfolder, and its error goes to `files`.
 void ForEachFolderEntry(const QString &folder, FolderFiles &files,
-                        const std::function<void(const QString &)> &visitFolder);
+                        const std::function<void(const QString &)> &visitFolder,
+                        const std::function<bool(QStringView)> &keepFile = {});
 
 } // namespace vornel

@@ -62,7 +62,10 @@ void OpenFolder::open(const QString &folder)
     m_lastPass.reset();
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     CheckFolderNameIsExact(clean);
-    FolderContents contents = ReadFolder(clean);
+    // Only the names the list shows are kept from the pass.
+    const FilePattern shown(pattern());
+    FolderContents contents =
+        ReadFolder(clean, [&shown](QStringView name) { return shown.matches(name); });
     const QString root = VolumeRootOf(m_volumes->volumes(), clean);
     m_lastFolderOfVolume.insert(root, clean);
     m_folder = clean;

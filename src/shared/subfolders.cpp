@@ -206,7 +206,7 @@ void SortNamesCaseless(QStringList &names)
     }
 }
 
-FolderContents ReadFolder(const QString &folder)
+FolderContents ReadFolder(const QString &folder, const std::function<bool(QStringView)> &keepFile)
 {
     // Names alone are no use: without search rights no file inside can be opened. A folder
     // that cannot even be opened reports why opening failed.
@@ -218,9 +218,10 @@ FolderContents ReadFolder(const QString &folder)
         ThrowFolderUnreadable(folder, ErrorNumberFor(error, Sought::Folder), error);
     }
     FolderContents contents;
-    ForEachFolderEntry(folder, contents.files, [&contents](const QString &name) {
-        contents.subfolders.append(ExactCopy(name));
-    });
+    ForEachFolderEntry(
+        folder, contents.files,
+        [&contents](const QString &name) { contents.subfolders.append(ExactCopy(name)); },
+        keepFile);
     SortNamesCaseless(contents.subfolders);
     return contents;
 }
