@@ -91,6 +91,7 @@ private slots:
     void factsOfMissingFileThrow();
     void entryVanishingDuringPassIsLeftOut();
     void onePassGivesBothLists();
+    void onePassKeepsOnlyTheFilesAsked();
     void sortsAsTheFoldedTexts_data();
     void sortsAsTheFoldedTexts();
 };
@@ -302,6 +303,33 @@ void TestFolderListing::entryVanishingDuringPassIsLeftOut()
 
 // What the one pass behind both lists finds is what the two passes of their own find: every
 // kind of entry, links among them, and a name whose bytes do not decode.
+void TestFolderListing::onePassKeepsOnlyTheFilesAsked()
+{
+    QTemporaryDir dir;
+    const QString p = dir.path();
+    for (const QString &name : {u"a.jpg"_s, u"b.txt"_s, u"c.JPG"_s, u"d.html"_s})
+        QVERIFY(WriteFile(p + u'/' + name, "x"));
+    QVERIFY(QFile::link(p + u"/a.jpg"_s, p + u"/to-a.jpg"_s));
+    QVERIFY(QFile::link(p + u"/b.txt"_s, p + u"/to-b.txt"_s));
+    QVERIFY(QDir(p).mkdir(u"sub.jpg"_s));
+    QVERIFY(QFile::link(p + u"/sub.jpg"_s, p + u"/to-sub.txt"_s));
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+
+    const FolderContents pictures =
+        ReadFolder(p, [](QStringView name) { return KindOf(name) == FileKind::JpegPicture; });
+    QCOMPARE(sorted(pictures.files.names), (QStringList{u"a.jpg"_s, u"c.JPG"_s, u"to-a.jpg"_s}));
+    // The subfolders are the folder's, whatever files are asked for.
+    QCOMPARE(pictures.subfolders, (QStringList{u"sub.jpg"_s, u"to-sub.txt"_s}));
+
+    const FolderContents all = ReadFolder(p);
+    QCOMPARE(sorted(all.files.names), (QStringList{u"a.jpg"_s, u"b.txt"_s, u"c.JPG"_s, u"d.html"_s,
+                                                   u"to-a.jpg"_s, u"to-b.txt"_s}));
+    QCOMPARE(all.subfolders, pictures.subfolders);
+}
+
 void TestFolderListing::onePassGivesBothLists()
 {
     QTemporaryDir dir;
