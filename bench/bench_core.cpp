@@ -1,7 +1,7 @@
 // Times one operation of the library per invocation and prints its wall time in seconds.
 // Start-up of the process is left out, so the figure is what the user waits for.
 //
-//   vornel_bench_core album DIR     WriteAlbum, both passes, the page written into DIR
+//   vornel_bench_core album DIR     WriteAlbum, its one pass, the page written into DIR
 //   vornel_bench_core tally DIR     TallyFolder with the default quota
 //   vornel_bench_core preview FILE  what a click on a photo costs: header read, fit into the
 //                                   preview box, decode at the size shown
