@@ -2,6 +2,7 @@
 #include "app/program_setup.h"
 #include "app/translations.h"
 #include "main_window/form1.h"
+#include "shared/ui/program_icon.h"
 #include "shared/volumes.h"
 
 #include <QApplication>
@@ -74,7 +75,7 @@ int main(int argc, char *argv[])
     const QString current = QDir::currentPath();
     vornel::Form1 window(line.path.isEmpty() ? current : vornel::StartFolderFor(line.path, current),
                          volumes);
-    window.show();
+    vornel::ShowWithIconAfterFirstFrame(window);
     if (!line.path.isEmpty())
         window.openPath(line.path);
     return app.exec();

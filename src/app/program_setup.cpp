@@ -4,8 +4,8 @@
 
 #include "app/translations.h"
 #include "shared/app_info.h"
+#include "shared/ui/fonts.h"
 #include "shared/ui/program_icon.h"
-#include "shared/ui/toolkit.h"
 
 #include <QApplication>
 #include <QLocale>
