@@ -202,23 +202,22 @@ void Form1::createControls()
 
 void Form1::connectHandlers()
 {
-    connect(Drive1, &DriveList::changed, this, [this] { Run(this, &Form1::Drive1_Change); });
-    connect(Dir1, &FolderList::changed, this, [this] { Run(this, &Form1::Dir1_Change); });
+    ConnectHandler(Drive1, &DriveList::changed, this, &Form1::Drive1_Change);
+    ConnectHandler(Dir1, &FolderList::changed, this, &Form1::Dir1_Change);
     connect(Dir1, &FolderList::failed, this, [this](int number, const QString &reason) {
         Run(this, [this, number, reason] {
             FolderUnreadable(PlatformError(number, reason), Dir1->path());
         });
     });
-    connect(File1, &FileList::clicked, this, [this] { Run(this, &Form1::File1_Click); });
-    connect(File1, &FileList::doubleClicked, this, [this] { Run(this, &Form1::File1_DblClick); });
-    connect(File1, &FileList::lostFocus, this, [this] { Run(this, &Form1::File1_LostFocus); });
-    connect(Check3, &QCheckBox::toggled, this, [this] { Run(this, &Form1::Check3_Click); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Run(this, &Form1::Command1_Click); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Run(this, &Form1::Command2_Click); });
-    connect(Command7, &QPushButton::clicked, this, [this] { Run(this, &Form1::Command7_Click); });
-    connect(cmd_quit, &QPushButton::clicked, this, [this] { Run(this, &Form1::cmd_quit_Click); });
-    connect(lbl_タイトル, &ClickableLabel::clicked, this,
-            [this] { Run(this, &Form1::lbl_タイトル_Click); });
+    ConnectHandler(File1, &FileList::clicked, this, &Form1::File1_Click);
+    ConnectHandler(File1, &FileList::doubleClicked, this, &Form1::File1_DblClick);
+    ConnectHandler(File1, &FileList::lostFocus, this, &Form1::File1_LostFocus);
+    ConnectHandler(Check3, &QCheckBox::toggled, this, &Form1::Check3_Click);
+    ConnectHandler(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    ConnectHandler(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    ConnectHandler(Command7, &QPushButton::clicked, this, &Form1::Command7_Click);
+    ConnectHandler(cmd_quit, &QPushButton::clicked, this, &Form1::cmd_quit_Click);
+    ConnectHandler(lbl_タイトル, &ClickableLabel::clicked, this, &Form1::lbl_タイトル_Click);
 }
 
 void Form1::Form_Load()

@@ -184,18 +184,13 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     // Output only; it still takes the focus, so the figure can be read and selected.
     Text6->setReadOnly(true);
 
-    connect(Command1, &QPushButton::clicked, this,
-            [this] { Run(this, &frmOptions::Command1_Click); });
-    connect(Command2, &QPushButton::clicked, this,
-            [this] { Run(this, &frmOptions::Command2_Click); });
-    connect(Label12, &ClickableLabel::clicked, this,
-            [this] { Run(this, &frmOptions::Label12_Click); });
+    ConnectHandler(Command1, &QPushButton::clicked, this, &frmOptions::Command1_Click);
+    ConnectHandler(Command2, &QPushButton::clicked, this, &frmOptions::Command2_Click);
+    ConnectHandler(Label12, &ClickableLabel::clicked, this, &frmOptions::Label12_Click);
     // Enter in the quota checks it; Escape leaves like "OK".
-    connect(Text7, &QLineEdit::returnPressed, this,
-            [this] { Run(this, &frmOptions::Command1_Click); });
+    ConnectHandler(Text7, &QLineEdit::returnPressed, this, &frmOptions::Command1_Click);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this,
-            [this] { Run(this, &frmOptions::Command2_Click); });
+    ConnectHandler(escape, &QShortcut::activated, this, &frmOptions::Command2_Click);
     // The program may end with this window open; it goes with the rest.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
 
