@@ -138,6 +138,9 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
         control->setObjectName(name);
     connectHandlers();
     OrderTabsByLayout(this);
+    // Keyboard work starts in the drive list. The title comes first with Tab but opens the
+    // download page on Enter or Space, which no first key press should do unasked.
+    Drive1->setFocus();
     Run(this, &Form1::Form_Load);
 }
 
