@@ -80,6 +80,10 @@ constexpr int TotalLeft = 176;     // 2640 twips
 constexpr int RemainderLeft = 192; // 2880 twips
 constexpr int FiguresRight = 289;  // 2640 + 1692 and 2880 + 1452 twips
 constexpr int RuleRight = 280;     // 4200 twips
+constexpr int QuotaLeft = 200;     // 3000 twips
+constexpr int QuotaRight = 265;    // 3000 + 972 twips
+// Figures that grow to the window's edge stop this far from it.
+constexpr int WindowEdgeGap = 2;
 // Room kept free between the sums and the subtraction, and before the total's first digit.
 constexpr int FigureGap = 4;
 // QLineEdit keeps two pixels free on each side of its text and one for the cursor.
@@ -193,6 +197,8 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     ConnectHandler(escape, &QShortcut::activated, this, &frmOptions::Command2_Click);
     // The program may end with this window open; it goes with the rest.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
+    // The quota is shown whole as it is typed, like the figures after a check.
+    connect(Text7, &QLineEdit::textChanged, this, &frmOptions::fitFigures);
 
     OrderTabsByLayout(this);
     Run(this, &frmOptions::Form_Load);
@@ -244,10 +250,10 @@ void frmOptions::Command1_Click()
 void frmOptions::fitFigures()
 {
     // Each column keeps its stated right edge and grows leftwards into free room: the sums to
-    // the window's edge, the subtraction as far as the sums leave free. The sums widen to the
-    // right into the gap before the minus sign when the window's edge stops them, and the
-    // minus sign gives way to them while the total leaves room. Only when the figures do not
-    // fit in that way do they get a smaller font, step by step.
+    // near the window's edge, the subtraction (the quota among it) as far as the sums leave free.
+    // The sums widen to the right into the gap before the minus sign when the window's edge stops
+    // them, and the minus sign gives way to them while the total leaves room. Only when the figures
+    // do not fit in that way do they get a smaller font, step by step.
     const QList<QLabel *> sums{Label2, Label3, Label4, Label5};
     const QFont baseFont = font();
     const QFont minusBase = ToolkitFont(u"ＭＳ ゴシック"_s, 9);
@@ -263,7 +269,7 @@ void frmOptions::fitFigures()
         int sumsNeed = 0;
         for (const QLabel *label : sums)
             sumsNeed = std::max(sumsNeed, metrics.horizontalAdvance(label->text()));
-        const int sumsLeft = std::clamp(SumsRight - sumsNeed, 0, SumsLeft);
+        const int sumsLeft = std::clamp(SumsRight - sumsNeed, WindowEdgeGap, SumsLeft);
         const int sumsRight = std::max(SumsRight, sumsLeft + sumsNeed);
 
         const int totalNeed = metrics.horizontalAdvance(Label6->text());
@@ -276,9 +282,12 @@ void frmOptions::fitFigures()
             minusLeft = sumsRight + FigureGap;
         const int remainderNeed = metrics.horizontalAdvance(Text6->text()) + LineEditTextMargin;
         const int remainderLeft = std::min(RemainderLeft, FiguresRight - remainderNeed);
+        const int quotaNeed = metrics.horizontalAdvance(Text7->text()) + LineEditTextMargin;
+        const int quotaLeft = std::min(QuotaLeft, QuotaRight - quotaNeed);
 
         const bool fits = minusLeft + minusNeed + FigureGap <= totalTextLeft &&
-                          remainderLeft >= sumsRight + FigureGap;
+                          remainderLeft >= sumsRight + FigureGap &&
+                          quotaLeft >= sumsRight + FigureGap;
         if (fits || points <= SmallestFigurePoints) {
             for (QLabel *label : sums) {
                 label->setFont(figures);
@@ -293,6 +302,8 @@ void frmOptions::fitFigures()
             Text6->setFont(figures);
             Text6->setGeometry(remainderLeft, Text6->y(), FiguresRight - remainderLeft,
                                Text6->height());
+            Text7->setFont(figures);
+            Text7->setGeometry(quotaLeft, Text7->y(), QuotaRight - quotaLeft, Text7->height());
             const int ruleLeft = std::min(MinusLeft, minusLeft);
             Line4->setGeometry(ruleLeft, Line4->y(), RuleRight - ruleLeft + 1, Line4->height());
             return;
