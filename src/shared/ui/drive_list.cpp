@@ -47,10 +47,9 @@ void DriveList::selectCurrent()
         addItem(QDir::toNativeSeparators(m_drive), m_drive);
         index = count() - 1;
     }
-    const QString before = currentText();
+    // The list tells screen readers of a new current entry itself.
     setCurrentIndex(index);
-    if (currentText() != before)
-        AnnounceNameChange(this);
+    SelectCurrentEntry(this);
 }
 
 void DriveList::setDrive(const QString &path)
@@ -72,7 +71,8 @@ void DriveList::choose(int index)
     if (root.isEmpty() || root == m_drive)
         return;
     m_drive = root;
-    AnnounceNameChange(this);
+    // Chosen with the arrow keys, the entry is not selected in the list, which is closed.
+    SelectCurrentEntry(this);
     emit changed();
 }
 
