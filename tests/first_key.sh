@@ -48,8 +48,8 @@ done
 # No window manager runs here: the window is given the keyboard explicitly.
 xdotool windowfocus --sync "$window" || finish "the window could not take the keyboard"
 # Space opens the drive list's entries, which Escape closes again.
-xdotool key --window "$window" Return KP_Enter space Escape
-xdotool key --window "$window" shift+Tab Return
+xdotool key Return KP_Enter space Escape
+xdotool key shift+Tab Return
 
 # The window reads its keys in order, so once the title's page is asked for, the first keys
 # have been read too.
