@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build tree, checks what it holds and declares, runs lintian
-# on it, checks the program's hardening, unpacks it and starts the unpacked program on a virtual
-# X display until its main window is shown.
-# Usage: check_package.sh CPackConfig.cmake APP_ID VERSION
+# Builds the Debian source and binary packages the way scripts/package does (dpkg-buildpackage in
+# a copy of the source tree), checks what they hold and declare, runs lintian on the .changes,
+# checks the program's hardening, unpacks the binary package and starts the unpacked program on
+# a virtual X display until its main window is shown.
+# Usage: check_package.sh APP_ID VERSION
 set -euo pipefail
-source "$(dirname "$0")/../scripts/lib/x_display.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../scripts/lib/x_display.sh"
 
-config=$1
-app_id=$2
-version=$3
+app_id=$1
+version=$2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -18,20 +19,33 @@ fail() {
     exit 1
 }
 
-for tool in cpack dpkg-deb lintian hardening-check desktop-file-validate xdotool Xvfb; do
+for tool in dpkg-buildpackage dh dpkg-deb lintian hardening-check desktop-file-validate xdotool Xvfb; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/test installs it)"
 done
 
-cpack --config "$config" -G DEB -B "$work/out" >"$work/cpack.log" 2>&1 || {
-    cat "$work/cpack.log" >&2
-    fail "cpack could not build the package"
+out=$work/out
+bash "$here/../scripts/package" "$out" >"$work/package.log" 2>&1 || {
+    cat "$work/package.log" >&2
+    fail "scripts/package could not build the packages"
 }
-shopt -s nullglob
-debs=("$work"/out/*.deb)
-shopt -u nullglob
-[ "${#debs[@]}" -eq 1 ] || fail "expected one .deb, found ${#debs[@]}"
-deb=${debs[0]}
-echo "package: $(basename "$deb")"
+arch=$(dpkg --print-architecture)
+deb=$out/vornel_${version}_$arch.deb
+changes=$out/vornel_${version}_$arch.changes
+for file in "$deb" "$changes" "$out/vornel_$version.dsc" "$out/vornel_$version.tar.xz"; do
+    [ -f "$file" ] || fail "scripts/package made no $(basename "$file"): $(ls "$out")"
+done
+echo "packages: $(cd "$out" && ls -- *.deb *.dsc *.tar.xz *.changes | tr '\n' ' ')"
+
+# The source package holds the sources and debian/, never what a build of the tree left in it.
+tar -tf "$out/vornel_$version.tar.xz" >"$work/sources"
+for path in "vornel-$version/debian/control" "vornel-$version/debian/rules" \
+    "vornel-$version/CMakeLists.txt" "vornel-$version/CMakePresets.json"; do
+    grep -qxF -- "$path" "$work/sources" || fail "the source package lacks $path"
+done
+if grep -E "^vornel-$version/(build[^/]*|obj-[^/]*|\.git)/|CMakeCache\.txt$" "$work/sources" | head -n 5 |
+    grep . >&2; then
+    fail "the source package holds build artefacts or git's files (above)"
+fi
 
 dpkg-deb -c "$deb" | awk '{ print $NF }' >"$work/contents"
 expected=(
@@ -77,21 +91,26 @@ for wanted in qt6-translations-l10n qt6-wayland; do
     has_clause "$wanted" || fail "Recommends does not name $wanted"
 done
 
-# Every warning and error of lintian fails, and so does a missing hardening feature, which it
-# reports only as information. Running as root draws a notice of its own that says nothing
-# about the package.
+# Every warning and error of lintian on the source package, the binary packages and the build
+# information fails, and so does a missing hardening feature, which it reports only among the
+# informational tags (--display-info; --info adds each tag's explanation). The one left aside is
+# hardening-no-fortify-functions: none of the program's calls can be fortified, as the
+# hardening check below explains, so the compile line is checked for the flag instead. Running
+# as root draws a notice of its own that says nothing about the packages.
 # Status 1 only says that tags at its own fail-on level were found; the tags below decide.
 status=0
-lintian --pedantic --info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || status=$?
+lintian --pedantic --display-info --info --tag-display-limit 0 "$changes" >"$work/lintian.log" 2>&1 ||
+    status=$?
 [ "$status" -le 1 ] || {
     cat "$work/lintian.log" >&2
-    fail "lintian could not check the package (status $status)"
+    fail "lintian could not check the packages (status $status)"
 }
 sed -i '/^running with root privileges is not recommended!$/d' "$work/lintian.log"
-echo "lintian --pedantic --info:"
+echo "lintian --pedantic --display-info --info $(basename "$changes"):"
 sed 's/^/    /' "$work/lintian.log"
-if grep -E '^(E|W): |^I: [^ ]+ hardening-' "$work/lintian.log" >/dev/null; then
-    fail "lintian reports errors, warnings or missing hardening (build with the flags of dpkg-buildflags, as scripts/test does)"
+if grep -E '^(E|W): |^I: [^ ]+ hardening-' "$work/lintian.log" |
+    grep -vE '^I: [^ ]+ hardening-no-fortify-functions \[usr/bin/vornel\]$' | grep . >&2; then
+    fail "lintian reports errors, warnings or missing hardening (above)"
 fi
 
 root=$work/root
@@ -117,22 +136,15 @@ grep -qx 'License: Expat' "$root/usr/share/doc/vornel/copyright" ||
 # they are under _FORTIFY_SOURCE, so hardening-check cannot see it in the binary: the build
 # tree's flags show it instead.
 hardening-check --nocfprotection --nofortify "$root/usr/bin/vornel" ||
-    fail "usr/bin/vornel lacks hardening (build with the flags of dpkg-buildflags)"
-build_tree=$(dirname "$config")
-grep -Eq '^CMAKE_CXX_FLAGS:STRING=.*-D_FORTIFY_SOURCE=[23]( |$)' "$build_tree/CMakeCache.txt" ||
-    fail "the build tree is not compiled with _FORTIFY_SOURCE (build with the flags of dpkg-buildflags)"
+    fail "usr/bin/vornel lacks hardening (debian/rules asks dpkg-buildflags for every feature)"
+grep -E -- ' -c [^ ]*/src/app/main\.cpp$' "$out/build.log" | grep -Eq -- ' -D_FORTIFY_SOURCE=[23] ' ||
+    fail "the program is not compiled with _FORTIFY_SOURCE (see $(basename "$out")/build.log)"
 program=$root/usr/bin/vornel
 [ -x "$program" ] || fail "usr/bin/vornel is not executable"
 desktop=$root/usr/share/applications/$app_id.desktop
-desktop-file-validate "$desktop" || fail "the installed desktop file is not valid"
+bash "$here/check_desktop_entry.sh" "$desktop" || fail "the installed desktop entry does not pass its check"
 exec_key=$(sed -n 's/^Exec=//p' "$desktop")
 [ -x "$root/usr/bin/${exec_key%% *}" ] || fail "Exec=$exec_key names no installed program"
-# "Open with" in a file manager hands one folder or photo to the program.
-[ "$exec_key" = "vornel %f" ] || fail "Exec=$exec_key does not take the one path it is given"
-mime_key=$(sed -n 's/^MimeType=//p' "$desktop")
-for type in inode/directory image/jpeg; do
-    [[ ";$mime_key" == *";$type;"* ]] || fail "MimeType=$mime_key does not name $type"
-done
 icon_key=$(sed -n 's/^Icon=//p' "$desktop")
 [ -f "$root/usr/share/icons/hicolor/scalable/apps/$icon_key.svg" ] || fail "Icon=$icon_key names no installed icon"
 

@@ -4,21 +4,17 @@
 # Usage: a11y_bus_test.sh /path/to/vornel
 # Exits 77 (skipped) when the AT-SPI pieces are not installed.
 set -euo pipefail
-source "$(dirname "$0")/../scripts/lib/x_display.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../scripts/lib/x_display.sh"
+source "$here/../scripts/lib/a11y_session.sh"
 
 program=$1
-here=$(cd "$(dirname "$0")" && pwd)
-launcher=/usr/libexec/at-spi-bus-launcher
-# pyatspi is a Debian package for the system's Python, whatever python3 comes first on PATH.
-python=/usr/bin/python3
-for tool in "$launcher" "$python" dbus-run-session Xvfb convert; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "skipped: $tool is not installed"
-        exit 77
-    fi
+missing=$(vornel_a11y_missing | tr '\n' ' ')
+for tool in Xvfb convert; do
+    command -v "$tool" >/dev/null || missing+="$tool "
 done
-if ! "$python" -c 'import pyatspi' 2>/dev/null; then
-    echo "skipped: python3-pyatspi is not installed"
+if [ -n "$missing" ]; then
+    echo "skipped: not installed: $missing"
     exit 77
 fi
 
@@ -31,20 +27,5 @@ convert -size 64x48 xc:'#d04020' "$folder/a.jpg"
 convert -size 48x64 xc:'#2040d0' "$folder/b.jpg"
 printf 'memo\n' >"$folder/memo.txt"
 
-cat >"$work/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -uo pipefail
-program=$1 launcher=$2 python=$3 script=$4 folder=$5
-"$launcher" --launch-immediately &
-bus=$!
-"$python" "$script" "$program" "$folder"
-status=$?
-kill "$bus" 2>/dev/null
-exit "$status"
-SESSION
-chmod +x "$work/session.sh"
-
 XDG_RUNTIME_DIR=$work/runtime vornel_xvfb_run 1280x1024x24 \
-    env -u DBUS_SESSION_BUS_ADDRESS -u AT_SPI_BUS_ADDRESS \
-    dbus-run-session -- "$work/session.sh" "$program" "$launcher" "$python" \
-    "$here/a11y_bus_test.py" "$folder"
+    vornel_a11y_run "$vornel_a11y_python" "$here/a11y_bus_test.py" "$program" "$folder"

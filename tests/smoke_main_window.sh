@@ -1,71 +1,35 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual X display, finds its window, opens the options window
-# and ends both with "Exit".
-# Usage: smoke_main_window.sh /path/to/vornel
+# and ends both with "Exit", pressing the buttons by their names over the accessibility bus
+# (smoke_main_window.py).
+# Usage: smoke_main_window.sh [--this-display] /path/to/vornel
+#   --this-display   use the X display of DISPLAY (xvfb-run's, say) instead of a private one
 set -euo pipefail
-source "$(dirname "$0")/../scripts/lib/x_display.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../scripts/lib/x_display.sh"
+source "$here/../scripts/lib/a11y_session.sh"
 
+this_display=false
+if [ "${1:-}" = --this-display ]; then
+    this_display=true
+    shift
+fi
 program=$1
+
+missing=$(vornel_a11y_missing | tr '\n' ' ')
+if [ -n "$missing" ]; then
+    echo "FAIL: not installed: $missing (scripts/test installs it)" >&2
+    exit 1
+fi
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mkdir -m 700 "$work/runtime"
+mkdir "$work/folder"
 
-# The program runs inside the display's session; the result comes back through a file.
-cat >"$work/session.sh" <<'SESSION'
-#!/usr/bin/env bash
-set -uo pipefail
-program=$1
-result=$2
-cd "$(dirname "$result")"
-"$program" &
-pid=$!
-
-window=""
-for _ in $(seq 1 100); do
-    window=$(xdotool search --onlyvisible --name '^ImageViewer Vornel$' 2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    if ! kill -0 "$pid" 2>/dev/null; then
-        echo "program ended before showing its window" >"$result"
-        exit 0
-    fi
-    sleep 0.1
-done
-if [ -z "$window" ]; then
-    echo "no window named 'ImageViewer Vornel' appeared" >"$result"
-    kill "$pid" 2>/dev/null
-    exit 0
+session=(vornel_a11y_run "$vornel_a11y_python" "$here/smoke_main_window.py" "$program" "$work/folder")
+if "$this_display"; then
+    XDG_RUNTIME_DIR=$work/runtime "${session[@]}"
+else
+    XDG_RUNTIME_DIR=$work/runtime vornel_xvfb_run 1024x768x24 "${session[@]}"
 fi
-
-# "Options" (192, 176; 57 x 25 pixels) opens the second window, which "Exit" must end too.
-xdotool mousemove --window "$window" 220 188 click 1
-options=""
-for _ in $(seq 1 100); do
-    options=$(xdotool search --onlyvisible --name '^Options$' 2>/dev/null | head -n 1) || true
-    [ -n "$options" ] && break
-    sleep 0.1
-done
-if [ -z "$options" ]; then
-    echo "the options window did not appear" >"$result"
-    kill "$pid" 2>/dev/null
-    exit 0
-fi
-
-# The Exit button sits at 128, 208 and is 121 x 25 pixels large, inside the window.
-xdotool mousemove --window "$window" 188 220 click 1
-
-for _ in $(seq 1 100); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        wait "$pid"
-        echo "ended with status $?" >"$result"
-        exit 0
-    fi
-    sleep 0.1
-done
-echo "still running after Exit was clicked" >"$result"
-kill "$pid" 2>/dev/null
-SESSION
-chmod +x "$work/session.sh"
-
-vornel_xvfb_run 1024x768x24 "$work/session.sh" "$program" "$work/result"
-outcome=$(cat "$work/result" 2>/dev/null || echo "no result")
-echo "$outcome"
-[ "$outcome" = "ended with status 0" ]

@@ -9,9 +9,10 @@ VORNEL_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libjpeg-dev 
 VORNEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # A virtual X display (scripts/lib/x_display.sh) and the tools that find and press windows on it.
 VORNEL_DISPLAY_PACKAGES=(xvfb xauth xdotool x11-utils)
-# Making the Debian package and checking it: its files, desktop entry, metainfo, lintian and
+# Making the Debian packages (dpkg-buildpackage with debhelper; the build dependencies come
+# from debian/control) and checking them: their files, desktop entry, metainfo, lintian and
 # hardening-check (devscripts).
-VORNEL_PACKAGE_PACKAGES=(dpkg-dev file desktop-file-utils appstream lintian devscripts)
+VORNEL_PACKAGE_PACKAGES=(dpkg-dev debhelper file desktop-file-utils appstream lintian devscripts)
 # What the tests use besides: a Japanese font, so the windows lay out their text as users see
 # it; Qt's own translations, for its texts in Japanese; Qt's Wayland plugin and a headless
 # compositor, to start the windows on Wayland; the format check of the sources; a browser, so
@@ -47,21 +48,80 @@ vornel_install_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# Configures the given folder with the given extra CMake arguments.
-vornel_configure() {
-    local dir=$1
-    shift
-    cmake -G Ninja -S "$VORNEL_ROOT" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
+# The build folder of a preset of CMakePresets.json: build/ for "default" and build-PRESET/ for
+# the others, or $VORNEL_BUILD_DIR and $VORNEL_BUILD_DIR-PRESET beside it when that is set.
+vornel_preset_dir() {
+    local preset=$1 base=${VORNEL_BUILD_DIR:-$VORNEL_ROOT/build}
+    if [ "$preset" = default ]; then
+        echo "$base"
+    else
+        echo "$base-$preset"
+    fi
 }
 
-# Configures and builds into the given folder with the given extra CMake arguments.
+# vornel_configure PRESET DIR [CMAKE ARGUMENTS...]: configures DIR with a preset. Whichever
+# script configures a folder passes it the same arguments, so its cache never depends on which
+# ran first: the "default" folder always gets the flags of dpkg-buildflags (a preset cannot run
+# a command, so they come on the command line, where they replace what the cache held), and
+# VORNEL_WERROR=OFF in the environment keeps warnings as warnings in any preset.
+vornel_configure() {
+    local preset=$1 dir=$2
+    shift 2
+    local extra=()
+    if [ "$preset" = default ]; then
+        mapfile -t extra < <(vornel_debian_flags)
+    fi
+    if [ "${VORNEL_WERROR:-ON}" = OFF ]; then
+        extra+=(-DVORNEL_WERROR=OFF)
+    fi
+    (cd "$VORNEL_ROOT" && cmake --preset "$preset" -B "$dir" "${extra[@]}" "$@")
+}
+
+# vornel_build PRESET DIR [TARGETS...]: configures DIR with the preset and builds the targets
+# (all when none is given).
 vornel_build() {
-    vornel_configure "$@"
-    cmake --build "$1" --parallel "$(nproc)"
+    local preset=$1 dir=$2
+    shift 2
+    local targets=()
+    [ "$#" -gt 0 ] && targets=(--target "$@")
+    vornel_configure "$preset" "$dir" && cmake --build "$dir" --parallel "$(nproc)" "${targets[@]}"
+}
+
+# vornel_copy_sources DEST: copies the source tree as it is in the work tree (changes not yet
+# committed included) without what git ignores, such as the build folders; the whole tree but
+# .git and the build folders when it is not a git work tree.
+vornel_copy_sources() {
+    local dest=$1 file
+    mkdir -p "$dest"
+    if git -C "$VORNEL_ROOT" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+        # A file deleted but not yet committed is still listed: only those present are copied.
+        git -C "$VORNEL_ROOT" ls-files -z --cached --others --exclude-standard |
+            while IFS= read -r -d '' file; do
+                if [ -e "$VORNEL_ROOT/$file" ] || [ -L "$VORNEL_ROOT/$file" ]; then
+                    printf '%s\0' "$file"
+                fi
+            done | tar -C "$VORNEL_ROOT" --null -T - -cf - | tar -C "$dest" -xf -
+    else
+        tar -C "$VORNEL_ROOT" --exclude=./.git --exclude='./build*' --exclude='./obj-*' -cf - . |
+            tar -C "$dest" -xf -
+    fi
+}
+
+# Installs the Build-Depends of debian/control that are missing, as apt-get build-dep does.
+vornel_install_build_depends() {
+    (cd "$VORNEL_ROOT" && dpkg-checkbuilddeps) 2>/dev/null && return 0
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    echo "Installing the build dependencies of debian/control"
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq "$VORNEL_ROOT"
 }
 
 # The CMake arguments for the compiler and linker flags of a Debian package build, every
-# hardening feature on (immediate binding too, which dpkg-buildflags leaves out by default).
+# hardening feature on (immediate binding too, which dpkg-buildflags leaves out by default), as
+# debian/rules asks for them.
 # CMake reads no CPPFLAGS, so they go with the compiler flags. Asked from the source root, so
 # that the file-prefix-map makes the paths in the program relative to it.
 vornel_debian_flags() {
