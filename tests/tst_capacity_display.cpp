@@ -152,6 +152,7 @@ private slots:
     void shortFiguresReturnToTheirPlaces();
     void quotaShownWhole_data();
     void quotaShownWhole();
+    void overlongQuotaStaysInItsColumn();
     void sumsKeepOffTheWindowEdge_data();
     void sumsKeepOffTheWindowEdge();
 
@@ -447,6 +448,32 @@ void TestCapacityDisplay::quotaShownWhole()
     QCOMPARE(quotaBox->text(), quota);
     verifyEveryFigureFits();
     verifyQuotaDrawnWhole();
+}
+
+void TestCapacityDisplay::overlongQuotaStaysInItsColumn()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(MakeSparse(m_dir->filePath(u"memo.txt"_s), 123456789));
+    open(m_dir->path());
+    auto *quotaBox = m_options->findChild<QLineEdit *>(u"Text7"_s);
+    QVERIFY(quotaBox);
+    // The longest number the check reads: too long to show whole at any font the figures take.
+    const QString quota = u'1' + QString(308, u'0');
+    quotaBox->setText(quota);
+    check();
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+    QCOMPARE(quotaBox->text(), quota);
+    QVERIFY(TextOf(control(u"Text6"_s)).endsWith(u" bite"_s));
+    // Both boxes keep to the window and to their column, beside the sums; what they cannot
+    // show scrolls inside them.
+    const QRect sum = InkRect(control(u"Label2"_s));
+    for (const QString &name : {u"Text7"_s, u"Text6"_s}) {
+        const QRect box = control(name)->geometry();
+        QVERIFY2(m_options->rect().contains(box), qPrintable(name));
+        QVERIFY2(box.left() > sum.right(), qPrintable(name));
+        QVERIFY2(box.width() >= Twips(972), qPrintable(name));
+    }
 }
 
 void TestCapacityDisplay::sumsKeepOffTheWindowEdge_data()

@@ -299,11 +299,15 @@ void frmOptions::fitFigures()
             const int minusWidth =
                 std::max(minusNeed, std::min(Twips(372), totalTextLeft - minusLeft));
             Label10->setGeometry(minusLeft, Label10->y(), minusWidth, Label10->height());
+            // A box whose text is too long even now keeps beside the sums and scrolls it.
+            const int boxesFrom = sumsRight + FigureGap;
             Text6->setFont(figures);
-            Text6->setGeometry(remainderLeft, Text6->y(), FiguresRight - remainderLeft,
+            const int remainderFrom = std::max(remainderLeft, boxesFrom);
+            Text6->setGeometry(remainderFrom, Text6->y(), FiguresRight - remainderFrom,
                                Text6->height());
             Text7->setFont(figures);
-            Text7->setGeometry(quotaLeft, Text7->y(), QuotaRight - quotaLeft, Text7->height());
+            const int quotaFrom = std::max(quotaLeft, boxesFrom);
+            Text7->setGeometry(quotaFrom, Text7->y(), QuotaRight - quotaFrom, Text7->height());
             const int ruleLeft = std::min(MinusLeft, minusLeft);
             Line4->setGeometry(ruleLeft, Line4->y(), RuleRight - ruleLeft + 1, Line4->height());
             return;
