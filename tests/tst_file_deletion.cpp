@@ -17,6 +17,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// The error column of a delete that succeeds: no number the program uses.
+constexpr ErrorNumber NoError{};
+
 // What stands at the name the delete command is given.
 enum class Entry
 {
@@ -80,11 +83,11 @@ private slots:
 void TestFileDeletion::deleteFileNow_data()
 {
     QTest::addColumn<Entry>("entry");
-    QTest::addColumn<int>("error"); // 0 when the name is deleted
+    QTest::addColumn<ErrorNumber>("error"); // none when the name is deleted
     QTest::addColumn<bool>("targetStays");
-    QTest::newRow("regular file") << Entry::RegularFile << 0 << false;
+    QTest::newRow("regular file") << Entry::RegularFile << NoError << false;
     // The link goes; the file it leads to belongs to its own folder.
-    QTest::newRow("link to a file") << Entry::LinkToFile << 0 << true;
+    QTest::newRow("link to a file") << Entry::LinkToFile << NoError << true;
     // The write right is the one of the file the link leads to.
     QTest::newRow("link to a read-only file")
         << Entry::LinkToReadOnlyFile << ErrorNumber::PathFileAccess << true;
@@ -99,7 +102,7 @@ void TestFileDeletion::deleteFileNow_data()
 void TestFileDeletion::deleteFileNow()
 {
     QFETCH(Entry, entry);
-    QFETCH(int, error);
+    QFETCH(ErrorNumber, error);
     QFETCH(bool, targetStays);
     QTemporaryDir dir;
     QTemporaryDir elsewhere;
@@ -122,7 +125,7 @@ void TestFileDeletion::deleteFileNow()
         }
     }
 
-    if (error == 0) {
+    if (error == NoError) {
         QVERIFY2(!failure, failure ? qPrintable(failure->reason()) : "");
         QVERIFY(!Present(name));
     } else {

@@ -1,7 +1,10 @@
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
+#include "shared/posix_files.h"
 #include "shared/subfolders.h"
 #include "test_support.h"
+
+#include <QDateTime>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +20,57 @@ using namespace vornel::test;
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(vornel::FileKind)
+
+namespace {
+
+// A file's facts read on their own, one stat each, as the facts of a pass must read.
+struct stat StatOrThrow(const QString &path)
+{
+    struct stat info;
+    if (stat(QFile::encodeName(path).constData(), &info) != 0) {
+        const int error = errno;
+        throw PlatformError(ErrorNumber::FileNotFound,
+                            u"ファイル「%1」の情報を読めません。(%2)"_s.arg(
+                                QDir::toNativeSeparators(path), SystemMessage(error)));
+    }
+    return info;
+}
+
+qint64 FileSize(const QString &path)
+{
+    return static_cast<qint64>(StatOrThrow(path).st_size);
+}
+
+QDateTime FileTime(const QString &path)
+{
+    return QDateTime::fromSecsSinceEpoch(StatOrThrow(path).st_mtim.tv_sec);
+}
+
+// The subfolders by a pass of their own, readdir and a stat for links, sorted as the lists
+// sort: what the one pass behind both lists must agree with.
+QStringList ListSubfolders(const QString &folder)
+{
+    DIR *dir = opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return {};
+    QStringList names;
+    while (const dirent *item = readdir(dir)) {
+        if (item->d_name[0] == '.')
+            continue;
+        bool isFolder = item->d_type == DT_DIR;
+        if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
+            struct stat info;
+            isFolder = fstatat(dirfd(dir), item->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
+        }
+        if (isFolder)
+            names.append(QFile::decodeName(item->d_name));
+    }
+    closedir(dir);
+    SortNamesCaseless(names);
+    return names;
+}
+
+} // namespace
 
 class TestFolderListing : public QObject
 {

@@ -1,4 +1,4 @@
-#include "shared/platform_error.h"
+#include "shared/open_folder.h"
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/folder_list.h"
@@ -6,8 +6,10 @@
 #include "test_support.h"
 #include "window_support.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFontInfo>
 #include <QListView>
 #include <QSignalSpy>
@@ -32,6 +34,14 @@ QStringList Names(const FileList &list)
     return names;
 }
 
+// An open folder on the system's root alone, for a list to view.
+std::unique_ptr<OpenFolder> RootOnly()
+{
+    auto volumes = std::make_shared<FakeVolumes>();
+    volumes->list = {{u"/"_s, {}}};
+    return std::make_unique<OpenFolder>(volumes);
+}
+
 } // namespace
 
 class TestListWidgets : public QObject
@@ -43,7 +53,8 @@ private slots:
     void toolkitFontsAreTheSubstitutes();
     void fileListSortsAndFilters();
     void fileListEvents();
-    void fileListKeepsStateWhenFolderGone();
+    void fileListLostFocus_data();
+    void fileListLostFocus();
     void folderListShowsPathAndSubfolders();
     void driveListRefreshesWhenOpened();
     void volumeRootOf_data();
@@ -59,9 +70,9 @@ void TestListWidgets::fileListSortsAndFilters()
     QVERIFY(QDir(dir.path()).mkdir(u"folder.jpg"_s));
     QCOMPARE(mkfifo(QFile::encodeName(dir.filePath(u"pipe.jpg"_s)).constData(), 0600), 0);
 
-    FileList list;
-    list.setPattern(u"*.jpg;*.jpe"_s);
-    list.setPath(dir.path());
+    const auto folder = RootOnly();
+    FileList list(folder.get());
+    folder->open(dir.path());
     QCOMPARE(Names(list), (QStringList{u"_x.jpe"_s, u"A.jpg"_s, u"aa.jpg"_s, u"b.jpg"_s,
                                        u"c.JPEG"_s, u"Ä.jpg"_s, u"日本.jpg"_s}));
     QCOMPARE(list.listIndex(), -1);
@@ -73,10 +84,10 @@ void TestListWidgets::fileListEvents()
     QTemporaryDir dir;
     for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
         QVERIFY(WriteSized(dir.filePath(QString::fromLatin1(name)), 1));
-    FileList list;
+    const auto folder = RootOnly();
+    folder->open(dir.path());
+    FileList list(folder.get());
     list.resize(150, 200);
-    list.setPattern(u"*.jpg"_s);
-    list.setPath(dir.path());
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
 
@@ -93,32 +104,44 @@ void TestListWidgets::fileListEvents()
     QVERIFY(list.isSelected(1));
     QTest::keyClick(view, Qt::Key_Down);
     QTest::keyClick(view, Qt::Key_Up);
+    QCOMPARE(folder->selectedName(), u"b.jpg"_s);
     // Relisting is no selection by the user.
-    list.refresh();
+    folder->refresh();
     QCOMPARE(list.listIndex(), -1);
+    QCOMPARE(folder->selected(), -1);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, b);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, b);
     QCOMPARE(events, (QStringList{u"Click b.jpg"_s, u"Click c.jpg"_s, u"Click b.jpg"_s,
                                   u"Click b.jpg"_s, u"DblClick b.jpg"_s}));
+    // A selection made in the open folder shows in the view and is a click like any other.
+    folder->select(2);
+    QVERIFY(list.isSelected(2));
+    QCOMPARE(events.last(), u"Click c.jpg"_s);
 }
 
-void TestListWidgets::fileListKeepsStateWhenFolderGone()
+void TestListWidgets::fileListLostFocus_data()
 {
-    QTemporaryDir dir;
-    QVERIFY(WriteSized(dir.filePath(u"a.jpg"_s), 1));
-    FileList list;
-    list.setPattern(u"*.jpg;*.jpe"_s);
-    list.setPath(dir.path());
-    const QString gone = dir.filePath(u"gone"_s);
-    try {
-        list.setPath(gone);
-        QFAIL("listing a missing folder succeeded");
-    } catch (const PlatformError &error) {
-        QCOMPARE(error.number(), ErrorNumber::PathNotFound);
-        QVERIFY(error.reason().contains(gone));
-    }
-    QCOMPARE(list.path(), dir.path());
-    QCOMPARE(Names(list), QStringList{u"a.jpg"_s});
+    QTest::addColumn<Qt::FocusReason>("reason");
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("tab to another control") << Qt::TabFocusReason << true;
+    QTest::newRow("click on another control") << Qt::MouseFocusReason << true;
+    QTest::newRow("another control takes it") << Qt::OtherFocusReason << true;
+    QTest::newRow("another window activated") << Qt::ActiveWindowFocusReason << false;
+    QTest::newRow("a popup opened") << Qt::PopupFocusReason << false;
+}
+
+// Only the user moving to another control of the window is LostFocus: a message box or
+// another program taking the focus is not, or the preview would empty under it.
+void TestListWidgets::fileListLostFocus()
+{
+    QFETCH(Qt::FocusReason, reason);
+    QFETCH(bool, lost);
+    const auto folder = RootOnly();
+    FileList list(folder.get());
+    QSignalSpy lostFocus(&list, &FileList::lostFocus);
+    QFocusEvent out(QEvent::FocusOut, reason);
+    QCoreApplication::sendEvent(list.view(), &out);
+    QCOMPARE(lostFocus.size(), lost ? 1 : 0);
 }
 
 void TestListWidgets::folderListShowsPathAndSubfolders()
@@ -131,29 +154,38 @@ void TestListWidgets::folderListShowsPathAndSubfolders()
     auto volumes = std::make_shared<FakeVolumes>();
     volumes->list = {{u"/"_s, {}}, {root, u"VOL"_s}};
 
-    FolderList list(volumes);
-    QSignalSpy changes(&list, &FolderList::changed);
-    list.setPath(root + u"/photos"_s);
-    QCOMPARE(changes.size(), 1);
-    QStringList shown;
-    QList<int> depths;
-    for (QTreeWidgetItemIterator it(&list); *it; ++it) {
-        shown.append((*it)->text(0));
-        int depth = 0;
-        for (QTreeWidgetItem *up = (*it)->parent(); up; up = up->parent())
-            ++depth;
-        depths.append(depth);
-    }
-    QCOMPARE(shown, (QStringList{QDir::toNativeSeparators(root), u"photos"_s, u"A"_s, u"b"_s}));
-    QCOMPARE(depths, (QList<int>{0, 1, 2, 2}));
-
-    // The same folder again is no change; the volume remembers its folder.
-    list.setPath(root + u"/photos"_s);
-    QCOMPARE(changes.size(), 1);
-    list.setPath(u"/"_s);
-    list.setDrive(root);
+    OpenFolder folder(volumes);
+    FolderList list(&folder);
+    QSignalSpy chosen(&list, &FolderList::chosen);
+    folder.open(root + u"/photos"_s);
+    const auto shownEntries = [&list] {
+        QStringList shown;
+        QList<int> depths;
+        for (QTreeWidgetItemIterator it(&list); *it; ++it) {
+            shown.append((*it)->text(0));
+            int depth = 0;
+            for (QTreeWidgetItem *up = (*it)->parent(); up; up = up->parent())
+                ++depth;
+            depths.append(depth);
+        }
+        return std::pair(shown, depths);
+    };
+    QCOMPARE(shownEntries(),
+             std::pair(QStringList{QDir::toNativeSeparators(root), u"photos"_s, u"A"_s, u"b"_s},
+                       QList<int>{0, 1, 2, 2}));
     QCOMPARE(list.path(), root + u"/photos"_s);
-    QCOMPARE(changes.size(), 3);
+
+    // Activating an entry asks for its folder; the open folder moves, and the list with it.
+    QTreeWidgetItem *sub = list.findItems(u"b"_s, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    QVERIFY(sub);
+    emit list.itemActivated(sub, 0);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first().first().toString(), root + u"/photos/b"_s);
+    QCOMPARE(list.path(), root + u"/photos"_s);
+    folder.open(root + u"/photos/b"_s);
+    QCOMPARE(shownEntries(),
+             std::pair(QStringList{QDir::toNativeSeparators(root), u"photos"_s, u"b"_s},
+                       QList<int>{0, 1, 2}));
 }
 
 void TestListWidgets::driveListRefreshesWhenOpened()
@@ -161,7 +193,8 @@ void TestListWidgets::driveListRefreshesWhenOpened()
     QTemporaryDir dir;
     auto volumes = std::make_shared<FakeVolumes>();
     volumes->list = {{u"/"_s, {}}};
-    DriveList list(volumes);
+    OpenFolder folder(volumes);
+    DriveList list(&folder);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(list.count(), 1);
@@ -173,7 +206,9 @@ void TestListWidgets::driveListRefreshesWhenOpened()
     QCOMPARE(list.itemText(1), QDir::toNativeSeparators(dir.path()) + u" [STICK]"_s);
     QCOMPARE(list.drive(), u"/"_s);
 
-    list.setDrive(dir.path() + u"/deep/inside"_s);
+    QVERIFY(QDir().mkpath(dir.path() + u"/deep/inside"_s));
+    folder.open(dir.path() + u"/deep/inside"_s);
+    folder.chooseDriveOfFolder();
     QCOMPARE(list.drive(), dir.path());
     QCOMPARE(list.currentIndex(), 1);
 }

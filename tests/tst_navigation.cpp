@@ -92,6 +92,7 @@ private slots:
     void listModes();
     void doubleClickAndTitleOpen();
     void folderVanishedWhileShown();
+    void failureWhileItsMessageIsOpen();
     void subfolderVanishedBeforeOpening();
     void hostileNames_data();
     void hostileNames();
@@ -206,15 +207,16 @@ void TestNavigation::listModes()
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
     QVERIFY(Controls(form).Check3->isChecked());
     QCOMPARE(Controls(form).File1->pattern(), u"*.htm"_s);
-    QCOMPARE(Controls(form).Text3->text(), u"*.htm"_s);
-    QCOMPARE(Controls(form).Text4->text(), u"*.htm"_s);
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"index.html"_s, u"page.htm"_s}));
+    // The mode outlives the folder: the next folder lists its pages.
+    QVERIFY(MakeFiles(folder + u"/sub"_s, {u"s.jpg"_s, u"s.htm"_s}));
+    emit Controls(form).Dir1->chosen(folder + u"/sub"_s);
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"s.htm"_s});
+    emit Controls(form).Dir1->chosen(folder);
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
     QVERIFY(!Controls(form).Check3->isChecked());
     QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
-    QCOMPARE(Controls(form).Text3->text(), QString());
-    QCOMPARE(Controls(form).Text4->text(), u"*.jpg;*.jpe"_s);
     QCOMPARE(Names(Controls(form).File1), jpegMode);
 }
 
@@ -253,6 +255,34 @@ void TestNavigation::folderVanishedWhileShown()
     QCOMPARE(Controls(form).File1->path(), path(u"a"_s));
     QVERIFY(Controls(form).Check3->isChecked());
     QCOMPARE(Names(Controls(form).File1), QStringList{u"page.htm"_s});
+}
+
+// A message box runs its own event loop, so the user (or a queued event) can make the gone
+// folder fail again while the first message is open: that adds no second message, and the
+// lists end in the folder the first one names.
+void TestNavigation::failureWhileItsMessageIsOpen()
+{
+    const QString shown = path(u"a/b"_s);
+    QVERIFY(MakeFiles(shown, {u"x.jpg"_s}));
+    QVERIFY(MakeFiles(path(u"a"_s), {u"page.htm"_s, u"y.jpg"_s}));
+    Form1 *form = open(shown);
+    QVERIFY(QDir(shown).removeRecursively());
+
+    QCheckBox *check = Controls(form).Check3;
+    SetMessageHook([this, check](QWidget *, const QString &text, MessageStyle style) {
+        m_messages.append({text, style});
+        if (m_messages.size() == 1)
+            QTest::mouseClick(check, Qt::LeftButton); // while the box is open
+    });
+    QTest::mouseClick(check, Qt::LeftButton);
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(path(u"a"_s))),
+             qPrintable(m_messages.first().text));
+    QCOMPARE(Controls(form).Dir1->path(), path(u"a"_s));
+    QCOMPARE(Controls(form).File1->path(), path(u"a"_s));
+    // Clicked twice: back in the photos' mode, which the list shows.
+    QVERIFY(!check->isChecked());
+    QCOMPARE(Names(Controls(form).File1), QStringList{u"y.jpg"_s});
 }
 
 void TestNavigation::subfolderVanishedBeforeOpening()
@@ -647,7 +677,7 @@ void TestNavigation::driveListAfterUnmount()
              VolumeRootOf(SystemVolumes()->volumes(), Controls(form).Dir1->path()));
     // Moving on to a folder that is there works as ever; the list is in HTML mode now.
     m_messages.clear();
-    Controls(form).Dir1->setPath(path(u"home"_s));
+    emit Controls(form).Dir1->chosen(path(u"home"_s));
     QCOMPARE(Names(Controls(form).File1), QStringList{u"h.htm"_s});
     QVERIFY(m_messages.isEmpty());
 }

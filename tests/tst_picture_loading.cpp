@@ -177,7 +177,7 @@ void TestPictureLoading::failures_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes"); // empty name: nothing is written
-    QTest::addColumn<int>("number");
+    QTest::addColumn<ErrorNumber>("number");
     const QByteArray jpeg = JpegBytes(HalvesPicture(40, 20));
     QTest::newRow("missing") << u"gone.jpg"_s << QByteArray() << ErrorNumber::FileNotFound;
     QTest::newRow("text named .jpg")
@@ -193,7 +193,7 @@ void TestPictureLoading::failures()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
-    QFETCH(int, number);
+    QFETCH(ErrorNumber, number);
     const QString path = m_dir.filePath(name);
     if (name == u"folder.jpg")
         QVERIFY(QDir(m_dir.path()).mkpath(name));
@@ -325,7 +325,7 @@ void TestPictureLoading::claimsBeyondTheLimitAreRefused()
     if (!ResetPeakResident())
         QSKIP("the peak resident size cannot be reset here, so the growth cannot be measured");
     const long before = StatusKib("VmRSS:");
-    int number = 0;
+    ErrorNumber number{};
     try {
         LoadPicture(path, QSize(121, 105));
     } catch (const PlatformError &e) {

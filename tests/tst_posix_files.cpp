@@ -31,7 +31,7 @@ void TestPosixFiles::errorNumberFor_data()
 {
     QTest::addColumn<int>("error");
     QTest::addColumn<Sought>("sought");
-    QTest::addColumn<int>("number");
+    QTest::addColumn<ErrorNumber>("number");
     QTest::newRow("folder gone") << ENOENT << Sought::Folder << ErrorNumber::PathNotFound;
     QTest::newRow("folder is a file") << ENOTDIR << Sought::Folder << ErrorNumber::PathNotFound;
     QTest::newRow("folder refused") << EACCES << Sought::Folder << ErrorNumber::PathFileAccess;
@@ -62,7 +62,7 @@ void TestPosixFiles::errorNumberFor()
 {
     QFETCH(int, error);
     QFETCH(Sought, sought);
-    QFETCH(int, number);
+    QFETCH(ErrorNumber, number);
     QCOMPARE(ErrorNumberFor(error, sought), number);
 }
 

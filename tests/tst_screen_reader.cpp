@@ -204,7 +204,7 @@ void TestScreenReader::driveListSaysLabelAndDrive()
     if (QTest::currentTestFailed())
         return;
     // Set by the program, as when the folder moves back to the first drive.
-    drives->setDrive(path(u"写真"_s));
+    form->openPath(path(u"写真"_s));
     heard(u"/"_s);
     QVERIFY(m_messages.isEmpty());
 }

@@ -5,11 +5,16 @@
 #include "picture_fixtures.h"
 #include "window_support.h"
 
+#include "shared/posix_files.h"
+
 #include <QDir>
 #include <QListView>
 #include <QScopeGuard>
 #include <QTest>
 
+#include <cerrno>
+#include <climits>
+#include <optional>
 #include <sys/stat.h>
 
 using namespace Qt::StringLiterals;
@@ -29,6 +34,11 @@ private slots:
     void refused_data();
     void refused();
     void unreadableFolder();
+    void unreachable_data();
+    void unreachable();
+    void undecodableFolderOnTheWay();
+    void pageSelected_data();
+    void pageSelected();
     void whileAnotherFolderIsShown();
 
 private:
@@ -159,6 +169,113 @@ void TestStartPath::unreadableFolder()
         QCOMPARE(Controls(form).File1->path(), path(u"写真"_s));
         QCOMPARE(Controls(form).File1->fileName(), QString());
     }
+}
+
+void TestStartPath::unreachable_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<int>("cause"); // the errno whose message the window gives
+    QTest::addColumn<bool>("locked");
+
+    QTest::newRow("a photo in a folder without the search right")
+        << u"写真/旅行/inside.jpg"_s << EACCES << true;
+    QTest::newRow("a folder in a folder without the search right")
+        << u"写真/旅行/deeper"_s << EACCES << true;
+    QString longPath = u"写真"_s;
+    while (longPath.size() <= PATH_MAX)
+        longPath += u"/"_s + QString(200, u'x');
+    QTest::newRow("a path longer than PATH_MAX") << longPath + u"/a.jpg"_s << ENAMETOOLONG << false;
+    QTest::newRow("a name longer than NAME_MAX")
+        << u"写真/"_s + QString(NAME_MAX + 1, u'n') + u".jpg"_s << ENAMETOOLONG << false;
+}
+
+// A start path that is there but cannot be reached gets one message with the system's reason,
+// never the message of a missing file.
+void TestStartPath::unreachable()
+{
+    QFETCH(QString, argument);
+    QFETCH(int, cause);
+    QFETCH(bool, locked);
+    const QString folder = path(u"写真/旅行"_s);
+    QVERIFY(WriteJpeg(folder + u"/inside.jpg"_s, 30, 20));
+    QVERIFY(QDir().mkpath(folder + u"/deeper"_s));
+    std::optional<PermissionBitsBind> bind;
+    if (locked) {
+        QVERIFY(chmod(QFile::encodeName(folder).constData(), 0600) == 0);
+        bind.emplace();
+        if (!bind->active())
+            QSKIP("running as root without the right to drop capabilities: root searches "
+                  "every folder");
+    }
+    const auto restore = qScopeGuard([&] {
+        bind.reset();
+        chmod(QFile::encodeName(folder).constData(), 0700);
+    });
+
+    Form1 *form = start(path(argument));
+    QCOMPARE(m_messages.size(), 1);
+    const QString text = m_messages.first().text;
+    QVERIFY2(text.contains(SystemMessage(cause)), qPrintable(text));
+    QVERIFY2(!text.contains(u"見つかりません"_s), qPrintable(text));
+    QVERIFY2(text.contains(u"を読めません"_s), qPrintable(text));
+    QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
+    QCOMPARE(Controls(form).Dir1->path(), path(u"写真"_s));
+    QCOMPARE(Controls(form).File1->path(), path(u"写真"_s));
+    QCOMPARE(Controls(form).File1->fileName(), QString());
+}
+
+// A folder on the way whose name is not valid text is refused once, at start-up, for what it
+// is; the file inside it is not called missing besides.
+void TestStartPath::undecodableFolderOnTheWay()
+{
+    const QByteArray raw = Encoded(path(u"写真"_s)) + "/\xff";
+    QVERIFY(mkdir(raw.constData(), 0700) == 0);
+    const auto removeRaw = qScopeGuard([&] {
+        unlink((raw + "/ff.jpg").constData());
+        rmdir(raw.constData());
+    });
+    QVERIFY(WriteRawNamed(path(u"写真"_s), "\xff/ff.jpg", "not read"));
+    QVERIFY(QDir::setCurrent(path(u"写真"_s)));
+
+    Form1 *form = start(QFile::decodeName("\xff/ff.jpg"));
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages.first().text.contains(u"読み取れない文字"_s),
+             qPrintable(m_messages.first().text));
+    QCOMPARE(Controls(form).Dir1->path(), path(u"写真"_s));
+    QCOMPARE(Controls(form).File1->fileName(), QString());
+}
+
+void TestStartPath::pageSelected_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("html") << u"index.html"_s;
+    QTest::newRow("htm, upper case") << u"TOP.HTM"_s;
+    QTest::newRow("Japanese name") << u"旅行記.html"_s;
+}
+
+// A page named on the command line is selected in the pages' list, which the window shows as
+// ticking "HTML" shows it.
+void TestStartPath::pageSelected()
+{
+    QFETCH(QString, page);
+    QVERIFY(WriteFile(path(u"写真/"_s + page), "<html></html>"));
+    QVERIFY(WriteFile(path(u"写真/other.htm"_s), "<html></html>"));
+    Form1 *form = start(path(u"写真/"_s + page));
+
+    QCOMPARE(m_messages.size(), 0);
+    QVERIFY(Controls(form).Check3->isChecked());
+    QCOMPARE(Controls(form).File1->pattern(), u"*.htm"_s);
+    QVERIFY(Names(Controls(form).File1).contains(u"other.htm"_s));
+    QVERIFY(!Names(Controls(form).File1).contains(u"a.jpg"_s));
+    QCOMPARE(Controls(form).File1->fileName(), page);
+    QVERIFY(Controls(form).File1->view()->hasFocus());
+    QVERIFY(!Controls(form).Image1->hasPicture());
+
+    // Unticking it goes back to the photos, as ever.
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
+    QVERIFY(Names(Controls(form).File1).contains(u"a.jpg"_s));
+    QCOMPARE(m_messages.size(), 0);
 }
 
 void TestStartPath::whileAnotherFolderIsShown()

@@ -48,7 +48,7 @@ void DeferredDecode::start()
         try {
             image = LoadPicture(path, size, wanted);
         } catch (const PlatformError &error) {
-            number = error.number();
+            number = int(error.number());
             reason = error.reason();
         } catch (const std::exception &) {
             number = -1;

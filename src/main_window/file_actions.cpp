@@ -1,3 +1,4 @@
+// What the main window does to a selected file: delete a picture, open a page.
 #include "main_window/file_actions.h"
 
 #include "shared/folder_listing.h"
@@ -53,10 +54,7 @@ void DeleteFileNow(const QString &path)
 
 QString HtmlPageToOpen(const QString &folder, const QString &name)
 {
-    QString full = folder;
-    if (!full.endsWith(PathSeparator))
-        full += PathSeparator;
-    full += name;
+    const QString full = JoinPath(folder, name);
     const QString tail = full.right(4).toUpper();
     if (tail == u".HTM" || tail == u"HTML")
         return full;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "shared/folder_listing.h"
 #include "shared/volumes.h"
 
 #include <QPointer>
@@ -9,7 +8,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 QT_BEGIN_NAMESPACE
 class QCheckBox;
@@ -26,10 +24,11 @@ class DriveList;
 class FileList;
 class FolderList;
 class ImageBox;
+class OpenFolder;
 class PlatformError;
 class frmOptions;
 
-// The main window: drive, folder and file lists that follow one another, the preview of the
+// The main window: drive, folder and file lists that show one open folder, the preview of the
 // selected picture, and the commands that work on the folder the file list shows.
 class Form1 : public QWidget
 {
@@ -41,76 +40,106 @@ public:
                    QWidget *parent = nullptr);
 
     // Shows what the command line names: a folder, or a file's folder with the file selected
-    // and, for a photo, previewed. A path that is not there or cannot be read gets the message
-    // of an unreadable folder, and the nearest folder that can be listed is shown. A relative
-    // path is taken from the process's current folder.
+    // (the list switched to pages for a page) and, for a photo, previewed. A path that is not
+    // there or cannot be read gets one message saying why, and the nearest folder that can be
+    // listed is shown. A relative path is taken from the process's current folder.
     void openPath(const QString &path);
 
 private:
+    // Makes the controls at their places (form1_layout.cpp).
     void createControls();
+    // Connects each control's events to its handler, run under the handler guard.
     void connectHandlers();
 
+    // Start-up: shows the start folder, or the nearest one above it that can be listed.
     void Form_Load();
-    void Drive1_Change();
-    void Dir1_Change();
+    // The user chose another drive: move to the folder last shown on it.
+    void Drive1_Change(const QString &root);
+    // The user activated a folder of the folder list: move there.
+    void Dir1_Change(const QString &folder);
+    // "HTML" toggled: the file list shows pages while it is checked, photos otherwise.
     void Check3_Click();
+    // "Album": writes Album.html into the file list's folder, then lists the pages.
     void Command1_Click();
+    // "Options": opens the capacity window on the file list's folder.
     void Command2_Click();
+    // "Exit": ends the program at once.
     void cmd_quit_Click();
+    // The title: opens the download page in the browser.
     void lbl_タイトル_Click();
+    // A file was selected: previews it when it is a photo.
     void File1_Click();
+    // The file list lost the focus to another control: the preview empties.
     void File1_LostFocus();
+    // A double click (or Enter) on a page opens it in the browser.
     void File1_DblClick();
+    // "JpgDel": deletes the selected picture.
     void Command7_Click();
 
+    // The preview could not be shown: the notice or message its error calls for.
     void PreviewFailed(const PlatformError &error);
+    // Whether the preview still shows the camera's thumbnail in the photo's place.
     bool ShowsStandIn() const;
+    // The photo's own decode replaces its thumbnail, unless another was chosen since.
     void ShowFinalPicture(const QImage &pixels);
+    // The photo's own decode failed while its thumbnail was shown.
     void FinalPictureFailed(int number, const QString &reason);
+    // Checks the selected name and joins it to the list's folder into SelectedFiles.
     void PathCheck();
+    // Throws BadFileName when the selected name may lead to another file.
     void CheckNameIsExact() const;
+    // Reads the measured picture's size into X1, Y1 and the box's into Xmax, Ymax.
     void jpg_imageset();
+    // Fits the preview box to the picture, shrinking it and keeping its proportions.
     void PhotoScale();
 
+    // Check3, Text3 and Text4 follow the open folder's list mode.
+    void ShowListMode();
     // The file list's folder can no longer be read: say so and show the nearest folder that
     // can.
     void FolderUnreadable(const PlatformError &error, const QString &folder);
     void MoveListsTo(const QString &folder);
     void RefreshFileList();
 
+    // What the lists show; they are its views.
+    OpenFolder *m_open = nullptr;
+
     // Each control has its name as object name too; tests find it by that name.
-    ClickableLabel *lbl_タイトル = nullptr;
-    DriveList *Drive1 = nullptr;
-    FolderList *Dir1 = nullptr;
-    FileList *File1 = nullptr;
-    ImageBox *Image1 = nullptr;
-    QPushButton *Command1 = nullptr;
-    ImageBox *Image2 = nullptr;
-    QLineEdit *Text4 = nullptr;
-    QLineEdit *Text3 = nullptr;
-    QPushButton *Command7 = nullptr;
-    QPushButton *Command2 = nullptr;
-    QPushButton *cmd_quit = nullptr;
-    QCheckBox *Check3 = nullptr;
-    QLabel *Label2 = nullptr;
+    ClickableLabel *lbl_タイトル =
+        nullptr;                     // the title "ヴォルネル/Vornel"; opens the download page
+    DriveList *Drive1 = nullptr;     // the drive list
+    FolderList *Dir1 = nullptr;      // the folder list: the path and its subfolders
+    FileList *File1 = nullptr;       // the file list: photos, or pages with "HTML" ticked
+    ImageBox *Image1 = nullptr;      // the preview of the selected photo
+    QPushButton *Command1 = nullptr; // "Album": writes Album.html
+    ImageBox *Image2 = nullptr;      // hidden: measures the selected picture
+    QLineEdit *Text4 = nullptr;      // hidden: the file list's pattern
+    QLineEdit *Text3 = nullptr;      // hidden: the pages' pattern while "HTML" is ticked
+    QPushButton *Command7 = nullptr; // "JpgDel": deletes the selected picture
+    QPushButton *Command2 = nullptr; // "Options": the capacity window
+    QPushButton *cmd_quit = nullptr; // "Exit": ends the program
+    QCheckBox *Check3 = nullptr;     // "HTML": lists pages instead of photos
+    QLabel *Label2 = nullptr;        // the rights notice; its tooltip the version
 
     QString m_startFolder;
+    // The reason the start folder's name was refused with at start-up, shown once.
+    QString m_startRefusal;
     // The photo's own decode, after its thumbnail was shown in its place.
     DeferredDecode *m_finalPicture = nullptr;
-    qint64 m_standInKey = 0;
-    // The pages the album's writing pass saw, for the list's switch to them right after.
-    std::optional<FolderFiles> m_albumPages;
-    qreal m_standInRatio = 1;
+    qint64 m_standInKey = 0;  // the thumbnail's pixels while they stand in for the photo
+    qreal m_standInRatio = 1; // and the screen's pixel ratio they were made for
+    // Set while a failure moves the lists, so that the move failing too shows no second
+    // message.
     bool m_recovering = false;
     // The options window while it is open; cleared by Qt when it closes.
     QPointer<frmOptions> m_options;
 
-    QString SelectedFiles;
-    QString temp;
-    std::int32_t X1 = 0;
-    std::int32_t Y1 = 0;
-    std::int16_t Xmax = 0;
-    std::int16_t Ymax = 0;
+    QString SelectedFiles; // the selected file's path, set by PathCheck
+    QString temp;          // the selected name's last characters, for its kind
+    std::int32_t X1 = 0;   // the picture's natural width in twips
+    std::int32_t Y1 = 0;   // and height
+    std::int16_t Xmax = 0; // the preview box's width in twips
+    std::int16_t Ymax = 0; // and height
 };
 
 } // namespace vornel

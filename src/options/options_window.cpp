@@ -6,6 +6,7 @@
 #include "shared/ui/accessibility.h"
 #include "shared/ui/clickable_label.h"
 #include "shared/ui/colors.h"
+#include "shared/ui/command_button.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/handler_guard.h"
 #include "shared/ui/message_box.h"
@@ -58,17 +59,6 @@ QLineEdit *MakeTextBox(QWidget *parent, const QString &name, const QString &text
     box->setFrame(false);
     box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return box;
-}
-
-QPushButton *MakeButton(QWidget *parent, const QString &name, const QString &text,
-                        const QRect &rect)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setGeometry(rect);
-    // Enter presses the button that has the focus, as Space does.
-    button->setAutoDefault(true);
-    return button;
 }
 
 // The stated places of the check's figures, in pixels: the category sums right-aligned in one
@@ -163,8 +153,9 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     Text7->setToolTip(u"お使いのホームページの容量を入れると残り容量の計算できます。"_s);
     Text7->setAccessibleName(u"ホームページの容量"_s);
 
-    Command1 = MakeButton(this, u"Command1"_s, u"Check"_s, TwipsRect(4440, 2640, 1092, 372));
-    Command1->setToolTip(u"指定フォルダー内のファイルサイズを集計します。"_s);
+    Command1 = MakeCommandButton(this, u"Check"_s, TwipsRect(4440, 2640, 1092, 372),
+                                 u"指定フォルダー内のファイルサイズを集計します。"_s);
+    Command1->setObjectName(u"Command1"_s);
 
     Label10 = MakeLabel(this, u"Label10"_s, u"－)"_s, TwipsRect(2160, 2880, 372, 252));
     Label10->setFont(ToolkitFont(gothic, 9));
@@ -178,7 +169,8 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
 
     Line4 = MakeLine(this, u"Line4"_s, 2160, 4200, 3120, 1);
 
-    Command2 = MakeButton(this, u"Command2"_s, u"OK"_s, TwipsRect(4440, 3120, 1092, 372));
+    Command2 = MakeCommandButton(this, u"OK"_s, TwipsRect(4440, 3120, 1092, 372));
+    Command2->setObjectName(u"Command2"_s);
 
     Text6 = MakeTextBox(this, u"Text6"_s, QString(), TwipsRect(2880, 3240, 1452, 264));
     SetBackground(Text6, u"&H8000000A&");

@@ -30,9 +30,13 @@ public:
     void setFolderSource(std::function<QString()> folderOfFileList);
 
 private:
+    // Fills the about panel from the application metadata.
     void Form_Load();
+    // "Check": tallies the main window's folder by kind against the quota.
     void Command1_Click();
+    // "OK": closes the window; the next "Options" starts afresh.
     void Command2_Click();
+    // The rights line: opens a new mail message to the contact address.
     void Label12_Click();
 
     // Lays out the figures of the check so that each shows whole.
@@ -40,25 +44,25 @@ private:
 
     std::function<QString()> m_folderOfFileList;
 
-    QLabel *picIcon = nullptr;
-    QLabel *lblTitle = nullptr;
-    QLabel *Label11 = nullptr;
-    QLabel *Label7 = nullptr;
-    ClickableLabel *Label12 = nullptr;
-    QLabel *lblDisclaimer = nullptr;
-    QFrame *Line2 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label5 = nullptr;
-    QLineEdit *Text7 = nullptr;
-    QPushButton *Command1 = nullptr;
-    QLabel *Label10 = nullptr;
-    QLabel *Label6 = nullptr;
-    QFrame *Line4 = nullptr;
-    QPushButton *Command2 = nullptr;
-    QLineEdit *Text6 = nullptr;
+    QLabel *picIcon = nullptr;         // the program icon
+    QLabel *lblTitle = nullptr;        // the product's title
+    QLabel *Label11 = nullptr;         // the version line
+    QLabel *Label7 = nullptr;          // the maker's name
+    ClickableLabel *Label12 = nullptr; // the contact line; opens a mail message
+    QLabel *lblDisclaimer = nullptr;   // the disclaimer, in red
+    QFrame *Line2 = nullptr;           // the rule above the capacity check
+    QLabel *Label1 = nullptr;          // "Web Capacity Size Check"
+    QLabel *Label2 = nullptr;          // "TXT data file size", then the text files' sum
+    QLabel *Label3 = nullptr;          // "JPG data file size", then the photos' sum
+    QLabel *Label4 = nullptr;          // "GIF data file size", then the GIFs' sum
+    QLabel *Label5 = nullptr;          // "ETC data file size", then the other files' sum
+    QLineEdit *Text7 = nullptr;        // the quota, "5000000" at first
+    QPushButton *Command1 = nullptr;   // "Check": runs the tally
+    QLabel *Label10 = nullptr;         // "－)": the minus sign of the subtraction
+    QLabel *Label6 = nullptr;          // "Total data file size", then the total
+    QFrame *Line4 = nullptr;           // the rule under the subtraction
+    QPushButton *Command2 = nullptr;   // "OK": closes the window
+    QLineEdit *Text6 = nullptr;        // the quota less the total, in red
 };
 
 // Creates and loads the options window into `window` on first use (and again after it was

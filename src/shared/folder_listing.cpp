@@ -34,13 +34,7 @@ void SetEntryName(FolderEntry &entry, const char *fileSystemName)
         chars[i] = QChar(static_cast<char16_t>(fileSystemName[i]));
 }
 
-[[noreturn]] void ThrowFolderUnreadable(const QString &folder, int number, int error)
-{
-    throw PlatformError(number, u"フォルダー「%1」を読めません。(%2)"_s.arg(
-                                    QDir::toNativeSeparators(folder), SystemMessage(error)));
-}
-
-PlatformError EntryUnreadable(int number, const QString &path, int error)
+PlatformError EntryUnreadable(ErrorNumber number, const QString &path, int error)
 {
     return PlatformError(number, u"ファイル「%1」の情報を読めません。(%2)"_s.arg(
                                      QDir::toNativeSeparators(path), SystemMessage(error)));
@@ -72,6 +66,12 @@ template <typename Take> void ReadEntries(const QString &folder, Take &&take)
 }
 
 } // namespace
+
+void ThrowFolderUnreadable(const QString &folder, ErrorNumber number, int error)
+{
+    throw PlatformError(number, u"フォルダー「%1」を読めません。(%2)"_s.arg(
+                                    QDir::toNativeSeparators(folder), SystemMessage(error)));
+}
 
 QString JoinPath(const QString &folder, const QString &name)
 {
@@ -166,30 +166,6 @@ QStringList ListFolderFiles(const QString &folder)
     ForEachFolderFile(folder, EntryFacts::NamesOnly,
                       [&names](const FolderEntry &entry) { names.append(entry.name); });
     return names;
-}
-
-namespace {
-
-struct stat StatOrThrow(const QString &path)
-{
-    struct stat info;
-    if (stat(QFile::encodeName(path).constData(), &info) != 0) {
-        const int error = errno;
-        throw EntryUnreadable(ErrorNumber::FileNotFound, path, error);
-    }
-    return info;
-}
-
-} // namespace
-
-qint64 FileSize(const QString &path)
-{
-    return static_cast<qint64>(StatOrThrow(path).st_size);
-}
-
-QDateTime FileTime(const QString &path)
-{
-    return QDateTime::fromSecsSinceEpoch(StatOrThrow(path).st_mtim.tv_sec);
 }
 
 void FolderFiles::add(const FolderEntry &entry)

@@ -31,17 +31,15 @@ inline constexpr QChar PathSeparator = u'/';
 
 QString JoinPath(const QString &folder, const QString &name);
 
+// Throws the failure to read folder, with the system's message for errno `error`.
+[[noreturn]] void ThrowFolderUnreadable(const QString &folder, ErrorNumber number, int error);
+
 // The folder's ordinary files in the file system's own order: no hidden entries (a leading
 // "."), only regular files, a symbolic link judged by what it points to. Subfolders are never
 // entered. Throws PlatformError when the folder cannot be read.
 QStringList ListFolderFiles(const QString &folder);
 
 FileKind KindOf(QStringView name);
-
-// Size in bytes and last-modified time (local time, to the second) of the file at path.
-// Both throw PlatformError (FileNotFound) when the file's facts cannot be read.
-qint64 FileSize(const QString &path);
-QDateTime FileTime(const QString &path);
 
 // One entry of a listing pass, with the facts read by the pass's single stat.
 struct FolderEntry

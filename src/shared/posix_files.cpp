@@ -67,7 +67,7 @@ int DirectoryHandle::descriptor() const
     return dirfd(m_dir);
 }
 
-int ErrorNumberFor(int errorCode, Sought sought)
+ErrorNumber ErrorNumberFor(int errorCode, Sought sought)
 {
     switch (sought) {
     case Sought::Folder:

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include "shared/platform_error.h"
+
 #include <dirent.h>
 
 // The one place where the POSIX calls for folders and the system's error codes meet the rest
@@ -56,7 +58,7 @@ enum class Sought
 };
 
 // The error number (ErrorNumber) that an errno stands for; PathFileAccess for any other cause.
-int ErrorNumberFor(int errorCode, Sought sought);
+ErrorNumber ErrorNumberFor(int errorCode, Sought sought);
 
 // Whether a stat of an entry just read from its folder failed because the entry is no longer
 // there to be judged: gone, a dangling link, a link loop, or a path component replaced.

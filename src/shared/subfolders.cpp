@@ -22,13 +22,6 @@ namespace vornel {
 
 namespace {
 
-[[noreturn]] void ThrowUnreadable(const QString &folder, int error)
-{
-    throw PlatformError(ErrorNumberFor(error, Sought::Folder),
-                        u"フォルダー「%1」を読めません。(%2)"_s.arg(
-                            QDir::toNativeSeparators(folder), SystemMessage(error)));
-}
-
 // By the effective rights, which are the ones opening the folder will meet.
 bool CanSearch(const QByteArray &folder)
 {
@@ -186,49 +179,16 @@ void SortNamesCaseless(QStringList &names)
     }
 }
 
-QStringList ListSubfolders(const QString &folder)
-{
-    const QByteArray encoded = QFile::encodeName(folder);
-    const DirectoryHandle dir(encoded);
-    if (!dir.isOpen())
-        ThrowUnreadable(folder, errno);
-    // Names alone are no use: without search rights no file inside can be opened.
-    if (!CanSearch(encoded))
-        ThrowUnreadable(folder, errno);
-    const int dirFd = dir.descriptor();
-
-    QStringList names;
-    for (;;) {
-        errno = 0;
-        const dirent *item = readdir(dir.stream());
-        if (!item) {
-            if (errno != 0)
-                ThrowUnreadable(folder, errno);
-            break;
-        }
-        if (item->d_name[0] == '.')
-            continue;
-        bool isFolder = item->d_type == DT_DIR;
-        if (item->d_type == DT_LNK || item->d_type == DT_UNKNOWN) {
-            struct stat info;
-            isFolder = fstatat(dirFd, item->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode);
-        }
-        if (isFolder)
-            names.append(QFile::decodeName(item->d_name));
-    }
-    SortNamesCaseless(names);
-    return names;
-}
-
 FolderContents ReadFolder(const QString &folder)
 {
     // Names alone are no use: without search rights no file inside can be opened. A folder
-    // that cannot even be opened reports why opening failed, as ListSubfolders does.
+    // that cannot even be opened reports why opening failed.
     const QByteArray encoded = QFile::encodeName(folder);
     if (!CanSearch(encoded)) {
         const int searchError = errno;
         const DirectoryHandle dir(encoded);
-        ThrowUnreadable(folder, dir.isOpen() ? searchError : errno);
+        const int error = dir.isOpen() ? searchError : errno;
+        ThrowFolderUnreadable(folder, ErrorNumberFor(error, Sought::Folder), error);
     }
     FolderContents contents;
     ForEachFolderEntry(folder, contents.files,

@@ -7,14 +7,10 @@
 
 namespace vornel {
 
-// The folder's subfolders that are not hidden, a link to a folder included, sorted by name
-// with letter case ignored. Throws PlatformError (PathNotFound when the folder is gone,
-// PathFileAccess when it cannot be read).
-QStringList ListSubfolders(const QString &folder);
-
-// Both lists' view of a folder from one pass: its subfolders, sorted as ListSubfolders sorts
-// them, and its ordinary files, unsorted and not yet matched against any pattern. Throws as
-// ListSubfolders does.
+// Both lists' view of a folder from one pass: its subfolders that are not hidden, a link to a
+// folder included, sorted by name with letter case ignored, and its ordinary files, unsorted
+// and not yet matched against any pattern. Throws PlatformError (PathNotFound when the folder
+// is gone, PathFileAccess when it cannot be read).
 struct FolderContents
 {
     QStringList subfolders;

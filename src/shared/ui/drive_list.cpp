@@ -1,5 +1,7 @@
+// The drive list's entries, read from the volumes, with the open folder's drive chosen.
 #include "shared/ui/drive_list.h"
 
+#include "shared/open_folder.h"
 #include "shared/ui/accessibility.h"
 
 #include <QDir>
@@ -20,17 +22,22 @@ QString ItemText(const Volume &volume)
 
 } // namespace
 
-DriveList::DriveList(std::shared_ptr<VolumeSource> volumes, QWidget *parent)
-    : QComboBox(parent), m_volumes(std::move(volumes)), m_drive(u"/"_s)
+DriveList::DriveList(OpenFolder *folder, QWidget *parent) : QComboBox(parent), m_folder(folder)
 {
     setEditable(false);
     connect(this, &QComboBox::activated, this, &DriveList::choose);
+    connect(m_folder, &OpenFolder::driveChanged, this, &DriveList::refresh);
     refresh();
+}
+
+QString DriveList::drive() const
+{
+    return m_folder->drive();
 }
 
 void DriveList::refresh()
 {
-    const QList<Volume> listed = m_volumes->volumes();
+    const QList<Volume> listed = m_folder->volumes()->volumes();
     const QSignalBlocker blocker(this);
     clear();
     for (const Volume &volume : listed)
@@ -41,22 +48,16 @@ void DriveList::refresh()
 void DriveList::selectCurrent()
 {
     const QSignalBlocker blocker(this);
-    int index = findData(m_drive);
+    const QString drive = m_folder->drive();
+    int index = findData(drive);
     if (index < 0) {
         // A volume that went away stays shown while it is the current one.
-        addItem(QDir::toNativeSeparators(m_drive), m_drive);
+        addItem(QDir::toNativeSeparators(drive), drive);
         index = count() - 1;
     }
     // The list tells screen readers of a new current entry itself.
     setCurrentIndex(index);
     SelectCurrentEntry(this);
-}
-
-void DriveList::setDrive(const QString &path)
-{
-    // By the volumes there now: the one that held the folder shown before may have gone.
-    m_drive = VolumeRootOf(m_volumes->volumes(), path);
-    refresh();
 }
 
 void DriveList::showPopup()
@@ -68,12 +69,11 @@ void DriveList::showPopup()
 void DriveList::choose(int index)
 {
     const QString root = itemData(index).toString();
-    if (root.isEmpty() || root == m_drive)
+    if (root.isEmpty() || root == m_folder->drive())
         return;
-    m_drive = root;
     // Chosen with the arrow keys, the entry is not selected in the list, which is closed.
     SelectCurrentEntry(this);
-    emit changed();
+    emit chosen(root);
 }
 
 } // namespace vornel

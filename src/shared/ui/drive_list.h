@@ -1,41 +1,36 @@
 #pragma once
 
-#include "shared/volumes.h"
-
 #include <QComboBox>
-
-#include <memory>
 
 namespace vornel {
 
-// The drive list: the volumes of a VolumeSource, read afresh each time the list is opened so
-// that a newly plugged volume appears.
+class OpenFolder;
+
+// The drive list, a view of the open folder's drive: the volumes, read afresh each time the
+// list is opened so that a newly plugged volume appears, with the chosen one selected.
 class DriveList : public QComboBox
 {
     Q_OBJECT
 
 public:
-    explicit DriveList(std::shared_ptr<VolumeSource> volumes, QWidget *parent = nullptr);
+    explicit DriveList(OpenFolder *folder, QWidget *parent = nullptr);
 
     // The root of the chosen volume.
-    QString drive() const { return m_drive; }
-    // Reads the volumes again and selects the one that holds path. Raises no Change.
-    void setDrive(const QString &path);
+    QString drive() const;
 
     void refresh();
     // Reads the volumes again before the list opens.
     void showPopup() override;
 
 signals:
-    // The user chose another drive.
-    void changed();
+    // The user chose the drive at root, another than the one chosen.
+    void chosen(const QString &root);
 
 private:
     void choose(int index);
     void selectCurrent();
 
-    std::shared_ptr<VolumeSource> m_volumes;
-    QString m_drive;
+    OpenFolder *m_folder;
 };
 
 } // namespace vornel

@@ -1,7 +1,7 @@
+// The file list's model and view, kept in step with the open folder's names and selection.
 #include "shared/ui/file_list.h"
 
-#include "shared/folder_listing.h"
-#include "shared/subfolders.h"
+#include "shared/open_folder.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -31,8 +31,9 @@ public:
 
 } // namespace
 
-FileList::FileList(QWidget *parent)
-    : QWidget(parent), m_view(new QListView(this)), m_model(new FileNamesModel(this))
+FileList::FileList(OpenFolder *folder, QWidget *parent)
+    : QWidget(parent), m_folder(folder), m_view(new QListView(this)),
+      m_model(new FileNamesModel(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,79 +46,46 @@ FileList::FileList(QWidget *parent)
     setFocusProxy(m_view);
 
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!m_updating && !fileName().isEmpty())
+        if (m_updating)
+            return;
+        m_folder->select(selectedRow());
+        if (!fileName().isEmpty())
             emit clicked();
     });
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
             emit doubleClicked();
     });
+    connect(m_folder, &OpenFolder::filesChanged, this, &FileList::showNames);
+    connect(m_folder, &OpenFolder::selectionChanged, this, &FileList::showSelection);
+    showNames();
 }
 
-void FileList::relist(const QString &folder, const QString &patternText)
+QString FileList::path() const
 {
-    if (folder.isEmpty()) {
-        m_patternText = patternText; // nothing to list before the first folder
-        return;
-    }
-    const FilePattern pattern(patternText);
-    FolderFiles files;
-    ForEachFolderFile(
-        folder, EntryFacts::NamesOnly, [&files](const FolderEntry &entry) { files.add(entry); },
-        [&pattern](QStringView name) { return pattern.matches(name); });
-    showNames(folder, patternText, std::move(files.names), std::move(files.inexact));
+    return m_folder->filesFolder();
 }
 
-void FileList::showNames(const QString &folder, const QString &patternText, QStringList names,
-                         QSet<QString> inexact)
+QString FileList::pattern() const
 {
-    SortNamesCaseless(names);
+    return m_folder->pattern();
+}
+
+void FileList::showNames()
+{
     m_updating = true;
-    m_model->setStringList(names);
+    m_model->setStringList(m_folder->names());
     m_view->selectionModel()->clear();
     m_updating = false;
-    m_inexactNames = std::move(inexact);
-    m_path = folder;
-    m_patternText = patternText;
 }
 
-void FileList::setPath(const QString &folder, FolderFiles files)
+void FileList::showSelection()
 {
-    const FilePattern pattern(m_patternText);
-    for (const auto &[name, error] : files.unjudged) {
-        if (pattern.matches(name))
-            throw error;
-    }
-    // Matched in place: the pass's list is the only copy of the names.
-    files.names.removeIf([&pattern](const QString &name) { return !pattern.matches(name); });
-    files.inexact.removeIf([&pattern](const QString &name) { return !pattern.matches(name); });
-    showNames(folder, m_patternText, std::move(files.names), std::move(files.inexact));
-}
-
-void FileList::setPath(const QString &folder)
-{
-    relist(folder, m_patternText);
-}
-
-void FileList::setPattern(const QString &pattern)
-{
-    // The pattern is taken even when the folder cannot be read, so the next folder shown
-    // lists in the new mode.
-    m_patternText = pattern;
-    relist(m_path, pattern);
-}
-
-void FileList::setPattern(const QString &pattern, FolderFiles files)
-{
-    m_patternText = pattern;
-    if (m_path.isEmpty())
-        return;
-    setPath(m_path, std::move(files));
-}
-
-void FileList::refresh()
-{
-    relist(m_path, m_patternText);
+    // A selection made in the open folder is the user's as much as one made here: the view
+    // takes it and raises Click.
+    const int index = m_folder->selected();
+    if (index != selectedRow())
+        setListIndex(index);
 }
 
 int FileList::selectedRow() const
@@ -153,23 +121,22 @@ bool FileList::isSelected(int index) const
 
 QString FileList::fileName() const
 {
-    const int index = selectedRow();
-    return index >= 0 ? m_model->stringList().at(index) : QString();
+    return m_folder->selectedName();
 }
 
 bool FileList::fileNameIsExact() const
 {
-    return !m_inexactNames.contains(fileName());
+    return m_folder->selectedNameIsExact();
 }
 
 int FileList::listCount() const
 {
-    return int(m_model->stringList().size());
+    return int(m_folder->names().size());
 }
 
 QString FileList::list(int index) const
 {
-    return index >= 0 && index < listCount() ? m_model->stringList().at(index) : QString();
+    return index >= 0 && index < listCount() ? m_folder->names().at(index) : QString();
 }
 
 bool FileList::eventFilter(QObject *watched, QEvent *event)

@@ -1,10 +1,5 @@
 #pragma once
 
-#include "shared/folder_listing.h"
-#include "shared/wildcard.h"
-
-#include <QSet>
-#include <QStringList>
 #include <QWidget>
 
 QT_BEGIN_NAMESPACE
@@ -14,27 +9,21 @@ QT_END_NAMESPACE
 
 namespace vornel {
 
-// The file list: the ordinary files of one folder whose names match a pattern, sorted by name
-// with letter case ignored. A model and a view, so folders of many thousand files list at once.
+class OpenFolder;
+
+// The file list, a view of the open folder's files and selection: the names its mode shows,
+// sorted by name with letter case ignored. A model and a view, so folders of many thousand
+// files list at once. Selecting an entry selects it in the open folder.
 class FileList : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit FileList(QWidget *parent = nullptr);
+    explicit FileList(OpenFolder *folder, QWidget *parent = nullptr);
 
-    QString path() const { return m_path; }
-    QString pattern() const { return m_patternText; }
-    // Each relists the folder. They throw PlatformError when it cannot be read, and then keep
-    // the folder and names they had; a new pattern is kept all the same.
-    void setPath(const QString &folder);
-    // The same with the files a pass over the folder has just found, so the folder is not
-    // read again. Throws the pass's failure, keeping what the list had.
-    void setPath(const QString &folder, FolderFiles files);
-    void setPattern(const QString &pattern);
-    // The same with the files a pass over the list's folder has just found.
-    void setPattern(const QString &pattern, FolderFiles files);
-    void refresh();
+    // The folder whose files are listed, and the pattern of the list's mode.
+    QString path() const;
+    QString pattern() const;
 
     // The selected entry, else the entry with the focus mark, else -1.
     int listIndex() const;
@@ -42,9 +31,7 @@ public:
     bool isSelected(int index) const;
     // The name of the selected entry, an empty text when none is selected.
     QString fileName() const;
-    // False when the selected name may not be the file's own: a name of the folder whose bytes
-    // are not valid in the system's encoding reads as this text, so the text may lead to
-    // another file or to none.
+    // False when the selected name may not be the file's own (OpenFolder::selectedNameIsExact).
     bool fileNameIsExact() const;
     int listCount() const;
     QString list(int index) const;
@@ -52,7 +39,7 @@ public:
     QListView *view() const { return m_view; }
 
 signals:
-    // The user selected another entry, by mouse or keyboard.
+    // Another entry was selected: by the user, with mouse or keyboard, or in the open folder.
     void clicked();
     // A double click on an entry, which comes after the click that selected it, or Enter on
     // the selected entry.
@@ -64,16 +51,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void relist(const QString &folder, const QString &patternText);
-    void showNames(const QString &folder, const QString &patternText, QStringList names,
-                   QSet<QString> inexact);
+    void showNames();
+    void showSelection();
     int selectedRow() const;
 
+    OpenFolder *m_folder;
     QListView *m_view;
     QStringListModel *m_model; // read-only: the view has no edit triggers
-    QSet<QString> m_inexactNames;
-    QString m_path;
-    QString m_patternText;
     bool m_updating = false;
 };
 

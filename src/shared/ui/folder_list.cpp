@@ -1,8 +1,8 @@
+// The folder list's tree, built from the open folder's path and subfolders.
 #include "shared/ui/folder_list.h"
 
 #include "shared/folder_listing.h"
-#include "shared/platform_error.h"
-#include "shared/subfolders.h"
+#include "shared/open_folder.h"
 #include "shared/ui/folder_icons.h"
 
 #include <QDir>
@@ -15,15 +15,10 @@ namespace {
 
 constexpr int PathRole = Qt::UserRole;
 
-bool IsWithin(const QString &root, const QString &path)
-{
-    return root == u"/" || path == root || path.startsWith(root + u'/');
-}
-
 } // namespace
 
-FolderList::FolderList(std::shared_ptr<VolumeSource> volumes, QWidget *parent)
-    : QTreeWidget(parent), m_volumes(std::move(volumes)), m_openIcon(FolderIcon(true)),
+FolderList::FolderList(OpenFolder *folder, QWidget *parent)
+    : QTreeWidget(parent), m_folder(folder), m_openIcon(FolderIcon(true)),
       m_closedIcon(FolderIcon(false))
 {
     setHeaderHidden(true);
@@ -34,53 +29,22 @@ FolderList::FolderList(std::shared_ptr<VolumeSource> volumes, QWidget *parent)
     setUniformRowHeights(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QTreeWidget::itemActivated, this, &FolderList::activate);
+    connect(m_folder, &OpenFolder::folderChanged, this, &FolderList::rebuild);
+    rebuild();
 }
 
-void FolderList::setPath(const QString &folder)
+QString FolderList::path() const
 {
-    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
-    CheckFolderNameIsExact(clean);
-    FolderContents contents = ReadFolder(clean);
-    const QString root = VolumeRootOf(m_volumes->volumes(), clean);
-    m_lastFolderOfVolume.insert(root, clean);
-    const bool differs = clean != m_path;
-    m_path = clean;
-    rebuild(root, clean, contents.subfolders);
-    if (differs) {
-        // Offered to the file list while the change is handled, then let go.
-        m_passFiles = std::move(contents.files);
-        emit changed();
-        m_passFiles.reset();
-    }
+    return m_folder->folder();
 }
 
-std::optional<FolderFiles> FolderList::takePassFiles()
-{
-    std::optional<FolderFiles> files = std::move(m_passFiles);
-    m_passFiles.reset();
-    return files;
-}
-
-void FolderList::setDrive(const QString &root)
-{
-    if (!m_volumes->isReady(root)) {
-        throw PlatformError(
-            ErrorNumber::DeviceUnavailable,
-            u"ドライブ「%1」の準備ができていません。"_s.arg(QDir::toNativeSeparators(root)));
-    }
-    QString target = NearestExistingFolder(m_lastFolderOfVolume.value(root, root));
-    if (!IsWithin(root, target))
-        target = root;
-    try {
-        setPath(target);
-    } catch (const PlatformError &error) {
-        throw PlatformError(ErrorNumber::DeviceUnavailable, error.reason());
-    }
-}
-
-void FolderList::rebuild(const QString &root, const QString &folder, const QStringList &subfolders)
+void FolderList::rebuild()
 {
     clear();
+    const QString folder = m_folder->folder();
+    if (folder.isEmpty())
+        return; // nothing shown yet
+    const QString root = m_folder->folderRoot();
 
     auto *rootItem = new QTreeWidgetItem(this, {QDir::toNativeSeparators(root)});
     rootItem->setToolTip(0, QDir::toNativeSeparators(root));
@@ -97,7 +61,7 @@ void FolderList::rebuild(const QString &root, const QString &folder, const QStri
         item->setIcon(0, m_openIcon);
         parent = item;
     }
-    for (const QString &name : subfolders) {
+    for (const QString &name : m_folder->subfolders()) {
         auto *item = new QTreeWidgetItem(parent, {name});
         // A long name is cut where the list ends; its tooltip has it whole.
         item->setToolTip(0, name);
@@ -116,13 +80,8 @@ void FolderList::drawBranches(QPainter *, const QRect &, const QModelIndex &) co
 
 void FolderList::activate(QTreeWidgetItem *item)
 {
-    if (!item)
-        return;
-    try {
-        setPath(item->data(0, PathRole).toString());
-    } catch (const PlatformError &error) {
-        emit failed(error.number(), error.reason());
-    }
+    if (item)
+        emit chosen(item->data(0, PathRole).toString());
 }
 
 } // namespace vornel

@@ -1,41 +1,27 @@
 #pragma once
 
-#include "shared/folder_listing.h"
-#include "shared/volumes.h"
-
-#include <QHash>
 #include <QTreeWidget>
-
-#include <memory>
-#include <optional>
 
 namespace vornel {
 
-// The folder list: the current folder's ancestors from its volume's root, then its subfolders,
-// indented like a path. Activating an entry (double click or Enter) moves there.
+class OpenFolder;
+
+// The folder list, a view of the open folder: its ancestors from its volume's root, then its
+// subfolders, indented like a path. Activating an entry (double click or Enter) asks to move
+// there.
 class FolderList : public QTreeWidget
 {
     Q_OBJECT
 
 public:
-    explicit FolderList(std::shared_ptr<VolumeSource> volumes, QWidget *parent = nullptr);
+    explicit FolderList(OpenFolder *folder, QWidget *parent = nullptr);
 
-    QString path() const { return m_path; }
-    // Shows folder and raises Change when it differs from the folder shown. Throws
-    // PlatformError when folder cannot be listed, or (BadFileName) when its name could stand
-    // for another folder; the list is then as it was.
-    void setPath(const QString &folder);
-    // Moves to the folder last shown on the volume at root (its root at first). Throws
-    // PlatformError (DeviceUnavailable) when the volume is not ready.
-    void setDrive(const QString &root);
-    // While changed() is handled: the ordinary files the pass behind the change found, taken
-    // once, so the file list needs no pass of its own.
-    std::optional<FolderFiles> takePassFiles();
+    // The folder shown.
+    QString path() const;
 
 signals:
-    void changed();
-    // Activating an entry failed; the list shows what it showed before.
-    void failed(int number, const QString &reason);
+    // The user activated the entry of `folder`.
+    void chosen(const QString &folder);
 
 protected:
     void drawBranches(QPainter *painter, const QRect &rect,
@@ -43,12 +29,9 @@ protected:
 
 private:
     void activate(QTreeWidgetItem *item);
-    void rebuild(const QString &root, const QString &folder, const QStringList &subfolders);
+    void rebuild();
 
-    std::shared_ptr<VolumeSource> m_volumes;
-    QString m_path;
-    QHash<QString, QString> m_lastFolderOfVolume;
-    std::optional<FolderFiles> m_passFiles;
+    OpenFolder *m_folder;
     QIcon m_openIcon;
     QIcon m_closedIcon;
 };

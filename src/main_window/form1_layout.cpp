@@ -1,0 +1,134 @@
+// The main window's controls as the design places them: positions in twips, fonts, colours,
+// captions, tooltips and the names tests find them by.
+#include "main_window/form1.h"
+
+#include "shared/app_info.h"
+#include "shared/ui/accessibility.h"
+#include "shared/ui/clickable_label.h"
+#include "shared/ui/colors.h"
+#include "shared/ui/command_button.h"
+#include "shared/ui/drive_list.h"
+#include "shared/ui/file_list.h"
+#include "shared/ui/folder_list.h"
+#include "shared/ui/fonts.h"
+#include "shared/ui/image_box.h"
+#include "shared/ui/placement.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace vornel {
+
+namespace {
+
+// The notice under the buttons: "(C) " and the rights holder, short enough for its label.
+QString RightsNotice()
+{
+    QString holder = AppInfo::RightsLine();
+    for (const QString &lead : {u"Copyright "_s, u"(C) "_s, u"©"_s}) {
+        if (holder.startsWith(lead, Qt::CaseInsensitive))
+            holder = holder.mid(lead.size()).trimmed();
+    }
+    return u"(C) "_s + holder;
+}
+
+QLineEdit *MakeHiddenText(QWidget *parent, const QString &text, QRect geometry)
+{
+    auto *edit = new QLineEdit(text, parent);
+    edit->setGeometry(geometry);
+    edit->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 9));
+    edit->hide();
+    return edit;
+}
+
+} // namespace
+
+void Form1::createControls()
+{
+    lbl_タイトル = new ClickableLabel(AppInfo::Title(), this);
+    lbl_タイトル->setGeometry(TwipsRect(0, 120, 2652, 372));
+    lbl_タイトル->setAlignment(Qt::AlignCenter);
+    lbl_タイトル->setFont(ToolkitFont(u"ＭＳ ゴシック"_s, 15.75, true));
+    SetForeground(lbl_タイトル, u"&H00FF0000&");
+
+    Drive1 = new DriveList(m_open, this);
+    Drive1->setGeometry(TwipsRect(0, 480, 1812, 312));
+    SetComboBoxName(Drive1, u"ドライブ"_s);
+    Dir1 = new FolderList(m_open, this);
+    Dir1->setGeometry(TwipsRect(0, 840, 1812, 1272));
+    Dir1->setAccessibleName(u"フォルダー"_s);
+
+    File1 = new FileList(m_open, this);
+    File1->setGeometry(TwipsRect(0, 2160, 1812, 1770));
+    File1->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 10.5));
+    File1->setAccessibleName(u"ファイル"_s);
+    File1->view()->setAccessibleName(File1->accessibleName());
+
+    Image1 = new ImageBox(this);
+    Image1->setGeometry(TwipsRect(1920, 480, 1812, 1572));
+    Image1->setAccessibleName(u"プレビュー"_s);
+
+    Command1 =
+        MakeCommandButton(this, u"Album"_s, TwipsRect(1920, 2208, 1812, 372),
+                          u"JPG画像を編集してサムネイル形式のＨＴＭＬファイルを作成します。"_s);
+
+    Image2 = new ImageBox(this);
+    Image2->setGeometry(TwipsRect(1920, 2280, 252, 252));
+    Image2->hide();
+
+    Text4 = MakeHiddenText(this, u"*.jpg;"_s, TwipsRect(2160, 2280, 372, 264));
+    Text3 = MakeHiddenText(this, QString(), TwipsRect(2520, 2280, 372, 264));
+
+    Command7 = MakeCommandButton(this, u"JpgDel"_s, TwipsRect(1920, 2640, 852, 372),
+                                 u"選択されたJPG形式のファイルを削除します。"_s);
+    Command2 = MakeCommandButton(
+        this, u"Options"_s, TwipsRect(2880, 2640, 852, 372),
+        u"オマケのボタンです。指定フォルダ内のファイルサイズを集計する画面に飛びます。"_s);
+    Command2->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 10.5));
+    cmd_quit = MakeCommandButton(this, u"Exit"_s, TwipsRect(1920, 3120, 1812, 372),
+                                 u"プログラムを閉じます。"_s);
+
+    Check3 = new QCheckBox(u"HTML"_s, this);
+    Check3->setGeometry(TwipsRect(1920, 3600, 852, 180));
+    Check3->setFont(ToolkitFont(u"Small Fonts"_s, 7.5));
+    Check3->setToolTip(u"ＨＴＭＬ形式のファイルをリストに追加します。"_s);
+
+    Label2 = new QLabel(RightsNotice(), this);
+    Label2->setGeometry(TwipsRect(1920, 3840, 1932, 252));
+    Label2->setAlignment(Qt::AlignCenter);
+    Label2->setFont(ToolkitFont(u"Comic Sans MS"_s, 6));
+    SetForeground(Label2, u"&H00C00000&");
+    Label2->setToolTip(u"%1 Version %2.%3\n%4"_s.arg(AppInfo::Title())
+                           .arg(AppInfo::Major())
+                           .arg(AppInfo::Minor())
+                           .arg(AppInfo::RightsLine()));
+
+    // Each control is known by its handlers' name, which is how tests find it.
+    const std::pair<QWidget *, QString> names[] = {
+        {lbl_タイトル, u"lbl_タイトル"_s},
+        {Drive1, u"Drive1"_s},
+        {Dir1, u"Dir1"_s},
+        {File1, u"File1"_s},
+        {Image1, u"Image1"_s},
+        {Command1, u"Command1"_s},
+        {Image2, u"Image2"_s},
+        {Text4, u"Text4"_s},
+        {Text3, u"Text3"_s},
+        {Command7, u"Command7"_s},
+        {Command2, u"Command2"_s},
+        {cmd_quit, u"cmd_quit"_s},
+        {Check3, u"Check3"_s},
+        {Label2, u"Label2"_s},
+    };
+    for (const auto &[control, name] : names)
+        control->setObjectName(name);
+}
+
+} // namespace vornel

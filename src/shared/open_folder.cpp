@@ -1,0 +1,197 @@
+// The open folder: moving between folders and drives, listing its files in the mode shown,
+// the album's pass and the selection.
+#include "shared/open_folder.h"
+
+#include "album/album_writer.h"
+#include "shared/platform_error.h"
+#include "shared/subfolders.h"
+#include "shared/wildcard.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+namespace vornel {
+
+namespace {
+
+const QString PicturePattern = u"*.jpg;*.jpe"_s;
+const QString PagePattern = u"*.htm"_s;
+
+bool IsWithin(const QString &root, const QString &path)
+{
+    return root == u"/" || path == root || path.startsWith(root + u'/');
+}
+
+} // namespace
+
+OpenFolder::OpenFolder(std::shared_ptr<VolumeSource> volumes, QObject *parent)
+    : QObject(parent), m_volumes(std::move(volumes)), m_drive(u"/"_s)
+{
+}
+
+QString OpenFolder::pattern() const
+{
+    return m_mode == ListMode::Pages ? PagePattern : PicturePattern;
+}
+
+std::optional<OpenFolder::ListMode> OpenFolder::modeListing(const QString &name)
+{
+    if (FilePattern(PicturePattern).matches(name))
+        return ListMode::Pictures;
+    if (FilePattern(PagePattern).matches(name))
+        return ListMode::Pages;
+    return std::nullopt;
+}
+
+QString OpenFolder::selectedName() const
+{
+    return m_selected >= 0 ? m_names.at(m_selected) : QString();
+}
+
+bool OpenFolder::selectedNameIsExact() const
+{
+    return !m_inexactNames.contains(selectedName());
+}
+
+void OpenFolder::open(const QString &folder)
+{
+    m_lastPass.reset();
+    const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
+    CheckFolderNameIsExact(clean);
+    FolderContents contents = ReadFolder(clean);
+    const QString root = VolumeRootOf(m_volumes->volumes(), clean);
+    m_lastFolderOfVolume.insert(root, clean);
+    m_folder = clean;
+    m_folderRoot = root;
+    m_subfolders = std::move(contents.subfolders);
+    emit folderChanged();
+    if (clean != m_filesFolder)
+        showPass(clean, std::move(contents.files));
+}
+
+void OpenFolder::openDrive(const QString &root)
+{
+    if (!m_volumes->isReady(root)) {
+        throw PlatformError(
+            ErrorNumber::DeviceUnavailable,
+            u"ドライブ「%1」の準備ができていません。"_s.arg(QDir::toNativeSeparators(root)));
+    }
+    QString target = NearestExistingFolder(m_lastFolderOfVolume.value(root, root));
+    if (!IsWithin(root, target))
+        target = root;
+    try {
+        open(target);
+    } catch (const PlatformError &error) {
+        throw PlatformError(ErrorNumber::DeviceUnavailable, error.reason());
+    }
+    m_drive = root;
+    emit driveChanged();
+}
+
+void OpenFolder::chooseDriveOfFolder()
+{
+    // By the volumes there now: the one that held the folder shown before may have gone.
+    m_drive = VolumeRootOf(m_volumes->volumes(), m_folder);
+    emit driveChanged();
+}
+
+void OpenFolder::setMode(ListMode mode)
+{
+    std::optional<FolderFiles> pass = std::exchange(m_lastPass, std::nullopt);
+    if (mode != m_mode) {
+        m_mode = mode;
+        emit modeChanged();
+    }
+    if (m_filesFolder.isEmpty())
+        return; // nothing to list before the first folder
+    if (pass && mode == ListMode::Pages)
+        showPass(m_filesFolder, std::move(*pass));
+    else
+        relist(m_filesFolder);
+}
+
+void OpenFolder::refresh()
+{
+    m_lastPass.reset();
+    if (!m_filesFolder.isEmpty())
+        relist(m_filesFolder);
+}
+
+void OpenFolder::select(int index)
+{
+    const int chosen = index >= 0 && index < m_names.size() ? index : -1;
+    if (chosen == m_selected)
+        return;
+    m_selected = chosen;
+    emit selectionChanged();
+}
+
+void OpenFolder::reveal(const StartPath &named)
+{
+    const QFileInfo entry(named.absolute);
+    const QString folder = named.isFolder ? named.absolute : entry.absolutePath();
+    if (folder != m_folder) {
+        open(folder);
+        chooseDriveOfFolder();
+    }
+    if (named.isFolder)
+        return;
+    const QString name = entry.fileName();
+    if (const std::optional<ListMode> listing = modeListing(name); listing && *listing != m_mode)
+        setMode(*listing);
+    if (const int index = indexOf(name); index >= 0)
+        select(index);
+}
+
+int OpenFolder::writeAlbum()
+{
+    const FilePattern pages(PagePattern);
+    FilesSeenByAlbum seen{[&pages](QStringView name) { return pages.matches(name); }, {}};
+    m_lastPass.reset();
+    const int count = WriteAlbum(m_filesFolder, seen);
+    // Only a switch to pages uses them, and one follows only from pictures.
+    if (count > 0 && m_mode == ListMode::Pictures)
+        m_lastPass = std::move(seen.files);
+    return count;
+}
+
+void OpenFolder::relist(const QString &folder)
+{
+    const FilePattern pattern(this->pattern());
+    FolderFiles files;
+    ForEachFolderFile(
+        folder, EntryFacts::NamesOnly, [&files](const FolderEntry &entry) { files.add(entry); },
+        [&pattern](QStringView name) { return pattern.matches(name); });
+    showNames(folder, std::move(files.names), std::move(files.inexact));
+}
+
+void OpenFolder::showPass(const QString &folder, FolderFiles files)
+{
+    const FilePattern pattern(this->pattern());
+    // The list fails as its own reading of the folder would: on an entry it shows.
+    for (const auto &[name, error] : files.unjudged) {
+        if (pattern.matches(name))
+            throw error;
+    }
+    // Matched in place: the pass's list is the only copy of the names.
+    files.names.removeIf([&pattern](const QString &name) { return !pattern.matches(name); });
+    files.inexact.removeIf([&pattern](const QString &name) { return !pattern.matches(name); });
+    showNames(folder, std::move(files.names), std::move(files.inexact));
+}
+
+void OpenFolder::showNames(const QString &folder, QStringList names, QSet<QString> inexact)
+{
+    SortNamesCaseless(names);
+    m_lastPass.reset();
+    m_names = std::move(names);
+    m_inexactNames = std::move(inexact);
+    m_filesFolder = folder;
+    m_selected = -1;
+    emit filesChanged();
+}
+
+} // namespace vornel

@@ -1,0 +1,356 @@
+// The open folder without any window: moving between folders and drives, the list modes, the
+// album's pass serving the switch to pages, the selection, and failures that change nothing.
+
+#include "shared/open_folder.h"
+#include "shared/platform_error.h"
+#include "test_support.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+using namespace vornel;
+using namespace vornel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Drives chosen by the test; a root listed in `unready` answers like a drive without a disk.
+class TestVolumes final : public VolumeSource
+{
+public:
+    QList<Volume> list;
+    QSet<QString> unready;
+
+    QList<Volume> volumes() const override { return list; }
+    bool isReady(const QString &rootPath) const override
+    {
+        return !unready.contains(rootPath) && QFileInfo(rootPath).isDir();
+    }
+};
+
+bool MakeFolder(const QString &folder, const QStringList &names)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const QString &name : names) {
+        if (!WriteSized(folder + u'/' + name, 10))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class TestOpenFolder : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void opensFolderAndFiles();
+    void sameFolderAgain();
+    void failedOpenChangesNothing_data();
+    void failedOpenChangesNothing();
+    void drives();
+    void modes();
+    void modeKeptWhenListingFails();
+    void albumPassServesTheSwitchToPages();
+    void albumWhilePagesAreShown();
+    void selection();
+    void reveal_data();
+    void reveal();
+    void modeListing_data();
+    void modeListing();
+
+private:
+    QString path(const QString &relative) const { return m_dir->filePath(relative); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::shared_ptr<TestVolumes> m_volumes;
+    std::unique_ptr<OpenFolder> m_open;
+};
+
+void TestOpenFolder::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_volumes = std::make_shared<TestVolumes>();
+    m_volumes->list = {{u"/"_s, {}}, {path(u"stick"_s), u"STICK"_s}, {path(u"cd"_s), u"CD"_s}};
+    m_volumes->unready = {path(u"cd"_s)};
+    QVERIFY(MakeFolder(path(u"stick/dcim"_s), {u"s.jpg"_s}));
+    QVERIFY(MakeFolder(path(u"cd"_s), {}));
+    QVERIFY(MakeFolder(path(u"site"_s), {u"b.jpg"_s, u"A.JPG"_s, u"c.jpe"_s, u"index.html"_s,
+                                         u"page.htm"_s, u"notes.txt"_s, u".hidden.jpg"_s}));
+    QVERIFY(QDir().mkpath(path(u"site/Zoo"_s)));
+    QVERIFY(QDir().mkpath(path(u"site/art"_s)));
+    m_open = std::make_unique<OpenFolder>(m_volumes);
+}
+
+void TestOpenFolder::cleanup()
+{
+    m_open.reset();
+    m_dir.reset();
+}
+
+void TestOpenFolder::opensFolderAndFiles()
+{
+    QSignalSpy folderChanges(m_open.get(), &OpenFolder::folderChanged);
+    QSignalSpy fileChanges(m_open.get(), &OpenFolder::filesChanged);
+    m_open->open(path(u"site/art/.."_s));
+    QCOMPARE(m_open->folder(), path(u"site"_s));
+    QCOMPARE(m_open->folderRoot(), u"/"_s);
+    QCOMPARE(m_open->subfolders(), (QStringList{u"art"_s, u"Zoo"_s}));
+    QCOMPARE(m_open->filesFolder(), path(u"site"_s));
+    QCOMPARE(m_open->names(), (QStringList{u"A.JPG"_s, u"b.jpg"_s, u"c.jpe"_s}));
+    QCOMPARE(m_open->selected(), -1);
+    QCOMPARE(folderChanges.size(), 1);
+    QCOMPARE(fileChanges.size(), 1);
+
+    // A folder on another volume shows that volume's root above it.
+    m_open->open(path(u"stick/dcim"_s));
+    QCOMPARE(m_open->folderRoot(), path(u"stick"_s));
+    QCOMPARE(m_open->names(), QStringList{u"s.jpg"_s});
+}
+
+void TestOpenFolder::sameFolderAgain()
+{
+    m_open->open(path(u"site"_s));
+    QVERIFY(WriteSized(path(u"site/new.jpg"_s), 1));
+    QSignalSpy folderChanges(m_open.get(), &OpenFolder::folderChanged);
+    QSignalSpy fileChanges(m_open.get(), &OpenFolder::filesChanged);
+    // The folder list is shown afresh; the file list already shows the folder.
+    m_open->open(path(u"site"_s));
+    QCOMPARE(folderChanges.size(), 1);
+    QCOMPARE(fileChanges.size(), 0);
+    QVERIFY(!m_open->names().contains(u"new.jpg"_s));
+    m_open->refresh();
+    QCOMPARE(fileChanges.size(), 1);
+    QVERIFY(m_open->names().contains(u"new.jpg"_s));
+}
+
+void TestOpenFolder::failedOpenChangesNothing_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<ErrorNumber>("number");
+    QTest::newRow("a folder that is not there") << u"site/gone"_s << ErrorNumber::PathNotFound;
+    QTest::newRow("a file") << u"site/b.jpg"_s << ErrorNumber::PathNotFound;
+}
+
+void TestOpenFolder::failedOpenChangesNothing()
+{
+    QFETCH(QString, target);
+    QFETCH(ErrorNumber, number);
+    m_open->open(path(u"site"_s));
+    m_open->select(1);
+    QSignalSpy folderChanges(m_open.get(), &OpenFolder::folderChanged);
+    QSignalSpy fileChanges(m_open.get(), &OpenFolder::filesChanged);
+    try {
+        m_open->open(path(target));
+        QFAIL("opening it succeeded");
+    } catch (const PlatformError &error) {
+        QCOMPARE(error.number(), number);
+        QVERIFY2(error.reason().contains(QDir::toNativeSeparators(path(target))),
+                 qPrintable(error.reason()));
+    }
+    QCOMPARE(m_open->folder(), path(u"site"_s));
+    QCOMPARE(m_open->filesFolder(), path(u"site"_s));
+    QCOMPARE(m_open->names(), (QStringList{u"A.JPG"_s, u"b.jpg"_s, u"c.jpe"_s}));
+    QCOMPARE(m_open->selectedName(), u"b.jpg"_s);
+    QCOMPARE(folderChanges.size(), 0);
+    QCOMPARE(fileChanges.size(), 0);
+}
+
+void TestOpenFolder::drives()
+{
+    QSignalSpy driveChanges(m_open.get(), &OpenFolder::driveChanged);
+    m_open->open(path(u"site"_s));
+    m_open->chooseDriveOfFolder();
+    QCOMPARE(m_open->drive(), u"/"_s);
+
+    // Another drive starts at its root; coming back finds the folder left there.
+    m_open->openDrive(path(u"stick"_s));
+    QCOMPARE(m_open->drive(), path(u"stick"_s));
+    QCOMPARE(m_open->folder(), path(u"stick"_s));
+    m_open->open(path(u"stick/dcim"_s));
+    m_open->openDrive(u"/"_s);
+    QCOMPARE(m_open->folder(), path(u"site"_s));
+    m_open->openDrive(path(u"stick"_s));
+    QCOMPARE(m_open->folder(), path(u"stick/dcim"_s));
+    QCOMPARE(m_open->names(), QStringList{u"s.jpg"_s});
+    QCOMPARE(driveChanges.size(), 4);
+
+    // A drive that is not ready changes nothing.
+    try {
+        m_open->openDrive(path(u"cd"_s));
+        QFAIL("an unready drive was opened");
+    } catch (const PlatformError &error) {
+        QCOMPARE(error.number(), ErrorNumber::DeviceUnavailable);
+    }
+    QCOMPARE(m_open->drive(), path(u"stick"_s));
+    QCOMPARE(m_open->folder(), path(u"stick/dcim"_s));
+    QCOMPARE(driveChanges.size(), 4);
+}
+
+void TestOpenFolder::modes()
+{
+    m_open->open(path(u"site"_s));
+    QSignalSpy modeChanges(m_open.get(), &OpenFolder::modeChanged);
+    m_open->setMode(OpenFolder::ListMode::Pages);
+    QCOMPARE(m_open->pattern(), u"*.htm"_s);
+    QCOMPARE(m_open->names(), (QStringList{u"index.html"_s, u"page.htm"_s}));
+    // A folder opened in a mode lists in it.
+    QVERIFY(MakeFolder(path(u"other"_s), {u"x.jpg"_s, u"y.htm"_s}));
+    m_open->open(path(u"other"_s));
+    QCOMPARE(m_open->names(), QStringList{u"y.htm"_s});
+    m_open->setMode(OpenFolder::ListMode::Pictures);
+    QCOMPARE(m_open->pattern(), u"*.jpg;*.jpe"_s);
+    QCOMPARE(m_open->names(), QStringList{u"x.jpg"_s});
+    QCOMPARE(modeChanges.size(), 2);
+}
+
+void TestOpenFolder::modeKeptWhenListingFails()
+{
+    m_open->open(path(u"site"_s));
+    QVERIFY(QDir(path(u"site"_s)).removeRecursively());
+    try {
+        m_open->setMode(OpenFolder::ListMode::Pages);
+        QFAIL("a folder that went was listed");
+    } catch (const PlatformError &error) {
+        QCOMPARE(error.number(), ErrorNumber::PathNotFound);
+    }
+    QCOMPARE(m_open->mode(), OpenFolder::ListMode::Pages);
+    QCOMPARE(m_open->names(), (QStringList{u"A.JPG"_s, u"b.jpg"_s, u"c.jpe"_s}));
+    QVERIFY(MakeFolder(path(u"other"_s), {u"x.jpg"_s, u"y.htm"_s}));
+    m_open->open(path(u"other"_s));
+    QCOMPARE(m_open->names(), QStringList{u"y.htm"_s});
+}
+
+// The switch to pages right after the album lists what the album's own pass saw, the new page
+// included; any later switch reads the folder afresh.
+void TestOpenFolder::albumPassServesTheSwitchToPages()
+{
+    m_open->open(path(u"site"_s));
+    QCOMPARE(m_open->writeAlbum(), 2); // a .jpe is no photo of the album
+    QVERIFY(QFileInfo(path(u"site/Album.html"_s)).isFile());
+    QVERIFY(WriteSized(path(u"site/later.htm"_s), 1)); // after the pass: not in it
+    m_open->setMode(OpenFolder::ListMode::Pages);
+    QCOMPARE(m_open->names(), (QStringList{u"Album.html"_s, u"index.html"_s, u"page.htm"_s}));
+
+    m_open->setMode(OpenFolder::ListMode::Pictures);
+    m_open->setMode(OpenFolder::ListMode::Pages);
+    QCOMPARE(m_open->names(),
+             (QStringList{u"Album.html"_s, u"index.html"_s, u"later.htm"_s, u"page.htm"_s}));
+
+    // A relisting in between makes the pass stale.
+    m_open->setMode(OpenFolder::ListMode::Pictures);
+    QCOMPARE(m_open->writeAlbum(), 2); // a .jpe is no photo of the album
+    QVERIFY(WriteSized(path(u"site/latest.htm"_s), 1));
+    m_open->refresh();
+    m_open->setMode(OpenFolder::ListMode::Pages);
+    QVERIFY(m_open->names().contains(u"latest.htm"_s));
+}
+
+void TestOpenFolder::albumWhilePagesAreShown()
+{
+    m_open->open(path(u"site"_s));
+    m_open->setMode(OpenFolder::ListMode::Pages);
+    QSignalSpy fileChanges(m_open.get(), &OpenFolder::filesChanged);
+    QCOMPARE(m_open->writeAlbum(), 2); // a .jpe is no photo of the album
+    // The page is written; the list stays as it was until it is read again.
+    QCOMPARE(fileChanges.size(), 0);
+    QCOMPARE(m_open->names(), (QStringList{u"index.html"_s, u"page.htm"_s}));
+    QVERIFY(WriteSized(path(u"site/later.htm"_s), 1));
+    m_open->setMode(OpenFolder::ListMode::Pictures);
+    m_open->setMode(OpenFolder::ListMode::Pages);
+    QCOMPARE(m_open->names(),
+             (QStringList{u"Album.html"_s, u"index.html"_s, u"later.htm"_s, u"page.htm"_s}));
+}
+
+void TestOpenFolder::selection()
+{
+    m_open->open(path(u"site"_s));
+    QSignalSpy selections(m_open.get(), &OpenFolder::selectionChanged);
+    m_open->select(m_open->indexOf(u"c.jpe"_s));
+    QCOMPARE(m_open->selectedName(), u"c.jpe"_s);
+    QVERIFY(m_open->selectedNameIsExact());
+    m_open->select(m_open->indexOf(u"c.jpe"_s)); // the same again is no change
+    QCOMPARE(selections.size(), 1);
+    for (const int outside : {-1, 3, 1000}) {
+        m_open->select(1);
+        m_open->select(outside);
+        QCOMPARE(m_open->selected(), -1);
+        QCOMPARE(m_open->selectedName(), QString());
+    }
+    // New names come with nothing selected.
+    m_open->select(0);
+    m_open->refresh();
+    QCOMPARE(m_open->selected(), -1);
+}
+
+void TestOpenFolder::reveal_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<OpenFolder::ListMode>("mode");
+    QTest::addColumn<QString>("selected");
+    QTest::newRow("a photo") << u"b.jpg"_s << OpenFolder::ListMode::Pictures << u"b.jpg"_s;
+    QTest::newRow("a page") << u"page.htm"_s << OpenFolder::ListMode::Pages << u"page.htm"_s;
+    QTest::newRow("a file no mode lists")
+        << u"notes.txt"_s << OpenFolder::ListMode::Pictures << QString();
+    QTest::newRow("a hidden photo")
+        << u".hidden.jpg"_s << OpenFolder::ListMode::Pictures << QString();
+}
+
+// A named entry is shown in its folder, in the mode that lists it, selected; the folder shown
+// already is not read again.
+void TestOpenFolder::reveal()
+{
+    QFETCH(QString, entry);
+    QFETCH(OpenFolder::ListMode, mode);
+    QFETCH(QString, selected);
+    m_open->open(path(u"stick/dcim"_s));
+    m_open->chooseDriveOfFolder();
+    m_open->reveal({path(u"site/"_s + entry), false});
+    QCOMPARE(m_open->folder(), path(u"site"_s));
+    QCOMPARE(m_open->drive(), u"/"_s);
+    QCOMPARE(m_open->mode(), mode);
+    QCOMPARE(m_open->selectedName(), selected);
+
+    QSignalSpy fileChanges(m_open.get(), &OpenFolder::filesChanged);
+    m_open->reveal({path(u"site"_s), true});
+    QCOMPARE(fileChanges.size(), 0);
+    QCOMPARE(m_open->selectedName(), selected);
+}
+
+void TestOpenFolder::modeListing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<std::optional<OpenFolder::ListMode>>("mode");
+    QTest::newRow("photo") << u"a.jpg"_s << std::optional(OpenFolder::ListMode::Pictures);
+    QTest::newRow("photo, four letters")
+        << u"a.JPEG"_s << std::optional(OpenFolder::ListMode::Pictures);
+    QTest::newRow("jpe") << u"a.jpe"_s << std::optional(OpenFolder::ListMode::Pictures);
+    QTest::newRow("page") << u"index.html"_s << std::optional(OpenFolder::ListMode::Pages);
+    QTest::newRow("page, three letters")
+        << u"a.HTM"_s << std::optional(OpenFolder::ListMode::Pages);
+    QTest::newRow("text") << u"notes.txt"_s << std::optional<OpenFolder::ListMode>();
+    QTest::newRow("gif") << u"a.gif"_s << std::optional<OpenFolder::ListMode>();
+    QTest::newRow("backup of a photo") << u"a.jpg.bak"_s << std::optional<OpenFolder::ListMode>();
+}
+
+void TestOpenFolder::modeListing()
+{
+    QFETCH(QString, name);
+    QFETCH(std::optional<OpenFolder::ListMode>, mode);
+    QCOMPARE(OpenFolder::modeListing(name), mode);
+}
+
+QTEST_GUILESS_MAIN(TestOpenFolder)
+#include "tst_open_folder.moc"
