@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -196,7 +197,9 @@ void TestScreenReader::driveListSaysLabelAndDrive()
     if (QTest::currentTestFailed())
         return;
 
-    // Another drive chosen with the keyboard, with the list closed.
+    // Another drive chosen with the keyboard, with the list closed. The entries stay as they
+    // are: filled again, the list would pass through other drives, each heard as a change.
+    QSignalSpy refilled(drives->model(), &QAbstractItemModel::rowsRemoved);
     drives->setFocus(Qt::TabFocusReason);
     QTest::keyClick(drives, Qt::Key_Down);
     QCOMPARE(drives->drive(), path(u"stick"_s));
@@ -205,6 +208,21 @@ void TestScreenReader::driveListSaysLabelAndDrive()
         return;
     // Set by the program, as when the folder moves back to the first drive.
     form->openPath(path(u"写真"_s));
+    heard(u"/"_s);
+    if (QTest::currentTestFailed())
+        return;
+    // Opened on the same volumes.
+    drives->showPopup();
+    drives->hidePopup();
+    QCOMPARE(refilled.count(), 0);
+
+    // A volume plugged in meanwhile is there when the list opens, the chosen drive still chosen.
+    QVERIFY(QDir().mkpath(path(u"card"_s)));
+    m_volumes->list.append({path(u"card"_s), u"CARD"_s});
+    drives->showPopup();
+    drives->hidePopup();
+    QCOMPARE(drives->count(), 3);
+    QCOMPARE(drives->itemData(2).toString(), path(u"card"_s));
     heard(u"/"_s);
     QVERIFY(m_messages.isEmpty());
 }

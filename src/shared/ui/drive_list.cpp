@@ -38,10 +38,17 @@ QString DriveList::drive() const
 void DriveList::refresh()
 {
     const QList<Volume> listed = m_folder->volumes()->volumes();
-    const QSignalBlocker blocker(this);
-    clear();
-    for (const Volume &volume : listed)
-        addItem(ItemText(volume), volume.rootPath);
+    // Filled again only when the volumes differ: a refill passes the list through other
+    // current entries, and a screen reader hears each of them as a change of drive.
+    bool same = count() == listed.size();
+    for (qsizetype i = 0; same && i < listed.size(); ++i)
+        same = itemText(int(i)) == ItemText(listed[i]) && itemData(int(i)) == listed[i].rootPath;
+    if (!same) {
+        const QSignalBlocker blocker(this);
+        clear();
+        for (const Volume &volume : listed)
+            addItem(ItemText(volume), volume.rootPath);
+    }
     selectCurrent();
 }
 
