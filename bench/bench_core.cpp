@@ -10,9 +10,9 @@
 //                                   peak memory rose above its resting memory
 
 #include "album/album_writer.h"
-#include "main_window/photo_fit.h"
 #include "options/capacity_tally.h"
-#include "shared/picture_loading.h"
+#include "preview/photo_fit.h"
+#include "preview/picture_loading.h"
 #include "shared/platform_error.h"
 
 #include <QCoreApplication>

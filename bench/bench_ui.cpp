@@ -16,9 +16,9 @@
 // processor time the window used in that half second goes to standard error.
 
 #include "main_window/form1.h"
-#include "main_window/photo_fit.h"
+#include "preview/photo_fit.h"
+#include "preview/picture_loading.h"
 #include "shared/folder_listing.h"
-#include "shared/picture_loading.h"
 #include "shared/platform_error.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/image_box.h"

@@ -132,9 +132,7 @@ void TestHighDpi::previewDecodedForDevicePixels()
                                           quint16(orientation))));
     Form1 *form = open(folder, SystemVolumes());
 
-    QListView *view = Controls(form).File1->view();
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
-                      view->visualRect(view->model()->index(0, 0)).center());
+    clickFile(u"p.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->size(), shown);
     const QImage pixels = Controls(form).Image1->pixels();

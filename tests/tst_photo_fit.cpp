@@ -1,4 +1,4 @@
-#include "main_window/photo_fit.h"
+#include "preview/photo_fit.h"
 #include "shared/platform_error.h"
 
 #include <QTest>

@@ -1,7 +1,7 @@
 #include "libjpeg_writer.h"
 #include "picture_fixtures.h"
-#include "shared/exif_thumbnail.h"
-#include "shared/picture_loading.h"
+#include "preview/exif_thumbnail.h"
+#include "preview/picture_loading.h"
 #include "shared/platform_error.h"
 #include "test_support.h"
 

@@ -6,8 +6,9 @@
 #include "libjpeg_writer.h"
 #include "main_window/form1.h"
 #include "picture_fixtures.h"
+#include "preview/picture_loading.h"
+#include "preview/ui/photo_preview.h"
 #include "shared/app_info.h"
-#include "shared/picture_loading.h"
 #include "shared/ui/message_box.h"
 #include "test_support.h"
 #include "window_support.h"
@@ -23,12 +24,16 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace vornel;
 using namespace vornel::test;
@@ -78,6 +83,115 @@ QByteArray CmykJpeg(const QImage &image)
     return LibjpegCompressed(image, 4, JCS_CMYK, configure, fillRow);
 }
 
+// A grey progressive JPEG with the most scans libjpeg writes: the DC, then each coefficient on
+// its own, refined bit by bit (eleven scans each), 694 in all. Stored at `size`, and claiming
+// `claimed` when given, so that each scan walks every block of a picture far larger than the
+// few the file holds.
+QByteArray ManyScanJpeg(QSize size, QSize claimed = {})
+{
+    std::vector<jpeg_scan_info> script;
+    script.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+    for (int k = 1; k <= 63; ++k) {
+        script.push_back({1, {0, 0, 0, 0}, k, k, 0, 10});
+        for (int bit = 10; bit > 0; --bit)
+            script.push_back({1, {0, 0, 0, 0}, k, k, bit, bit - 1});
+    }
+    const QImage picture = HalvesPicture(size.width(), size.height());
+    const auto configure = [&script](jpeg_compress_struct &info) {
+        info.scan_info = script.data();
+        info.num_scans = int(script.size());
+    };
+    const auto fillRow = [&picture](int y, QByteArray &row) {
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = char(qGray(picture.pixel(x, y)));
+    };
+    const QByteArray bytes = LibjpegCompressed(picture, 1, JCS_GRAYSCALE, configure, fillRow);
+    if (claimed.isEmpty())
+        return bytes;
+    return WithClaimedSize(bytes, quint16(claimed.width()), quint16(claimed.height()));
+}
+
+// Makes the file `size` bytes long without writing them: a file of zeros, as preallocated or
+// recovered files are.
+bool ExtendSparse(const QString &path, qint64 size)
+{
+    return truncate(QFile::encodeName(path).constData(), off_t(size)) == 0;
+}
+
+constexpr qint64 Terabyte = qint64(1) << 40;
+
+// The descriptor of this process that has `path` open, -1 for none; a deleted file counts.
+int DescriptorOf(const QString &path)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const QDir fds(u"/proc/self/fd"_s);
+    for (const QString &name : fds.entryList(QDir::Files | QDir::System)) {
+        const QString link = QFile::symLinkTarget(fds.filePath(name));
+        if (link == target || link == target + u" (deleted)"_s)
+            return name.toInt();
+    }
+    return -1;
+}
+
+// How far the descriptor has read.
+qint64 ReadOffset(int fd)
+{
+    QFile info(u"/proc/self/fdinfo/%1"_s.arg(fd));
+    if (!info.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : info.readAll().split('\n')) {
+        if (line.startsWith("pos:"))
+            return line.mid(4).trimmed().toLongLong();
+    }
+    return -1;
+}
+
+// What this process writes to its standard error while the object lives, libjpeg's own
+// printing among it.
+class StandardErrorCapture
+{
+public:
+    StandardErrorCapture()
+    {
+        std::fflush(stderr);
+        m_saved = dup(STDERR_FILENO);
+        m_file = std::tmpfile();
+        if (m_saved >= 0 && m_file)
+            dup2(fileno(m_file), STDERR_FILENO);
+    }
+    ~StandardErrorCapture() { text(); }
+    StandardErrorCapture(const StandardErrorCapture &) = delete;
+    StandardErrorCapture &operator=(const StandardErrorCapture &) = delete;
+
+    bool active() const { return m_saved >= 0 && m_file; }
+
+    // Ends the capture and gives what was written.
+    QByteArray text()
+    {
+        if (m_saved < 0)
+            return m_text;
+        std::fflush(stderr);
+        dup2(m_saved, STDERR_FILENO);
+        close(m_saved);
+        m_saved = -1;
+        if (m_file) {
+            std::rewind(m_file);
+            char chunk[4096];
+            size_t got;
+            while ((got = std::fread(chunk, 1, sizeof chunk, m_file)) > 0)
+                m_text.append(chunk, qsizetype(got));
+            std::fclose(m_file);
+            m_file = nullptr;
+        }
+        return m_text;
+    }
+
+private:
+    int m_saved = -1;
+    std::FILE *m_file = nullptr;
+    QByteArray m_text;
+};
+
 } // namespace
 
 class TestPreview : public QObject, private MainWindowFixture
@@ -112,6 +226,15 @@ private slots:
     void progressivePictureBombs_data();
     void progressivePictureBombs();
     void largeProgressivePhotoPreviews();
+    void hostilePicturesLeaveTheWindowFree_data();
+    void hostilePicturesLeaveTheWindowFree();
+    void manyScanThumbnailIsRefused();
+    void cancelledDecodeClosesItsFile_data();
+    void cancelledDecodeClosesItsFile();
+    void browsingPrintsNothing();
+
+private:
+    PhotoPreview *photoPreview() const { return m_form->findChild<PhotoPreview *>(); }
 };
 
 void TestPreview::preview_data()
@@ -187,7 +310,7 @@ void TestPreview::thumbnailStandsIn()
     Form1 *form = open(folder);
     const PictureHeader header = ReadPictureHeader(photo);
 
-    clickFile(u"p.jpg"_s);
+    pressOnFile(u"p.jpg"_s);
     QVERIFY(m_messages.isEmpty());
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->naturalSize(), header.naturalSize);
@@ -197,12 +320,17 @@ void TestPreview::thumbnailStandsIn()
     QImage own = LoadPicture(photo, shown);
     if (!shown.isEmpty())
         own.setDevicePixelRatio(ratio);
+    // Until the photo's own decode arrives, the box shows the thumbnail or only takes the
+    // photo's size.
     const QImage first = Controls(form).Image1->pixels();
-    QCOMPARE(first.size(), own.size());
-    QCOMPARE(Near(first.pixel(2, 2), Qt::green), standsIn);
-    if (!standsIn)
-        QCOMPARE(first, own);
-    QTRY_COMPARE(Controls(form).Image1->pixels(), own);
+    if (standsIn) {
+        QCOMPARE(first.size(), own.size());
+        QVERIFY(Near(first.pixel(2, 2), Qt::green));
+    } else {
+        QVERIFY(first.isNull());
+    }
+    waitForPreview();
+    QCOMPARE(Controls(form).Image1->pixels(), own);
     QVERIFY(Near(Controls(form).Image1->pixels().pixel(2, 2), Qt::red));
     QCOMPARE(Controls(form).Image1->naturalSize(), header.naturalSize);
     QVERIFY(m_messages.isEmpty());
@@ -219,13 +347,14 @@ void TestPreview::newerSelectionKeepsItsPicture()
     Form1 *form = open(folder);
 
     // Before the first photo's own decode arrives, another is chosen, then the list is left.
-    clickFile(u"a.jpg"_s);
+    pressOnFile(u"a.jpg"_s);
     QVERIFY(Near(Controls(form).Image1->pixels().pixel(2, 2), Qt::green));
     QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
     QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
+    QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
+    waitForPreview();
     const QImage b = Controls(form).Image1->pixels();
     QCOMPARE(b.size(), QSize(50, 40));
-    QTest::qWait(200);
     QCOMPARE(Controls(form).Image1->pixels(), b);
     QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
 
@@ -233,7 +362,7 @@ void TestPreview::newerSelectionKeepsItsPicture()
     QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_s);
     Controls(form).Command1->setFocus();
     QVERIFY(!Controls(form).Image1->hasPicture());
-    QTest::qWait(200);
+    waitForPreview();
     QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
 }
@@ -251,7 +380,7 @@ void TestPreview::invalidPhotoWithThumbnail()
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
     QVERIFY(!Controls(form).Image1->hasPicture());
-    QTest::qWait(100);
+    waitForPreview();
     QVERIFY(!Controls(form).Image1->hasPicture());
     QCOMPARE(m_messages.size(), 1);
 }
@@ -645,6 +774,173 @@ void TestPreview::largeProgressivePhotoPreviews()
     const QImage pixels = Controls(form).Image1->pixels();
     QVERIFY(Near(pixels.pixel(2, 40), Qt::red));
     QVERIFY(Near(pixels.pixel(pixels.width() - 3, 40), Qt::blue));
+}
+
+void TestPreview::hostilePicturesLeaveTheWindowFree_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("refusedAtOnce"); // by the header, read on the window's thread
+    QTest::newRow("8000 x 8000 progressive of 694 empty scans") << u"scans"_s << false;
+    QTest::newRow("zeros after the start marker, 1 TiB") << u"zeros"_s << true;
+}
+
+// Each ends in the usual message, and the window goes on answering meanwhile.
+void TestPreview::hostilePicturesLeaveTheWindowFree()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, refusedAtOnce);
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(WriteJpeg(folder + u"/a.jpg"_s, 30, 20));
+    const QString hostile = folder + u"/hostile.jpg"_s;
+    if (kind == u"scans") {
+        QVERIFY(WriteFile(hostile, ManyScanJpeg(QSize(64, 64), QSize(8000, 8000))));
+    } else {
+        QVERIFY(WriteFile(hostile, QByteArray("\xFF\xD8")));
+        if (!ExtendSparse(hostile, Terabyte))
+            QSKIP("this file system holds no sparse file of a terabyte");
+    }
+    Form1 *form = open(folder);
+    clickFile(u"a.jpg"_s);
+    QVERIFY(Controls(form).Image1->hasPicture());
+    StandardErrorCapture standardError;
+    QVERIFY(standardError.active());
+
+    pressOnFile(u"hostile.jpg"_s);
+    QCOMPARE(m_messages.size(), refusedAtOnce ? 1 : 0);
+    bool answered = false;
+    bool decoding = false;
+    QTimer::singleShot(0, form, [&] {
+        answered = true;
+        decoding = !photoPreview()->isIdle();
+    });
+    QTRY_VERIFY(answered);
+    QCOMPARE(decoding, !refusedAtOnce);
+    waitForPreview();
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
+    QCOMPARE(m_messages.first().style, MessageStyle::Plain);
+    QVERIFY(!Controls(form).Image1->hasPicture());
+    QCOMPARE(DescriptorOf(hostile), -1);
+    QCOMPARE(standardError.text(), QByteArray());
+
+    // The window goes on as before.
+    m_messages.clear();
+    clickFile(u"a.jpg"_s);
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QVERIFY(m_messages.isEmpty());
+}
+
+// A thumbnail of too many scans is not decoded at all; the photo's own pixels follow.
+void TestPreview::manyScanThumbnailIsRefused()
+{
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray thumbnail = ManyScanJpeg(QSize(1020, 680));
+    QVERIFY(thumbnail.size() < 60000);
+    QVERIFY(WriteFile(folder + u"/p.jpg"_s,
+                      WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)), thumbnail)));
+    Form1 *form = open(folder);
+
+    pressOnFile(u"p.jpg"_s);
+    QVERIFY(Controls(form).Image1->hasPicture());
+    QVERIFY(Controls(form).Image1->pixels().isNull());
+    waitForPreview();
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(Near(Controls(form).Image1->pixels().pixel(2, 2), Qt::red));
+}
+
+void TestPreview::cancelledDecodeClosesItsFile_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::newRow("another selection") << u"select"_s;
+    QTest::newRow("JpgDel") << u"delete"_s;
+    QTest::newRow("the list loses the focus") << u"focus"_s;
+    QTest::newRow("another folder") << u"folder"_s;
+    QTest::newRow("another drive") << u"drive"_s;
+    QTest::newRow("Exit") << u"exit"_s;
+    QTest::newRow("the window destroyed") << u"destroy"_s;
+}
+
+// The decode of a progressive picture followed by a terabyte of zeros would read them all in
+// search of its next scan: only a cancel ends it, and the file is closed then.
+void TestPreview::cancelledDecodeClosesItsFile()
+{
+    QFETCH(QString, event);
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder + u"/other"_s));
+    QVERIFY(WriteJpeg(folder + u"/a.jpg"_s, 30, 20));
+    const QString endless = folder + u"/endless.jpg"_s;
+    QByteArray progressive = EncodedAs(HalvesPicture(600, 400), "jpeg", true);
+    QVERIFY(progressive.endsWith("\xFF\xD9"));
+    progressive.chop(2);
+    QVERIFY(WriteFile(endless, progressive));
+    if (!ExtendSparse(endless, Terabyte))
+        QSKIP("this file system holds no sparse file of a terabyte");
+    Form1 *form = open(folder);
+    clickFile(u"a.jpg"_s);
+    StandardErrorCapture standardError;
+    QVERIFY(standardError.active());
+
+    pressOnFile(u"endless.jpg"_s);
+    const int fd = DescriptorOf(endless);
+    QVERIFY(fd >= 0);
+    // Reading the zeros, well past the picture, while the window answers.
+    QTRY_VERIFY_WITH_TIMEOUT(ReadOffset(fd) > progressive.size() + 4 * 1024 * 1024, 60000);
+    QVERIFY(!photoPreview()->isIdle());
+    QVERIFY(Controls(form).File1->view()->hasFocus());
+
+    if (event == u"select") {
+        QTest::keyClick(Controls(form).File1->view(), Qt::Key_Up);
+        QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_s);
+    } else if (event == u"delete") {
+        Controls(form).Command7->click();
+        QVERIFY(!QFileInfo::exists(endless));
+    } else if (event == u"focus") {
+        Controls(form).Command1->setFocus();
+    } else if (event == u"folder") {
+        emit Controls(form).Dir1->chosen(folder + u"/other"_s);
+        QCOMPARE(Controls(form).File1->path(), folder + u"/other"_s);
+    } else if (event == u"drive") {
+        emit Controls(form).Drive1->chosen(path(u"stick"_s));
+        QCOMPARE(Controls(form).File1->path(), path(u"stick"_s));
+    } else if (event == u"exit") {
+        Controls(form).cmd_quit->click();
+    }
+    if (event == u"destroy")
+        m_form.reset();
+    else
+        waitForPreview();
+    QCOMPARE(DescriptorOf(endless), -1);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
+    QCOMPARE(standardError.text(), QByteArray());
+}
+
+// Photos passed over while browsing are cancelled without a word on standard error.
+void TestPreview::browsingPrintsNothing()
+{
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray photo = WithExifThumbnail(JpegBytes(BandAndNoisePicture(2400, 1600)),
+                                               JpegBytes(Filled(160, 107, Qt::green)));
+    const QByteArray bare = JpegBytes(BandAndNoisePicture(2400, 1600));
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(WriteFile(folder + u"/%1.jpg"_s.arg(i), i % 2 ? photo : bare));
+    Form1 *form = open(folder);
+    StandardErrorCapture standardError;
+    QVERIFY(standardError.active());
+
+    clickFile(u"0.jpg"_s);
+    for (int i = 1; i < 6; ++i) {
+        QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
+        // Lets the decode start, so the next key press cancels it under way.
+        QCoreApplication::processEvents();
+    }
+    waitForPreview();
+    QCOMPARE(Controls(form).File1->fileName(), u"5.jpg"_s);
+    QVERIFY(!Controls(form).Image1->pixels().isNull());
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(standardError.text(), QByteArray());
 }
 
 int main(int argc, char **argv)

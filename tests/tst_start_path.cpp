@@ -101,6 +101,7 @@ void TestStartPath::shown()
     QCOMPARE(Controls(form).File1->fileName(), selected);
     QCOMPARE(Controls(form).Image1->hasPicture(), !selected.isEmpty());
     if (!selected.isEmpty()) {
+        waitForPreview();
         QVERIFY(!Controls(form).Image1->pixels().isNull());
         // The keyboard goes on from the selected photo.
         QVERIFY(Controls(form).File1->view()->hasFocus());

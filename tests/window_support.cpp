@@ -1,6 +1,7 @@
 #include "window_support.h"
 
 #include "picture_fixtures.h"
+#include "preview/ui/photo_preview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -131,6 +132,20 @@ Form1 *MainWindowFixture::open(const QString &folder, std::shared_ptr<VolumeSour
 }
 
 void MainWindowFixture::clickFile(const QString &name)
+{
+    pressOnFile(name);
+    waitForPreview();
+}
+
+void MainWindowFixture::waitForPreview()
+{
+    const PhotoPreview *preview = m_form->findChild<PhotoPreview *>();
+    QVERIFY(preview);
+    // Polls on the event loop, which delivers the decode's end; the bound only ends a hang.
+    QTRY_VERIFY_WITH_TIMEOUT(preview->isIdle(), 120000);
+}
+
+void MainWindowFixture::pressOnFile(const QString &name)
 {
     QListView *view = Controls(m_form.get()).File1->view();
     const int row = int(Names(Controls(m_form.get()).File1).indexOf(name));

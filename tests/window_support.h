@@ -154,8 +154,13 @@ protected:
 
     // Opens the main window on `folder` with the fake drives, or the given ones.
     Form1 *open(const QString &folder, std::shared_ptr<VolumeSource> volumes = {});
-    // A click on the file list's entry `name`, scrolled into view first.
+    // A click on the file list's entry `name`, scrolled into view first, and the preview's
+    // decode it started, to its end.
     void clickFile(const QString &name);
+    // Only the click: the preview shows what it shows at once, the decode still to come.
+    void pressOnFile(const QString &name);
+    // Until the preview has no decode waiting or running.
+    void waitForPreview();
     // The click that selects `name`, then the double click on it.
     void doubleClickFile(const QString &name);
     // The options window while one is shown.

@@ -4,7 +4,7 @@
 VORNEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
 # Packages every build needs; dpkg-dev gives the compiler flags of a Debian package build.
-VORNEL_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libjpeg-dev dpkg-dev)
+VORNEL_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libjpeg62-turbo-dev dpkg-dev)
 # The fuzz targets need clang and its libFuzzer and sanitizer runtimes.
 VORNEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # A virtual X display (scripts/lib/x_display.sh) and the tools that find and press windows on it.

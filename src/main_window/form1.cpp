@@ -2,14 +2,14 @@
 // failures to what the user is told.
 #include "main_window/form1.h"
 
-#include "main_window/deferred_decode.h"
 #include "main_window/file_actions.h"
-#include "main_window/photo_fit.h"
 #include "options/options_window.h"
+#include "preview/photo_fit.h"
+#include "preview/picture_loading.h"
+#include "preview/ui/photo_preview.h"
 #include "shared/app_info.h"
 #include "shared/folder_listing.h"
 #include "shared/open_folder.h"
-#include "shared/picture_loading.h"
 #include "shared/platform_error.h"
 #include "shared/start_path.h"
 #include "shared/subfolders.h"
@@ -73,16 +73,12 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     setFixedSize(frame.size());
     PlaceWindow(this, frame.topLeft());
 
-    m_finalPicture = new DeferredDecode(this);
-    connect(m_finalPicture, &DeferredDecode::decoded, this, [this](const QImage &pixels) {
-        Run(this, [this, pixels] { ShowFinalPicture(pixels); });
-    });
-    connect(m_finalPicture, &DeferredDecode::failed, this,
-            [this](int number, const QString &reason) {
-                Run(this, [this, number, reason] { FinalPictureFailed(number, reason); });
-            });
     m_open = new OpenFolder(std::move(volumes), this);
     createControls();
+    m_preview = new PhotoPreview(Image1, this);
+    connect(m_preview, &PhotoPreview::failed, this, [this](const PlatformError &error) {
+        Run(this, [this, error] { PreviewFailed(error); });
+    });
     connectHandlers();
     OrderTabsByLayout(this);
     // Keyboard work starts in the drive list. The title comes first with Tab but opens the
@@ -148,6 +144,7 @@ void Form1::openPath(const QString &path)
 
 void Form1::Drive1_Change(const QString &root)
 {
+    m_preview->cancel();
     try {
         m_open->openDrive(root);
     } catch (const PlatformError &error) {
@@ -162,6 +159,7 @@ void Form1::Drive1_Change(const QString &root)
 
 void Form1::Dir1_Change(const QString &folder)
 {
+    m_preview->cancel();
     try {
         m_open->open(folder);
     } catch (const PlatformError &error) {
@@ -220,6 +218,7 @@ void Form1::Command2_Click()
 void Form1::cmd_quit_Click()
 {
     // Ends the event loop at once; every window, the options window included, goes with it.
+    m_preview->cancel();
     QCoreApplication::exit(0);
 }
 
@@ -230,37 +229,18 @@ void Form1::lbl_タイトル_Click()
 
 void Form1::File1_Click()
 {
-    m_finalPicture->cancel();
+    m_preview->cancel();
     try {
         temp = File1->fileName().right(3).trimmed().toUpper();
         if (KindOf(temp) == FileKind::HtmlPage)
             return;
         PathCheck();
-        const PictureHeader header = ReadPictureHeader(SelectedFiles);
-        Image2->setPicture(QImage(), header.naturalSize);
+        auto picture = std::make_unique<PictureFile>(SelectedFiles);
+        Image2->setPicture(QImage(), picture->header().naturalSize);
         Image1->clearPicture();
         if (KindOf(temp) == FileKind::JpegPicture) {
             jpg_imageset();
-            const qreal ratio = Image1->devicePixelRatioF();
-            const QSize decoded = PreviewDecodeSize(Image1->stretch() ? Image1->size() : QSize(),
-                                                    ratio, header.naturalSize);
-            // The camera's thumbnail shows at once; the photo's own pixels replace it when no
-            // more input waits, since a thumbnail may be stale after an edit.
-            QImage standIn;
-            if (!decoded.isEmpty())
-                standIn = LoadStandInThumbnail(SelectedFiles, header, decoded);
-            if (!standIn.isNull()) {
-                standIn.setDevicePixelRatio(ratio);
-                Image1->setPicture(standIn, header.naturalSize, File1->fileName());
-                m_standInKey = Image1->pixels().cacheKey();
-                m_standInRatio = ratio;
-                m_finalPicture->request(SelectedFiles, decoded);
-                return;
-            }
-            QImage pixels = LoadPicture(SelectedFiles, decoded);
-            if (!decoded.isEmpty())
-                pixels.setDevicePixelRatio(ratio);
-            Image1->setPicture(pixels, header.naturalSize, File1->fileName());
+            m_preview->show(std::move(picture), File1->fileName());
         }
     } catch (const PlatformError &error) {
         PreviewFailed(error);
@@ -291,33 +271,9 @@ void Form1::PreviewFailed(const PlatformError &error)
     }
 }
 
-bool Form1::ShowsStandIn() const
-{
-    return m_standInKey != 0 && Image1->hasPicture() && Image1->pixels().cacheKey() == m_standInKey;
-}
-
-void Form1::ShowFinalPicture(const QImage &pixels)
-{
-    // Anything that changed the box since (another selection, a clear) made this one stale.
-    if (!ShowsStandIn())
-        return;
-    m_standInKey = 0;
-    QImage own = pixels;
-    own.setDevicePixelRatio(m_standInRatio);
-    // The same picture, so the same name: screen readers hear of it once.
-    Image1->setPicture(own, Image1->naturalSize(), Image1->shownText());
-}
-
-void Form1::FinalPictureFailed(int number, const QString &reason)
-{
-    if (!ShowsStandIn())
-        return;
-    m_standInKey = 0;
-    PreviewFailed(PlatformError(static_cast<ErrorNumber>(number), reason));
-}
-
 void Form1::File1_LostFocus()
 {
+    m_preview->cancel();
     Image1->clearPicture();
 }
 
@@ -334,6 +290,7 @@ void Form1::File1_DblClick()
 
 void Form1::Command7_Click()
 {
+    m_preview->cancel();
     try {
         temp = File1->fileName().right(3);
         PathCheck();

@@ -19,12 +19,12 @@ QT_END_NAMESPACE
 namespace vornel {
 
 class ClickableLabel;
-class DeferredDecode;
 class DriveList;
 class FileList;
 class FolderList;
 class ImageBox;
 class OpenFolder;
+class PhotoPreview;
 class PlatformError;
 class frmOptions;
 
@@ -78,12 +78,6 @@ private:
 
     // The preview could not be shown: the notice or message its error calls for.
     void PreviewFailed(const PlatformError &error);
-    // Whether the preview still shows the camera's thumbnail in the photo's place.
-    bool ShowsStandIn() const;
-    // The photo's own decode replaces its thumbnail, unless another was chosen since.
-    void ShowFinalPicture(const QImage &pixels);
-    // The photo's own decode failed while its thumbnail was shown.
-    void FinalPictureFailed(int number, const QString &reason);
     // Checks the selected name and joins it to the list's folder into SelectedFiles.
     void PathCheck();
     // Throws BadFileName when the selected name may lead to another file.
@@ -124,10 +118,8 @@ private:
     QString m_startFolder;
     // The reason the start folder's name was refused with at start-up, shown once.
     QString m_startRefusal;
-    // The photo's own decode, after its thumbnail was shown in its place.
-    DeferredDecode *m_finalPicture = nullptr;
-    qint64 m_standInKey = 0;  // the thumbnail's pixels while they stand in for the photo
-    qreal m_standInRatio = 1; // and the screen's pixel ratio they were made for
+    // The preview box's picture and its decode off the window's thread.
+    PhotoPreview *m_preview = nullptr;
     // Set while a failure moves the lists, so that the move failing too shows no second
     // message.
     bool m_recovering = false;

@@ -1,7 +1,12 @@
-#include "shared/exif_thumbnail.h"
+// The Exif segment's TIFF structure: where the camera's thumbnail lies and the photo's
+// orientation, read without ever leaving the segment.
+#include "preview/exif_thumbnail.h"
+
+#include "preview/jpeg_segments.h"
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace vornel {
 
@@ -43,6 +48,7 @@ private:
     bool m_bigEndian;
 };
 
+constexpr std::uint32_t OrientationTag = 0x0112;
 constexpr std::uint32_t CompressionTag = 0x0103;
 constexpr std::uint32_t ThumbnailOffsetTag = 0x0201;
 constexpr std::uint32_t ThumbnailLengthTag = 0x0202;
@@ -64,23 +70,36 @@ std::optional<std::uint32_t> EntryValue(const TiffReader &tiff, std::uint64_t en
     return std::nullopt;
 }
 
-QByteArrayView ThumbnailInTiff(QByteArrayView bytes)
+// The reader of a TIFF structure and where its IFD0 starts, when its header is sound.
+std::optional<std::pair<TiffReader, std::uint32_t>> OpenTiff(QByteArrayView bytes)
 {
     if (bytes.size() < 8)
-        return {};
+        return std::nullopt;
     bool bigEndian;
     if (bytes.startsWith("MM"))
         bigEndian = true;
     else if (bytes.startsWith("II"))
         bigEndian = false;
     else
-        return {};
+        return std::nullopt;
     const TiffReader tiff(bytes, bigEndian);
     if (tiff.u16(2) != 42u)
-        return {};
+        return std::nullopt;
     const auto ifd0 = tiff.u32(4);
     if (!ifd0)
+        return std::nullopt;
+    return std::pair(tiff, *ifd0);
+}
+
+} // namespace
+
+QByteArrayView ExifThumbnailInTiff(QByteArrayView bytes)
+{
+    const auto opened = OpenTiff(bytes);
+    if (!opened)
         return {};
+    const TiffReader &tiff = opened->first;
+    const std::optional<std::uint32_t> ifd0 = opened->second;
     const auto ifd0Count = tiff.u16(*ifd0);
     if (!ifd0Count)
         return {};
@@ -112,35 +131,40 @@ QByteArrayView ThumbnailInTiff(QByteArrayView bytes)
     return thumbnail;
 }
 
-} // namespace
+int ExifOrientation(QByteArrayView bytes)
+{
+    const auto opened = OpenTiff(bytes);
+    if (!opened)
+        return 1;
+    const TiffReader &tiff = opened->first;
+    const std::uint32_t ifd0 = opened->second;
+    const auto count = tiff.u16(ifd0);
+    if (!count)
+        return 1;
+    for (std::uint32_t i = 0; i < *count; ++i) {
+        const std::uint64_t entry = ifd0 + 2 + std::uint64_t(i) * 12;
+        if (tiff.u16(entry) == OrientationTag) {
+            const auto value = EntryValue(tiff, entry);
+            return value && *value >= 1 && *value <= 8 ? int(*value) : 1;
+        }
+    }
+    return 1;
+}
 
 QByteArrayView ExifThumbnailBytes(QByteArrayView fileStart)
 {
-    if (!fileStart.startsWith("\xFF\xD8"))
-        return {};
-    qsizetype at = 2;
-    // The segments before the image data; the Exif one is normally the first.
-    while (at + 4 <= fileStart.size()) {
-        if (static_cast<unsigned char>(fileStart[at]) != 0xFF)
-            return {};
-        const auto marker = static_cast<unsigned char>(fileStart[at + 1]);
-        if (marker == 0xFF) { // fill byte
-            ++at;
-            continue;
-        }
+    QByteArrayView thumbnail;
+    WalkJpegSegments(fileStart, [&thumbnail](const JpegSegment &segment) {
         // Only application and comment segments come before a camera's Exif data.
-        if (!((marker >= 0xE0 && marker <= 0xEF) || marker == 0xFE))
-            return {};
-        const qsizetype length = (static_cast<unsigned char>(fileStart[at + 2]) << 8) |
-                                 static_cast<unsigned char>(fileStart[at + 3]);
-        if (length < 2 || at + 2 + length > fileStart.size())
-            return {};
-        const QByteArrayView body = fileStart.sliced(at + 4, length - 2);
-        if (marker == 0xE1 && body.startsWith(QByteArrayView("Exif\0\0", 6)))
-            return ThumbnailInTiff(body.sliced(6));
-        at += 2 + length;
-    }
-    return {};
+        if (!((segment.marker >= 0xE0 && segment.marker <= 0xEF) || segment.marker == 0xFE))
+            return false;
+        if (segment.marker == 0xE1 && segment.body.startsWith(QByteArrayView("Exif\0\0", 6))) {
+            thumbnail = ExifThumbnailInTiff(segment.body.sliced(6));
+            return false;
+        }
+        return true;
+    });
+    return thumbnail;
 }
 
 } // namespace vornel

@@ -1,14 +1,22 @@
 #pragma once
 
+#include "preview/jpeg_decoder.h"
+
+#include <QByteArrayView>
 #include <QIODevice>
 #include <QImage>
 #include <QImageIOHandler>
+#include <QLoggingCategory>
 #include <QSize>
 #include <QString>
 
 #include <functional>
 
 namespace vornel {
+
+// Faults of the pictures previewed, one line a picture; off unless enabled
+// (QT_LOGGING_RULES="vornel.preview=true").
+Q_DECLARE_LOGGING_CATEGORY(lcPreview)
 
 // What a picture file's header says, before any pixel is decoded.
 struct PictureHeader
@@ -30,15 +38,42 @@ PictureHeader ReadPictureHeader(const QString &path);
 // segments, from the device's current position, and leaves the position where it was.
 qint64 JpegWholePictureBytes(QIODevice &device);
 
-// The most a preview may take to decode one picture: a 24-megapixel progressive photo stored
-// without colour subsampling needs 144 MB.
-inline constexpr qint64 PictureDecodeLimit = 160 * 1024 * 1024;
+// One opened picture file, from its header to its pixels: the header, the Exif thumbnail and
+// the decode all read the file opened once. A JPEG is read through libjpeg within the bounds
+// of jpeg_decoder.h, anything else through QImageReader with its allocation limit.
+class PictureFile
+{
+public:
+    // Opens the file and reads its header. Throws PlatformError as ReadPictureHeader does.
+    explicit PictureFile(const QString &path);
+    ~PictureFile();
+    PictureFile(const PictureFile &) = delete;
+    PictureFile &operator=(const PictureFile &) = delete;
+
+    const QString &path() const { return m_path; }
+    const PictureHeader &header() const { return m_header; }
+    // The TIFF structure of the JPEG's Exif segment; empty for none.
+    QByteArrayView exif() const { return m_exif; }
+
+    // LoadStandInThumbnail for this file's own header.
+    QImage standInThumbnail(QSize shown) const;
+
+    // Decodes as LoadPicture does. With `wanted`, gives a null image once it turns false.
+    QImage decode(QSize uprightSize, const std::function<bool()> *wanted = nullptr) const;
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    bool m_jpeg = false;
+    QByteArray m_exif;
+    PictureHeader m_header;
+};
 
 // Decodes the picture upright, at uprightSize (its natural size when uprightSize is empty),
 // so a large photo is never decoded at full size just to be shown small. A damaged file gives
-// what the decoder could read. A picture whose decoding would take more than PictureDecodeLimit
-// is refused as InvalidPicture before any decoding. Throws PlatformError as ReadPictureHeader
-// does.
+// what the decoder could read. A picture whose decoding would take more than PictureDecodeLimit,
+// that has more than JpegScanLimit scans or no image data within JpegHeaderReach bytes is
+// refused as InvalidPicture. Throws PlatformError as ReadPictureHeader does.
 QImage LoadPicture(const QString &path, QSize uprightSize = {});
 
 // The same, giving up early once `wanted` turns false: the decoder then reads no more of the

@@ -1,4 +1,5 @@
-#include "main_window/photo_fit.h"
+// Fitting a picture into the preview box, and the size it is decoded at.
+#include "preview/photo_fit.h"
 
 #include "shared/platform_error.h"
 

@@ -14,4 +14,10 @@ inline constexpr qsizetype ExifThumbnailReach = 65536 + 4;
 // none, or when any offset or length leads outside the segment. Nothing is decoded.
 QByteArrayView ExifThumbnailBytes(QByteArrayView fileStart);
 
+// The same, from the TIFF structure of an Exif segment (what follows "Exif\0\0").
+QByteArrayView ExifThumbnailInTiff(QByteArrayView tiff);
+
+// The orientation that IFD0 of the TIFF structure records (1 to 8), or 1 when it records none.
+int ExifOrientation(QByteArrayView tiff);
+
 } // namespace vornel

@@ -1,0 +1,55 @@
+// The window's side of the preview: the preview box and the decode that fills it.
+#include "preview/ui/photo_preview.h"
+
+#include "preview/deferred_decode.h"
+#include "preview/photo_fit.h"
+#include "shared/ui/image_box.h"
+
+namespace vornel {
+
+PhotoPreview::PhotoPreview(ImageBox *box, QObject *parent)
+    : QObject(parent), m_box(box), m_decode(new DeferredDecode(this))
+{
+    connect(m_decode, &DeferredDecode::decoded, this, &PhotoPreview::showDecoded);
+    connect(m_decode, &DeferredDecode::failed, this, &PhotoPreview::failed);
+    connect(m_decode, &DeferredDecode::idle, this, &PhotoPreview::idle);
+}
+
+void PhotoPreview::show(std::unique_ptr<PictureFile> file, const QString &name)
+{
+    const qreal ratio = m_box->devicePixelRatioF();
+    m_naturalSize = file->header().naturalSize;
+    m_name = name;
+    const QSize decoded =
+        PreviewDecodeSize(m_box->stretch() ? m_box->size() : QSize(), ratio, m_naturalSize);
+    // Decoded for the screen's pixels when scaled; a picture shown whole has its own.
+    m_ratio = decoded.isEmpty() ? 1 : ratio;
+    // The camera's thumbnail shows at once; the photo's own pixels replace it, since a
+    // thumbnail may be stale after an edit.
+    QImage standIn;
+    if (!decoded.isEmpty())
+        standIn = file->standInThumbnail(decoded);
+    standIn.setDevicePixelRatio(m_ratio);
+    m_box->setPicture(standIn, m_naturalSize, m_name);
+    m_decode->request(std::move(file), decoded);
+}
+
+void PhotoPreview::cancel()
+{
+    m_decode->cancel();
+}
+
+bool PhotoPreview::isIdle() const
+{
+    return m_decode->isIdle();
+}
+
+void PhotoPreview::showDecoded(const QImage &pixels)
+{
+    QImage own = pixels;
+    own.setDevicePixelRatio(m_ratio);
+    // The same picture, so the same name: screen readers hear of it once.
+    m_box->setPicture(own, m_naturalSize, m_name);
+}
+
+} // namespace vornel
