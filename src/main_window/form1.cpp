@@ -76,9 +76,7 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     m_open = new OpenFolder(std::move(volumes), this);
     createControls();
     m_preview = new PhotoPreview(Image1, this);
-    connect(m_preview, &PhotoPreview::failed, this, [this](const PlatformError &error) {
-        Run(this, [this, error] { PreviewFailed(error); });
-    });
+    ConnectHandler(m_preview, &PhotoPreview::failed, this, &Form1::PreviewFailed);
     connectHandlers();
     OrderTabsByLayout(this);
     // Keyboard work starts in the drive list. The title comes first with Tab but opens the
