@@ -28,8 +28,8 @@ void DeferredDecode::request(std::unique_ptr<PictureFile> file, QSize uprightSiz
     m_file = std::move(file);
     m_size = uprightSize;
     m_stop = std::make_shared<std::atomic<bool>>(false);
-    // Only what the header has read is looked at here: whether there is an Exif segment.
-    if (!standInSize.isEmpty() && !m_file->exif().isEmpty()) {
+    // Only what the header has read is looked at here.
+    if (!standInSize.isEmpty() && m_file->hasThumbnail()) {
         m_standInRuns = true;
         launch(Stage::StandIn, [file = m_file, standInSize](const std::function<bool()> &wanted) {
             return file->standInThumbnail(standInSize, &wanted);

@@ -383,6 +383,11 @@ PictureFile::~PictureFile()
     close(m_fd);
 }
 
+bool PictureFile::hasThumbnail() const
+{
+    return !ExifThumbnailInTiff(m_exif).isEmpty();
+}
+
 QImage PictureFile::standInThumbnail(QSize shown, const std::function<bool()> *wanted) const
 {
     return StandIn(ExifThumbnailInTiff(m_exif), m_header, shown, wanted);

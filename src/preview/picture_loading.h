@@ -55,6 +55,9 @@ public:
     // The TIFF structure of the JPEG's Exif segment; empty for none.
     QByteArrayView exif() const { return m_exif; }
 
+    // Whether the Exif segment holds a JPEG thumbnail, from what the header read; nothing is
+    // decoded.
+    bool hasThumbnail() const;
     // LoadStandInThumbnail for this file's own header. With `wanted`, gives a null image once
     // it turns false. Reads nothing more of the file.
     QImage standInThumbnail(QSize shown, const std::function<bool()> *wanted = nullptr) const;
