@@ -15,12 +15,13 @@
 
 namespace vornel {
 
-// Decodes a picture once the event loop has no more input waiting, on a thread of its own so that
-// input arriving meanwhile is never held up. A request may first decode the camera's thumbnail
-// there, at once, so that each photo passed over while an arrow key is held shows at least that. It
-// alone decides whether a decode is still wanted: each request has an id, and only the newest one's
-// results are delivered. A new request, or cancel(), drops the one before: it is not started, or it
-// stops at its next scan, row group or read and closes its file.
+// Decodes a picture once the event loop has no more input waiting, on a thread of its own so
+// that input arriving meanwhile is never held up. A request may first decode the camera's
+// thumbnail there, at once, so that each photo passed over while an arrow key is held shows at
+// least that. It alone decides whether a decode is still wanted: each request has an id, and
+// only the newest one's results are delivered. A new request, or cancel(), drops the one
+// before: it is not started, or it stops at its next scan, row group or read and closes its
+// file.
 class DeferredDecode : public QObject
 {
     Q_OBJECT
