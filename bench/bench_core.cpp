@@ -1,7 +1,7 @@
 // Times one operation of the library per invocation and prints its wall time in seconds.
 // Start-up of the process is left out, so the figure is what the user waits for.
 //
-//   vornel_bench_core album DIR     WriteAlbum, both passes, the page written into DIR
+//   vornel_bench_core album DIR     WriteAlbum, its one pass, the page written into DIR
 //   vornel_bench_core tally DIR     TallyFolder with the default quota
 //   vornel_bench_core preview FILE  what a click on a photo costs: header read, fit into the
 //                                   preview box, decode at the size shown
@@ -11,8 +11,7 @@
 
 #include "album/album_writer.h"
 #include "options/capacity_tally.h"
-#include "preview/photo_fit.h"
-#include "preview/picture_loading.h"
+#include "preview_reference.h"
 #include "shared/platform_error.h"
 
 #include <QCoreApplication>
@@ -31,20 +30,6 @@ int Usage()
     std::fprintf(stderr, "usage: vornel_bench_core album|tally DIR\n"
                          "       vornel_bench_core preview|preview-memory FILE\n");
     return 2;
-}
-
-// The steps of a click on a photo, as the main window takes them.
-QImage Preview(const QString &path)
-{
-    const vornel::PictureHeader header = vornel::ReadPictureHeader(path);
-    const vornel::PhotoFit fit =
-        vornel::FitPhoto(vornel::NaturalTwips(header.naturalSize.width()),
-                         vornel::NaturalTwips(header.naturalSize.height()), vornel::PreviewBoxWidth,
-                         vornel::PreviewBoxHeight);
-    // A screen without scaling: one device pixel to a logical one.
-    const QSize decoded =
-        vornel::PreviewDecodeSize(fit.scaled ? fit.pixelSize() : QSize(), 1.0, header.naturalSize);
-    return vornel::LoadPicture(path, decoded);
 }
 
 // A figure of /proc/self/status, in KiB.
@@ -69,7 +54,7 @@ int PreviewMemory(const QString &path)
         reset << "5";
     }
     const long resting = StatusKib("VmRSS");
-    const QImage image = Preview(path);
+    const QImage image = PreviewReference(path);
     const long peak = StatusKib("VmHWM");
     if (image.isNull() || resting < 0 || peak < 0)
         return 1;
@@ -93,7 +78,7 @@ int main(int argc, char **argv)
                 return 1;
             }
         } else if (std::strcmp(argv[1], "preview") == 0) {
-            if (Preview(argument).isNull())
+            if (PreviewReference(argument).isNull())
                 return 1;
         } else if (std::strcmp(argv[1], "preview-memory") == 0) {
             return PreviewMemory(argument);

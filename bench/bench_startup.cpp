@@ -5,6 +5,11 @@
 //   vornel_bench_startup DIR        starts in DIR: both lists read it before the first paint
 //   vornel_bench_startup DIR album  then presses "Album" and ends once the window has
 //                                   handled everything the press led to and painted again
+//   vornel_bench_startup DIR idle   the same without the press: ends once the window has
+//                                   handled what waited after its first frame and painted again
+//
+// The process ends there, without its teardown, in every form, so that a difference of two
+// runs is the step alone.
 
 #include "main_window/form1.h"
 #include "shared/ui/program_icon.h"
@@ -26,6 +31,7 @@ int main(int argc, char *argv[])
 
     const QString start = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     const bool album = argc > 2 && std::strcmp(argv[2], "album") == 0;
+    const bool idle = argc > 2 && std::strcmp(argv[2], "idle") == 0;
     vornel::Form1 window(start);
     QuitWhenPainted quit;
     if (album) {
@@ -35,10 +41,21 @@ int main(int argc, char *argv[])
             QCoreApplication::processEvents();
             window.repaint();
             quit.setAction({});
-            QTimer::singleShot(0, QCoreApplication::instance(), &QCoreApplication::quit);
+            QTimer::singleShot(0, QCoreApplication::instance(), &QuitWhenPainted::EndProcess);
+        });
+    } else if (idle) {
+        // The same as the press above, without the press: what the window does after its
+        // first frame runs in both.
+        quit.setAction([&window, &quit] {
+            QCoreApplication::processEvents();
+            window.repaint();
+            quit.setAction({});
+            QTimer::singleShot(0, QCoreApplication::instance(), &QuitWhenPainted::EndProcess);
         });
     }
+    vornel::ShowWithIconAfterFirstFrame(window);
+    // Watched from here, before any frame: the end comes ahead of the work the window leaves
+    // for after its first frame, which the user does not wait for.
     window.installEventFilter(&quit);
-    window.show();
     return app.exec();
 }

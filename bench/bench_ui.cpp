@@ -3,21 +3,23 @@
 //   vornel_bench_ui click DIR NAME        the window shows DIR; from the selection of NAME in
 //                                         the file list to the first paint of the preview
 //                                         showing a picture
-//   vornel_bench_ui click-final DIR NAME  the same, to the last paint of the preview, once
-//                                         nothing more comes; its pixels must be the photo's
-//                                         own decode
+//   vornel_bench_ui click-final DIR NAME  the same, to the first paint showing the photo's own
+//                                         decode
 //   vornel_bench_ui browse DIR            DIR holds 101 photos; with the first selected, 100
 //                                         Down key presses arrive at 30 a second, queued as a
 //                                         window system queues key repeats; from the last
-//                                         press to the last paint of the preview, which must
-//                                         show the last photo's own decode with the list on it
+//                                         press to the first paint of the last photo's own
+//                                         decode, with the list on it
+//   vornel_bench_ui browse-one DIR        the same folder, with the last but one photo shown
+//                                         whole: from one Down press to the first paint of the
+//                                         last photo's own decode
 //
-// The last paint is the one after which the window stays idle for half a second; the
-// processor time the window used in that half second goes to standard error.
+// Every run waits for the photo's own pixels, however long the decode takes, up to a bound
+// that only a preview that never arrives reaches. Once they are shown, the processor time the
+// process takes in the next half second, with nothing more asked of it, goes to standard error.
 
 #include "main_window/form1.h"
-#include "preview/photo_fit.h"
-#include "preview/picture_loading.h"
+#include "preview_reference.h"
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
 #include "shared/ui/file_list.h"
@@ -25,14 +27,17 @@
 #include "shared/ui/program_icon.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QListView>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -55,10 +60,14 @@ vornel::ImageBox *Preview(const vornel::Form1 &window)
 
 using Clock = std::chrono::steady_clock;
 
+// The longest wait for a preview: far beyond any decode of the benchmark's photos, even on a
+// loaded machine, so reaching it means the pixels never came.
+constexpr std::chrono::seconds PreviewBound(120);
+
 int Usage()
 {
     std::fprintf(stderr, "usage: vornel_bench_ui click|click-final DIR NAME\n"
-                         "       vornel_bench_ui browse DIR\n");
+                         "       vornel_bench_ui browse|browse-one DIR\n");
     return 2;
 }
 
@@ -69,58 +78,96 @@ double CpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// Notes when the preview paints a picture.
+bool SamePixels(const QImage &a, const QImage &b)
+{
+    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+// Notes when the preview paints a picture, and when it first paints the expected pixels; the
+// loop it is given ends then. Each new picture is compared once, as it is painted.
 class PaintWatch : public QObject
 {
 public:
     explicit PaintWatch(vornel::ImageBox *box) : m_box(box) { box->installEventFilter(this); }
 
-    bool painted() const { return m_count > 0; }
+    bool painted() const { return m_painted; }
     Clock::time_point first() const { return m_first; }
-    Clock::time_point last() const { return m_last; }
-    void reset() { m_count = 0; }
+    bool shown() const { return m_shownAt.has_value(); }
+    Clock::time_point shownAt() const { return *m_shownAt; }
+
+    // Starts watching for `expected` anew; `loop` is ended when it is painted.
+    void expect(const QImage &expected, QEventLoop *loop)
+    {
+        m_expected = expected;
+        m_loop = loop;
+        m_painted = false;
+        m_shownAt.reset();
+        m_comparedKey = 0;
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_box && event->type() == QEvent::Paint && !m_box->pixels().isNull()) {
-            m_last = Clock::now();
-            if (m_count++ == 0)
-                m_first = m_last;
+        if (watched != m_box || event->type() != QEvent::Paint || m_box->pixels().isNull())
+            return QObject::eventFilter(watched, event);
+        const auto now = Clock::now();
+        if (!m_painted) {
+            m_painted = true;
+            m_first = now;
+        }
+        const QImage shown = m_box->pixels();
+        if (!m_shownAt && shown.cacheKey() != m_comparedKey) {
+            m_comparedKey = shown.cacheKey();
+            if (SamePixels(shown, m_expected)) {
+                m_shownAt = now;
+                if (m_loop)
+                    m_loop->quit();
+            }
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
     vornel::ImageBox *m_box;
-    int m_count = 0;
+    QImage m_expected;
+    QEventLoop *m_loop = nullptr;
+    bool m_painted = false;
     Clock::time_point m_first;
-    Clock::time_point m_last;
+    std::optional<Clock::time_point> m_shownAt;
+    qint64 m_comparedKey = 0;
 };
 
-// Runs the event loop until `done` holds and nothing has happened for the quiet time since.
-template <typename Done> void RunUntilQuiet(const PaintWatch &watch, Done done)
+// Runs the event loop until the watch sees the expected pixels painted, at most PreviewBound.
+bool WaitUntilShown(PaintWatch &watch, QEventLoop &loop)
 {
-    constexpr auto quiet = std::chrono::milliseconds(500);
-    for (;;) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        const auto now = Clock::now();
-        if (done() && (!watch.painted() || now - watch.last() > quiet))
-            return;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    if (watch.shown())
+        return true;
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(PreviewBound);
+    loop.exec();
+    return watch.shown();
 }
 
-// What a click shows once it is final: the photo decoded as the window decodes it.
-bool ShowsOwnDecode(const vornel::Form1 &window, const QString &path)
+// The processor time of the whole process, every thread, in the half second after the final
+// picture, the event loop idle unless the window still has work of its own.
+void ReportIdleProcessorTime()
 {
-    const QImage shown = Preview(window)->pixels();
-    const vornel::PictureHeader header = vornel::ReadPictureHeader(path);
-    const QSize decoded =
-        vornel::PreviewDecodeSize(Preview(window)->stretch() ? Preview(window)->size() : QSize(),
-                                  Preview(window)->devicePixelRatioF(), header.naturalSize);
-    const QImage own = vornel::LoadPicture(path, decoded);
-    return shown.convertToFormat(QImage::Format_RGB32) == own.convertToFormat(QImage::Format_RGB32);
+    QEventLoop idle;
+    QTimer::singleShot(std::chrono::milliseconds(500), &idle, &QEventLoop::quit);
+    const double cpu0 = CpuSeconds();
+    idle.exec();
+    std::fprintf(stderr, "processor time in the half second after the final picture: %.1f ms\n",
+                 (CpuSeconds() - cpu0) * 1e3);
+}
+
+int NotShown(const QString &path)
+{
+    std::fprintf(stderr,
+                 "vornel_bench_ui: the preview did not show the own decode of %s within %lld s\n",
+                 qPrintable(path), static_cast<long long>(PreviewBound.count()));
+    return 1;
 }
 
 void Settle(vornel::Form1 &window)
@@ -147,47 +194,49 @@ int Click(const QString &folder, const QString &name, bool final)
         std::fprintf(stderr, "vornel_bench_ui: %s not listed\n", qPrintable(name));
         return 1;
     }
+    const QString path = vornel::JoinPath(folder, name);
+    QEventLoop loop;
+    watch.expect(PreviewReference(path, Preview(window)->devicePixelRatioF()), &loop);
     Files(window)->view()->setFocus();
     const auto start = Clock::now();
     Files(window)->setListIndex(row);
-    RunUntilQuiet(watch, [&] { return watch.painted(); });
-    const double cpu0 = CpuSeconds();
-    RunUntilQuiet(watch, [] { return true; });
-    std::fprintf(stderr, "processor time in the quiet half second: %.1f ms\n",
-                 (CpuSeconds() - cpu0) * 1e3);
-    if (!ShowsOwnDecode(window, vornel::JoinPath(folder, name))) {
-        std::fprintf(stderr, "vornel_bench_ui: the preview is not the photo's own decode\n");
-        return 1;
-    }
-    const std::chrono::duration<double> elapsed = (final ? watch.last() : watch.first()) - start;
+    if (!WaitUntilShown(watch, loop))
+        return NotShown(path);
+    ReportIdleProcessorTime();
+    const std::chrono::duration<double> elapsed = (final ? watch.shownAt() : watch.first()) - start;
     std::printf("%.6f\n", elapsed.count());
     return 0;
 }
 
-int Browse(const QString &folder)
+// `presses` Down presses at the repeat rate onto the last of 101 photos.
+int Browse(const QString &folder, int presses)
 {
-    constexpr int presses = 100;
+    constexpr int last = 100;
     vornel::Form1 window(folder);
-    if (Files(window)->listCount() != presses + 1) {
+    if (Files(window)->listCount() != last + 1) {
         std::fprintf(stderr, "vornel_bench_ui: %s must hold %d photos\n", qPrintable(folder),
-                     presses + 1);
+                     last + 1);
         return 1;
     }
     Settle(window);
     PaintWatch watch(Preview(window));
     QListView *view = Files(window)->view();
     view->setFocus();
-    Files(window)->setListIndex(0);
-    RunUntilQuiet(watch, [&] { return watch.painted(); });
-    watch.reset();
-    bool reached = false;
-    Clock::time_point reachedAt;
-    QObject::connect(Files(window), &vornel::FileList::clicked, &window, [&] {
-        if (Files(window)->listIndex() == presses && !reached) {
-            reached = true;
-            reachedAt = Clock::now();
-        }
-    });
+    const qreal ratio = Preview(window)->devicePixelRatioF();
+    // The first photo shown whole before the presses start, as a user would have it.
+    const int firstRow = last - presses;
+    {
+        QEventLoop loop;
+        const QString path = vornel::JoinPath(folder, Files(window)->list(firstRow));
+        watch.expect(PreviewReference(path, ratio), &loop);
+        Files(window)->setListIndex(firstRow);
+        if (!WaitUntilShown(watch, loop))
+            return NotShown(path);
+    }
+    // The last photo is a picture of its own, so its pixels show only once the list is on it.
+    const QString lastPath = vornel::JoinPath(folder, Files(window)->list(last));
+    QEventLoop loop;
+    watch.expect(PreviewReference(lastPath, ratio), &loop);
     // Made here: the first key event sets up the keyboard device, which belongs to this thread.
     {
         const QKeyEvent first(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
@@ -209,24 +258,17 @@ int Browse(const QString &folder)
         }
         sent = true;
     });
-    RunUntilQuiet(watch, [&] {
-        return sent.load() && reached && watch.painted() && watch.last() >= reachedAt;
-    });
+    const bool shown = WaitUntilShown(watch, loop);
     keyboard.join();
-    const double cpu0 = CpuSeconds();
-    RunUntilQuiet(watch, [] { return true; });
-    std::fprintf(stderr, "processor time in the quiet half second: %.1f ms\n",
-                 (CpuSeconds() - cpu0) * 1e3);
-    if (Files(window)->listIndex() != presses || Files(window)->fileName().isEmpty()) {
+    if (!shown)
+        return NotShown(lastPath);
+    ReportIdleProcessorTime();
+    if (Files(window)->listIndex() != last || Files(window)->fileName().isEmpty()) {
         std::fprintf(stderr, "vornel_bench_ui: the list ended on row %d\n",
                      Files(window)->listIndex());
         return 1;
     }
-    if (!ShowsOwnDecode(window, vornel::JoinPath(folder, Files(window)->fileName()))) {
-        std::fprintf(stderr, "vornel_bench_ui: the preview is not the last photo's own decode\n");
-        return 1;
-    }
-    const std::chrono::duration<double> lag = watch.last() - lastPress;
+    const std::chrono::duration<double> lag = watch.shownAt() - lastPress;
     std::printf("%.6f\n", lag.count());
     return 0;
 }
@@ -243,7 +285,9 @@ int main(int argc, char **argv)
         if (argc == 4 && std::strcmp(argv[1], "click-final") == 0)
             return Click(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), true);
         if (argc == 3 && std::strcmp(argv[1], "browse") == 0)
-            return Browse(QString::fromLocal8Bit(argv[2]));
+            return Browse(QString::fromLocal8Bit(argv[2]), 100);
+        if (argc == 3 && std::strcmp(argv[1], "browse-one") == 0)
+            return Browse(QString::fromLocal8Bit(argv[2]), 1);
     } catch (const vornel::PlatformError &error) {
         std::fprintf(stderr, "vornel_bench_ui: %s\n", qPrintable(error.reason()));
         return 1;

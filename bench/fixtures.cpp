@@ -2,7 +2,8 @@
 //
 //   vornel_bench_fixtures folder DIR COUNT     DIR gets COUNT entries (files, hidden files,
 //                                              subfolders), mostly NNNNNN.jpg
-//   vornel_bench_fixtures jpeg WIDTH HEIGHT FILE  a textured photo-like JPEG
+//   vornel_bench_fixtures jpeg WIDTH HEIGHT FILE  a textured photo-like JPEG, its grain
+//                                              drawn from the file's name
 //   vornel_bench_fixtures jpeg WIDTH HEIGHT FILE TW TH
 //                                              the same as a camera writes it: an Exif APP1
 //                                              segment first, its IFD1 holding a TWxTH JPEG
@@ -124,13 +125,14 @@ int MakeFolder(const char *dir, int count)
     return 0;
 }
 
-// Smooth light, a few soft bands and grain: compresses like a photo, not like a flat fill.
-QImage PhotoLike(int width, int height)
+// Smooth light, a few soft bands and grain: compresses like a photo, not like a flat fill. The
+// grain follows the seed, so two photos of one size are two pictures.
+QImage PhotoLike(int width, int height, std::uint64_t seed)
 {
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull())
         return image;
-    SplitMix random{static_cast<std::uint64_t>(width) * 31 + height};
+    SplitMix random{seed};
     for (int y = 0; y < height; ++y) {
         auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
         const int band = (y / 37) % 7;
@@ -209,7 +211,12 @@ QByteArray ExifSegment(const QByteArray &thumbnail)
 
 int MakeJpeg(int width, int height, const char *path, QSize thumbnailSize)
 {
-    const QImage image = PhotoLike(width, height);
+    // Seeded by the size and the file's name (FNV-1a): the same file every run.
+    std::uint64_t seed = 0xCBF29CE484222325ull ^ (static_cast<std::uint64_t>(width) * 31 + height);
+    const char *name = std::strrchr(path, '/');
+    for (const char *c = name ? name + 1 : path; *c; ++c)
+        seed = (seed ^ static_cast<unsigned char>(*c)) * 0x100000001B3ull;
+    const QImage image = PhotoLike(width, height, seed);
     if (image.isNull()) {
         std::fprintf(stderr, "vornel_bench_fixtures: no memory for %dx%d\n", width, height);
         return 1;

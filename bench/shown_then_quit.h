@@ -5,17 +5,28 @@
 #include <QObject>
 #include <QTimer>
 
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
-// Ends the event loop once the watched window has painted for the first time, so a start-up
-// measurement stops at the moment the user would see the window. With an action set, the
-// action runs at that moment instead and is left to end the loop.
+// Ends the process once the watched window has painted its first frame, so a start-up
+// measurement stops at the moment the user would see the window: what the program does after
+// that frame, and its teardown, are no part of it. With an action set, the action runs at that
+// moment instead and is left to end the process.
 class QuitWhenPainted : public QObject
 {
 public:
     using QObject::QObject;
 
     void setAction(std::function<void()> action) { m_action = std::move(action); }
+
+    // Ends the process at once, its output written: a benchmark's end, which no teardown of
+    // the window adds to.
+    [[noreturn]] static void EndProcess()
+    {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -27,7 +38,7 @@ protected:
                 if (m_action)
                     m_action();
                 else
-                    QCoreApplication::quit();
+                    EndProcess();
             });
         }
         return QObject::eventFilter(watched, event);

@@ -24,6 +24,11 @@ namespace vornel::test {
 // that includes this header.
 std::function<void(const char *name)> &BeforeStat();
 
+// Asked, when set, on every fstatat the code under test makes, with the entry's name: a result
+// other than 0 makes the call fail with that errno without reaching the system, as a name the
+// process may not look at would (root included). It may be asked from several threads at once.
+std::function<int(const char *name)> &FailStat();
+
 // Root reads and writes whatever the permission bits say. Dropping the two overriding
 // capabilities from this thread's effective set makes the bits bind root as well, so
 // "unreadable" and "read-only" can be provoked; they come back when the object goes.

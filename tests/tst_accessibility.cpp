@@ -7,7 +7,6 @@
 #include "shared/ui/folder_list.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/shell_open.h"
-#include "shared/ui/toolkit.h"
 #include "test_support.h"
 #include "window_support.h"
 

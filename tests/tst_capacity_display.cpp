@@ -1,5 +1,7 @@
 #include "options/options_window.h"
-#include "shared/ui/toolkit.h"
+#include "shared/ui/fonts.h"
+#include "shared/ui/message_box.h"
+#include "shared/ui/placement.h"
 #include "test_support.h"
 
 #include <QApplication>

@@ -6,7 +6,8 @@
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
 #include "shared/posix_files.h"
-#include "shared/ui/toolkit.h"
+#include "shared/ui/busy_pointer.h"
+#include "shared/ui/message_box.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -23,7 +24,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
@@ -47,6 +50,7 @@ private slots:
     void albumWithHtmlModeOn();
     void albumWithoutPictures();
     void albumFailure();
+    void albumBesideAPageThatCannotBeRead();
     void deletePicture_data();
     void deletePicture();
     void readOnlyPictureStays_data();
@@ -125,6 +129,33 @@ void TestFileCommands::albumFailure()
     QVERIFY(!Controls(form).Check3->isChecked());
     QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
     QVERIFY(QFileInfo(folder + u"/Album.html"_s).isDir());
+}
+
+void TestFileCommands::albumBesideAPageThatCannotBeRead()
+{
+    // A page linked into a folder the user may not enter is no entry of the album: the album
+    // is written, and the page list read afresh afterwards says what it could not read.
+    const QString folder = path(u"trip"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"b.jpg"_s}));
+    QVERIFY(MakeFiles(path(u"closed"_s), {u"notes.html"_s}));
+    QVERIFY(QFile::link(path(u"closed/notes.html"_s), folder + u"/notes.html"_s));
+    const auto clear = qScopeGuard([] { FailStat() = nullptr; });
+    FailStat() = [](const char *name) { return std::strcmp(name, "notes.html") == 0 ? EACCES : 0; };
+    Form1 *form = open(folder);
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
+
+    QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    const QByteArray page = ReadAll(folder + u"/Album.html"_s);
+    QVERIFY(page.contains("<a href=\"a.jpg\">") && page.contains("<a href=\"b.jpg\">"));
+    QVERIFY(page.endsWith("</html>\r\n"));
+    QVERIFY(Controls(form).Check3->isChecked());
+    QCOMPARE(m_messages.size(), 1);
+    const QString said = m_messages.first().text;
+    QVERIFY2(said.contains(QDir::toNativeSeparators(folder + u"/notes.html"_s) +
+                           u"」の情報を読めません。"_s),
+             qPrintable(said));
+    QVERIFY2(!said.contains(u"アルバムを作成できませんでした"_s), qPrintable(said));
+    QCOMPARE(ScreenPointer(), PointerDefault);
 }
 
 void TestFileCommands::deletePicture_data()

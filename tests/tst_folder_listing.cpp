@@ -91,6 +91,7 @@ private slots:
     void factsOfMissingFileThrow();
     void entryVanishingDuringPassIsLeftOut();
     void onePassGivesBothLists();
+    void onePassKeepsOnlyTheFilesAsked();
     void sortsAsTheFoldedTexts_data();
     void sortsAsTheFoldedTexts();
 };
@@ -302,6 +303,33 @@ void TestFolderListing::entryVanishingDuringPassIsLeftOut()
 
 // What the one pass behind both lists finds is what the two passes of their own find: every
 // kind of entry, links among them, and a name whose bytes do not decode.
+void TestFolderListing::onePassKeepsOnlyTheFilesAsked()
+{
+    QTemporaryDir dir;
+    const QString p = dir.path();
+    for (const QString &name : {u"a.jpg"_s, u"b.txt"_s, u"c.JPG"_s, u"d.html"_s})
+        QVERIFY(WriteFile(p + u'/' + name, "x"));
+    QVERIFY(QFile::link(p + u"/a.jpg"_s, p + u"/to-a.jpg"_s));
+    QVERIFY(QFile::link(p + u"/b.txt"_s, p + u"/to-b.txt"_s));
+    QVERIFY(QDir(p).mkdir(u"sub.jpg"_s));
+    QVERIFY(QFile::link(p + u"/sub.jpg"_s, p + u"/to-sub.txt"_s));
+    const auto sorted = [](QStringList names) {
+        names.sort();
+        return names;
+    };
+
+    const FolderContents pictures =
+        ReadFolder(p, [](QStringView name) { return KindOf(name) == FileKind::JpegPicture; });
+    QCOMPARE(sorted(pictures.files.names), (QStringList{u"a.jpg"_s, u"c.JPG"_s, u"to-a.jpg"_s}));
+    // The subfolders are the folder's, whatever files are asked for.
+    QCOMPARE(pictures.subfolders, (QStringList{u"sub.jpg"_s, u"to-sub.txt"_s}));
+
+    const FolderContents all = ReadFolder(p);
+    QCOMPARE(sorted(all.files.names), (QStringList{u"a.jpg"_s, u"b.txt"_s, u"c.JPG"_s, u"d.html"_s,
+                                                   u"to-a.jpg"_s, u"to-b.txt"_s}));
+    QCOMPARE(all.subfolders, pictures.subfolders);
+}
+
 void TestFolderListing::onePassGivesBothLists()
 {
     QTemporaryDir dir;
@@ -355,6 +383,32 @@ void TestFolderListing::sortsAsTheFoldedTexts_data()
         << QStringList{u"abcdefg\u00c9"_s, u"abcdefgz"_s, u"ABCDEFG\u00e9"_s, u"abcdefgZ"_s};
     QTest::newRow("punctuation around the letters")
         << QStringList{u"_a.jpg"_s, u"[a].jpg"_s, u"a.jpg"_s, u"^a.jpg"_s, u"`a.jpg"_s};
+    QTest::newRow("every ASCII unit in the first eight")
+        << QStringList{u"a\x7f.jpg"_s,
+                       u"a~.jpg"_s,
+                       u"a\x01.jpg"_s,
+                       u"A\x1f.jpg"_s,
+                       u"a .jpg"_s,
+                       u"a\x7f\x7f\x7f\x7f\x7f\x7f\x7f"_s,
+                       u"a\x7f\x7f\x7f\x7f\x7f\x7f"_s};
+    // Thousands of names drawn from a few letters, so heads tie and ASCII names meet folded
+    // others at every place: a shortcut that disagreed with the texts would show here.
+    QStringList many;
+    const QString letters = u"aAbB.-\u00e9\u00c9z"_s;
+    quint32 state = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        QString name;
+        state = state * 1103515245u + 12345u;
+        const int length = 1 + int((state >> 16) % 14);
+        for (int k = 0; k < length; ++k) {
+            state = state * 1103515245u + 12345u;
+            const qsizetype pick = qsizetype((state >> 16) % quint32(letters.size()));
+            // Mostly ASCII, as names are.
+            name += letters.at(i % 5 == 0 ? pick : pick % 7);
+        }
+        many.append(name);
+    }
+    QTest::newRow("many names sharing their heads") << many;
     QTest::newRow("one name") << QStringList{u"only.jpg"_s};
     QTest::newRow("none") << QStringList{};
 }

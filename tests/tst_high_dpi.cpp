@@ -2,8 +2,9 @@
 #include "options/options_window.h"
 #include "picture_fixtures.h"
 #include "shared/ui/file_list.h"
+#include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
-#include "shared/ui/toolkit.h"
+#include "shared/ui/message_box.h"
 #include "window_support.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/folder_list.h"
-#include "shared/ui/toolkit.h"
+#include "shared/ui/fonts.h"
 #include "test_support.h"
 #include "window_support.h"
 

@@ -6,7 +6,8 @@
 #include "main_window/form1.h"
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
-#include "shared/ui/toolkit.h"
+#include "shared/ui/busy_pointer.h"
+#include "shared/ui/message_box.h"
 #include "test_support.h"
 #include "window_support.h"
 

@@ -3,8 +3,8 @@
 #include "options/options_window.h"
 #include "shared/app_info.h"
 #include "shared/platform_error.h"
+#include "shared/ui/message_box.h"
 #include "shared/ui/program_icon.h"
-#include "shared/ui/toolkit.h"
 #include "test_support.h"
 #include "window_support.h"
 

@@ -1,6 +1,8 @@
 #include "main_window/form1.h"
 #include "options/options_window.h"
-#include "shared/ui/toolkit.h"
+#include "shared/ui/fonts.h"
+#include "shared/ui/message_box.h"
+#include "shared/ui/placement.h"
 #include "window_support.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 using namespace vornel;
 using namespace Qt::StringLiterals;
@@ -25,6 +26,7 @@ private slots:
     void systemMessageIsTheSystemText_data();
     void systemMessageIsTheSystemText();
     void directoryHandle();
+    void closeInBackground();
 };
 
 void TestPosixFiles::errorNumberFor_data()
@@ -120,6 +122,21 @@ void TestPosixFiles::directoryHandle()
     const DirectoryHandle missing(QFile::encodeName(dir.filePath(u"gone"_s)));
     QVERIFY(!missing.isOpen());
     QCOMPARE(errno, ENOENT);
+}
+
+void TestPosixFiles::closeInBackground()
+{
+    // The read end sees the end of the pipe only once the write end is closed, wherever.
+    int ends[2];
+    QCOMPARE(pipe(ends), 0);
+    CloseInBackground(ends[1]);
+    char byte;
+    ssize_t got;
+    do {
+        got = read(ends[0], &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    QCOMPARE(got, ssize_t(0));
+    close(ends[0]);
 }
 
 QTEST_GUILESS_MAIN(TestPosixFiles)

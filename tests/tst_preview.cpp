@@ -9,7 +9,7 @@
 #include "preview/picture_loading.h"
 #include "preview/ui/photo_preview.h"
 #include "shared/app_info.h"
-#include "shared/ui/toolkit.h"
+#include "shared/ui/message_box.h"
 #include "test_support.h"
 #include "window_support.h"
 

@@ -3,8 +3,9 @@
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/folder_list.h"
+#include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
-#include "shared/ui/toolkit.h"
+#include "shared/ui/message_box.h"
 #include "test_support.h"
 #include "window_support.h"
 

@@ -4,8 +4,8 @@
 #include "main_window/form1.h"
 #include "options/options_window.h"
 #include "shared/app_info.h"
+#include "shared/ui/placement.h"
 #include "shared/ui/program_icon.h"
-#include "shared/ui/toolkit.h"
 
 #include <QApplication>
 #include <QPushButton>

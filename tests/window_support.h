@@ -6,7 +6,7 @@
 #include "shared/ui/file_list.h"
 #include "shared/ui/folder_list.h"
 #include "shared/ui/image_box.h"
-#include "shared/ui/toolkit.h"
+#include "shared/ui/message_box.h"
 #include "shared/volumes.h"
 #include "test_support.h"
 

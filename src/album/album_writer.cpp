@@ -14,10 +14,12 @@ namespace vornel {
 
 namespace {
 
-bool IsJpegName(QStringView name)
+// The marks a name of the pass carries.
+enum : quint8
 {
-    return KindOf(name) == FileKind::JpegPicture;
-}
+    Picture = 1,
+    NotedPage = 2
+};
 
 // The files the writing pass noted, with the page among them, when the only changes to the
 // folder since the watch began were the page's own: its new file made under a hidden name and
@@ -44,53 +46,95 @@ std::optional<FolderFiles> StillTheFolder(FolderFiles noted, FolderWatch &watch,
     return noted;
 }
 
-int WriteAlbumNoting(const QString &folder, FilesSeenByAlbum *seen, ReplacementCalls &calls)
+// The page being written: made only once the pass has found its first picture.
+class AlbumPage
 {
-    int count = 0;
-    ForEachFolderFile(
-        folder, EntryFacts::NamesOnly, [&count](const FolderEntry &) { ++count; }, IsJpegName);
-    if (count == 0)
-        return 0;
+public:
+    AlbumPage(const QString &folder, ReplacementCalls &calls)
+        : m_file(folder, AlbumFileName.toString(), calls)
+    {
+        m_file.create();
+        m_writer.emplace(m_file, m_file.displayName());
+        WritePageHeader(*m_writer);
+    }
 
-    // From before the new page's file is made, so every change but the page's own shows.
-    std::optional<FolderWatch> watch;
-    if (seen)
-        watch.emplace(QFile::encodeName(folder));
-    PageReplacement file(folder, AlbumFileName.toString(), calls);
-    file.create();
-    const QByteArray newFile = file.temporaryName();
-    AlbumLineWriter writer(file, file.displayName());
-    AlbumDateFormat dates;
-    FolderFiles noted;
-    WritePageHeader(writer);
-    ForEachFolderFile(
-        folder, EntryFacts::SizeAndTime,
-        [&](const FolderEntry &entry) {
-            if (IsJpegName(entry.name))
-                WritePageEntry(writer, entry, dates);
-            if (seen && seen->wanted(entry.name))
-                noted.add(entry);
-        },
-        [seen](QStringView name) { return IsJpegName(name) || (seen && seen->wanted(name)); });
-    WritePageFooter(writer);
-    writer.finish();
-    file.commit();
-    if (seen)
-        seen->files = StillTheFolder(std::move(noted), *watch, newFile, seen->wanted);
-    return count;
-}
+    void add(const FolderEntry &entry) { WritePageEntry(*m_writer, entry, m_dates); }
+
+    QByteArray finish()
+    {
+        const QByteArray newFile = m_file.temporaryName();
+        WritePageFooter(*m_writer);
+        m_writer->finish();
+        m_file.commit();
+        return newFile;
+    }
+
+private:
+    PageReplacement m_file;
+    std::optional<AlbumLineWriter> m_writer;
+    AlbumDateFormat m_dates;
+};
 
 } // namespace
 
-int WriteAlbum(const QString &folder, ReplacementCalls &calls)
+AlbumResult WriteAlbum(const QString &folder, const std::function<bool(QStringView)> &wantedPages,
+                       ReplacementCalls &calls)
 {
-    return WriteAlbumNoting(folder, nullptr, calls);
+    // From before the pass, so every change but the page's own shows.
+    std::optional<FolderWatch> watch;
+    if (wantedPages)
+        watch.emplace(QFile::encodeName(folder));
+    AlbumResult result;
+    std::optional<AlbumPage> page;
+    FolderFiles noted;
+    bool pagesKnown = true;
+    ForEachFolderFileWithFacts(
+        folder,
+        [&wantedPages](QStringView name) {
+            EntryWish wish;
+            if (KindOf(name) == FileKind::JpegPicture)
+                wish.tag |= Picture;
+            if (wantedPages && wantedPages(name))
+                wish.tag |= NotedPage;
+            wish.take = wish.tag != 0;
+            wish.facts = (wish.tag & Picture) != 0;
+            return wish;
+        },
+        [&](const FactsEntry &found) {
+            if (found.error != 0 && !EntryVanished(found.error)) {
+                if (found.tag & Picture)
+                    throw EntryUnreadable(ErrorNumber::PathFileAccess,
+                                          JoinPath(folder, found.entry.name), found.error);
+                // A fresh listing reports it as it reports any entry it cannot judge.
+                pagesKnown = false;
+                return;
+            }
+            const bool regular = found.error == 0 && found.regular;
+            if ((found.tag & NotedPage) && regular)
+                noted.add(found.entry);
+            if (!(found.tag & Picture))
+                return;
+            // A plain file that is gone by the time its facts are read still counts, and
+            // the page is made for it.
+            if (found.plainByType || regular) {
+                ++result.count;
+                if (!page)
+                    page.emplace(folder, calls);
+            }
+            if (regular)
+                page->add(found.entry);
+        });
+    if (!page)
+        return result;
+    const QByteArray newFile = page->finish();
+    if (watch && pagesKnown)
+        result.pages = StillTheFolder(std::move(noted), *watch, newFile, wantedPages);
+    return result;
 }
 
-int WriteAlbum(const QString &folder, FilesSeenByAlbum &seen, ReplacementCalls &calls)
+int WriteAlbum(const QString &folder, ReplacementCalls &calls)
 {
-    seen.files.reset();
-    return WriteAlbumNoting(folder, &seen, calls);
+    return WriteAlbum(folder, {}, calls).count;
 }
 
 } // namespace vornel

@@ -13,26 +13,28 @@ namespace vornel {
 
 inline constexpr QStringView AlbumFileName = u"Album.html";
 
-// Writes Album.html into folder, one entry per JPEG file, and returns how many JPEG files the
-// counting pass found. With none, nothing is created or changed and 0 is returned. The page
-// replaces the old one only once every byte of it is on the disk; a failure leaves the old page
-// as it was. Throws PlatformError on failure.
-int WriteAlbum(const QString &folder, ReplacementCalls &calls = SystemReplacementCalls());
-
-// Other files the writing pass notes for the caller on its way, so that a list of the folder
-// right after the page is written needs no pass of its own.
-struct FilesSeenByAlbum
+// What writing the album gives back: how many JPEG files the pass found, and the other files
+// it was asked to note on its way, so that a list of the folder right after the page is
+// written needs no pass of its own.
+struct AlbumResult
 {
-    // Which ordinary files to note, by name.
-    std::function<bool(QStringView)> wanted;
+    int count = 0;
     // The wanted files as a fresh listing would find them once the page is written, the page
-    // included. Left empty when the folder changed in any other way meanwhile, or when that
-    // cannot be known: then only a fresh listing tells.
-    std::optional<FolderFiles> files;
+    // included. Empty when none were asked for, when the folder changed in any other way
+    // meanwhile, or when that cannot be known (an entry that could not be judged): then only a
+    // fresh listing tells.
+    std::optional<FolderFiles> pages;
 };
 
-// The same, noting the files `seen` asks for.
-int WriteAlbum(const QString &folder, FilesSeenByAlbum &seen,
-               ReplacementCalls &calls = SystemReplacementCalls());
+// Writes Album.html into folder, one entry per JPEG file in the folder's own order, noting
+// the ordinary files whose names `wantedPages` accepts. With no JPEG file, nothing is created
+// or changed and the count is 0. The page replaces the old one only once every byte of it is
+// on the disk; a failure leaves the old page as it was. Only the pictures' facts are read, so
+// a noted file that cannot be judged never stops the album. Throws PlatformError on failure.
+AlbumResult WriteAlbum(const QString &folder, const std::function<bool(QStringView)> &wantedPages,
+                       ReplacementCalls &calls = SystemReplacementCalls());
+
+// The same without noting anything; returns the count.
+int WriteAlbum(const QString &folder, ReplacementCalls &calls = SystemReplacementCalls());
 
 } // namespace vornel

@@ -61,6 +61,11 @@ int ReplacementCalls::unlinkAt(int folder, const char *name)
     return ::unlinkat(folder, name, 0);
 }
 
+void ReplacementCalls::releaseOldPage(int fd)
+{
+    CloseInBackground(fd);
+}
+
 ReplacementCalls &SystemReplacementCalls()
 {
     static ReplacementCalls calls;
@@ -152,8 +157,10 @@ void PageReplacement::commit()
 {
     const QString cannotSave = u"「%1」を保存できません。(%2)"_s;
     struct stat old;
-    if (m_calls.statAt(m_folderFd, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(old.st_mode)) {
+    const bool oldIsFile =
+        m_calls.statAt(m_folderFd, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(old.st_mode);
+    if (oldIsFile) {
         // A page that no one may write is left as it is, whoever runs the program.
         if ((old.st_mode & 0222) == 0)
             fail(cannotSave, EACCES);
@@ -167,8 +174,19 @@ void PageReplacement::commit()
     // Some file systems report a failed write only here.
     if (m_calls.close(fd) != 0)
         fail(cannotSave, errno);
-    if (m_calls.renameAt(m_folderFd, m_temporaryName.constData(), m_name.constData()) != 0)
-        fail(cannotSave, errno);
+    // Held across the rename, so the old page's blocks are freed when the hold is released
+    // rather than in the rename. O_PATH opens nothing for reading: a FIFO put in the page's
+    // place meanwhile never blocks, and no permission is needed.
+    const int oldPage =
+        oldIsFile ? ::openat(m_folderFd, m_name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1;
+    if (m_calls.renameAt(m_folderFd, m_temporaryName.constData(), m_name.constData()) != 0) {
+        const int error = errno;
+        if (oldPage >= 0)
+            ::close(oldPage);
+        fail(cannotSave, error);
+    }
+    if (oldPage >= 0)
+        m_calls.releaseOldPage(oldPage);
     m_temporaryName.clear();
     QIODevice::close();
 }

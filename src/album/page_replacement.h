@@ -24,6 +24,10 @@ public:
     virtual int close(int fd);
     virtual int renameAt(int folder, const char *from, const char *to);
     virtual int unlinkAt(int folder, const char *name);
+    // Takes over the descriptor that holds the old page once it is replaced. Its close frees
+    // the old page's blocks, which takes long for a large page, so the default closes it on a
+    // thread of its own and the caller goes on at once.
+    virtual void releaseOldPage(int fd);
 };
 
 ReplacementCalls &SystemReplacementCalls();
@@ -33,7 +37,8 @@ ReplacementCalls &SystemReplacementCalls();
 // to a fresh hidden name created there (never through a link), and renamed over `name`, which
 // replaces whatever entry has the name, a link included, instead of following it. A regular
 // file in the page's place hands its permission bits on; one without any write permission bit
-// is not replaced. Until commit() succeeds the old entry
+// is not replaced. The old page is freed only once the calls release it, never in the rename.
+// Until commit() succeeds the old entry
 // is untouched; on failure, or when the object goes without commit(), the new file is removed.
 // Failures throw PlatformError naming the page and the system's reason.
 class PageReplacement : public QIODevice

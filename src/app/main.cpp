@@ -48,7 +48,7 @@ int main(int argc, char *argv[])
     const QString current = QDir::currentPath();
     vornel::Form1 window(line.path.isEmpty() ? current
                                              : vornel::StartFolderFor(line.path, current));
-    window.show();
+    vornel::ShowWithIconAfterFirstFrame(window);
     if (!line.path.isEmpty())
         window.openPath(line.path);
     return app.exec();

@@ -14,14 +14,19 @@
 #include "shared/start_path.h"
 #include "shared/subfolders.h"
 #include "shared/ui/accessibility.h"
+#include "shared/ui/busy_pointer.h"
 #include "shared/ui/clickable_label.h"
+#include "shared/ui/colors.h"
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/folder_list.h"
+#include "shared/ui/fonts.h"
+#include "shared/ui/handler_guard.h"
 #include "shared/ui/image_box.h"
+#include "shared/ui/message_box.h"
+#include "shared/ui/placement.h"
 #include "shared/ui/program_icon.h"
 #include "shared/ui/shell_open.h"
-#include "shared/ui/toolkit.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

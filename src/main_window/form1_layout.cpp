@@ -5,17 +5,21 @@
 #include "shared/app_info.h"
 #include "shared/ui/accessibility.h"
 #include "shared/ui/clickable_label.h"
+#include "shared/ui/colors.h"
 #include "shared/ui/command_button.h"
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
+#include "shared/ui/first_frame.h"
 #include "shared/ui/folder_list.h"
+#include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
-#include "shared/ui/toolkit.h"
+#include "shared/ui/placement.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPointer>
 #include <QPushButton>
 
 #include <utility>
@@ -41,8 +45,13 @@ QLineEdit *MakeHiddenText(QWidget *parent, const QString &text, QRect geometry)
 {
     auto *edit = new QLineEdit(text, parent);
     edit->setGeometry(geometry);
-    edit->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 9));
     edit->hide();
+    // Never shown: its font comes after the window's first frame, which then needs no font of
+    // its own for it.
+    AfterFirstFrame(parent, [edit = QPointer(edit)] {
+        if (edit)
+            edit->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 9));
+    });
     return edit;
 }
 

@@ -5,10 +5,14 @@
 #include "shared/platform_error.h"
 #include "shared/ui/accessibility.h"
 #include "shared/ui/clickable_label.h"
+#include "shared/ui/colors.h"
 #include "shared/ui/command_button.h"
+#include "shared/ui/fonts.h"
+#include "shared/ui/handler_guard.h"
+#include "shared/ui/message_box.h"
+#include "shared/ui/placement.h"
 #include "shared/ui/program_icon.h"
 #include "shared/ui/shell_open.h"
-#include "shared/ui/toolkit.h"
 
 #include <QCoreApplication>
 #include <QFrame>

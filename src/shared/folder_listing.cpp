@@ -7,9 +7,15 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -34,21 +40,25 @@ void SetEntryName(FolderEntry &entry, const char *fileSystemName)
         chars[i] = QChar(static_cast<char16_t>(fileSystemName[i]));
 }
 
-PlatformError EntryUnreadable(ErrorNumber number, const QString &path, int error)
+QByteArray EncodedFolder(const QString &folder)
 {
-    return PlatformError(number, u"ファイル「%1」の情報を読めません。(%2)"_s.arg(
-                                     QDir::toNativeSeparators(path), SystemMessage(error)));
+    return QFile::encodeName(folder.isEmpty() ? u"."_s : folder);
 }
 
-// The one readdir pass behind both listings: opens the folder, leaves out hidden entries ("."
-// and ".." among them) and hands every other one to `take` with the open folder's descriptor.
-template <typename Take> void ReadEntries(const QString &folder, Take &&take)
+// Right after opening, while errno still holds the cause.
+void ThrowUnlessOpen(const DirectoryHandle &dir, const QString &folder)
 {
-    const DirectoryHandle dir(QFile::encodeName(folder.isEmpty() ? u"."_s : folder));
     if (!dir.isOpen()) {
         const int error = errno;
         ThrowFolderUnreadable(folder, ErrorNumberFor(error, Sought::Folder), error);
     }
+}
+
+// The one readdir pass behind every listing: leaves out hidden entries ("." and ".." among
+// them) and hands every other one to `take` with the open folder's descriptor.
+template <typename Take>
+void ReadOpenEntries(const DirectoryHandle &dir, const QString &folder, Take &&take)
+{
     const int dirFd = dir.descriptor();
     for (;;) {
         errno = 0;
@@ -65,12 +75,25 @@ template <typename Take> void ReadEntries(const QString &folder, Take &&take)
     }
 }
 
+template <typename Take> void ReadEntries(const QString &folder, Take &&take)
+{
+    const DirectoryHandle dir(EncodedFolder(folder));
+    ThrowUnlessOpen(dir, folder);
+    ReadOpenEntries(dir, folder, take);
+}
+
 } // namespace
 
 void ThrowFolderUnreadable(const QString &folder, ErrorNumber number, int error)
 {
     throw PlatformError(number, u"フォルダー「%1」を読めません。(%2)"_s.arg(
                                     QDir::toNativeSeparators(folder), SystemMessage(error)));
+}
+
+PlatformError EntryUnreadable(ErrorNumber number, const QString &path, int error)
+{
+    return PlatformError(number, u"ファイル「%1」の情報を読めません。(%2)"_s.arg(
+                                     QDir::toNativeSeparators(path), SystemMessage(error)));
 }
 
 QString JoinPath(const QString &folder, const QString &name)
@@ -160,6 +183,210 @@ void ForEachFolderFile(const QString &folder, EntryFacts facts,
     });
 }
 
+namespace {
+
+// Names found by the pass whose stats a worker makes in one go; batches are visited in the
+// order they were filled.
+struct FactsBatch
+{
+    struct Item
+    {
+        qsizetype nameAt = 0; // into names, NUL-terminated
+        bool plainByType = false;
+        bool stat = false;
+        quint8 tag = 0;
+        bool regular = false;
+        int error = 0;
+        qint64 size = -1;
+        std::time_t modified = 0;
+    };
+
+    QByteArray names;
+    std::vector<Item> items;
+    bool read = false;
+
+    void readFacts(int dirFd)
+    {
+        for (Item &item : items) {
+            if (!item.stat) {
+                item.regular = true;
+                continue;
+            }
+            struct stat info;
+            if (fstatat(dirFd, names.constData() + item.nameAt, &info, 0) != 0) {
+                item.error = errno;
+                continue;
+            }
+            item.regular = S_ISREG(info.st_mode);
+            if (item.regular) {
+                item.size = static_cast<qint64>(info.st_size);
+                item.modified = info.st_mtim.tv_sec;
+            }
+        }
+    }
+};
+
+// Enough names that handing them to a worker costs far less than their stats; few enough
+// that the first entries reach the visitor while the pass is still reading the folder.
+constexpr size_t FactsBatchSize = 512;
+// Measured on a folder of a million pictures: four threads reading stats took the album to
+// about three quarters of its time on one thread; more gave little on a shared machine.
+constexpr int FactsWorkers = 4;
+
+// The worker threads of one pass and the batches in their order. The calling thread reads a
+// batch itself when no worker has taken it yet, so a small folder never waits for a thread,
+// and the pass still ends when no thread could be started.
+class FactsReaders
+{
+public:
+    explicit FactsReaders(int dirFd) : m_dirFd(dirFd) {}
+    ~FactsReaders()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_work.notify_all();
+        for (std::thread &worker : m_workers)
+            worker.join();
+    }
+    FactsReaders(const FactsReaders &) = delete;
+    FactsReaders &operator=(const FactsReaders &) = delete;
+
+    void submit(std::unique_ptr<FactsBatch> batch, bool more)
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_unread.push_back(batch.get());
+            m_inOrder.push_back(std::move(batch));
+        }
+        // A pass that fits one batch is read on the calling thread alone.
+        if (more && m_workers.empty())
+            startWorkers();
+        m_work.notify_one();
+    }
+
+    // The next batch in order once its facts are read; with `wait` false, null when it is not
+    // read yet. Null when every batch has been handed out.
+    std::unique_ptr<FactsBatch> next(bool wait)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_inOrder.empty())
+            return nullptr;
+        FactsBatch *front = m_inOrder.front().get();
+        if (!front->read) {
+            if (!wait)
+                return nullptr;
+            const auto unread = std::find(m_unread.begin(), m_unread.end(), front);
+            if (unread != m_unread.end()) {
+                m_unread.erase(unread);
+                lock.unlock();
+                front->readFacts(m_dirFd);
+                lock.lock();
+                front->read = true;
+            }
+            m_done.wait(lock, [front] { return front->read; });
+        }
+        std::unique_ptr<FactsBatch> batch = std::move(m_inOrder.front());
+        m_inOrder.pop_front();
+        return batch;
+    }
+
+private:
+    void startWorkers()
+    {
+        try {
+            for (int i = 0; i < FactsWorkers; ++i)
+                m_workers.emplace_back([this] { work(); });
+        } catch (const std::system_error &) {
+            // Fewer threads, or none: the calling thread reads what they leave.
+        }
+    }
+
+    void work()
+    {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_work.wait(lock, [this] { return m_stopping || !m_unread.empty(); });
+            if (m_stopping)
+                return;
+            FactsBatch *batch = m_unread.front();
+            m_unread.pop_front();
+            lock.unlock();
+            batch->readFacts(m_dirFd);
+            lock.lock();
+            batch->read = true;
+            m_done.notify_all();
+        }
+    }
+
+    const int m_dirFd;
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_done;
+    std::deque<std::unique_ptr<FactsBatch>> m_inOrder;
+    std::deque<FactsBatch *> m_unread;
+    std::vector<std::thread> m_workers;
+    bool m_stopping = false;
+};
+
+} // namespace
+
+void ForEachFolderFileWithFacts(const QString &folder,
+                                const std::function<EntryWish(QStringView name)> &wish,
+                                const std::function<void(const FactsEntry &)> &visit)
+{
+    FactsEntry visited;
+    const auto visitBatch = [&visited, &visit](const FactsBatch &batch) {
+        for (const FactsBatch::Item &item : batch.items) {
+            SetEntryName(visited.entry, batch.names.constData() + item.nameAt);
+            visited.entry.size = item.size;
+            visited.entry.modified = item.modified;
+            visited.plainByType = item.plainByType;
+            visited.regular = item.regular;
+            visited.error = item.error;
+            visited.tag = item.tag;
+            visit(visited);
+        }
+    };
+
+    const DirectoryHandle dir(EncodedFolder(folder));
+    ThrowUnlessOpen(dir, folder);
+    // After the folder, so every worker has ended before it closes, exceptions included.
+    FactsReaders readers(dir.descriptor());
+    std::unique_ptr<FactsBatch> filling;
+    FolderEntry entry;
+    ReadOpenEntries(dir, folder, [&](int, const dirent &item) {
+        const unsigned char type = item.d_type;
+        if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
+            return;
+        SetEntryName(entry, item.d_name);
+        const EntryWish wanted = wish(entry.name);
+        if (!wanted.take)
+            return;
+        if (!filling) {
+            filling = std::make_unique<FactsBatch>();
+            filling->items.reserve(FactsBatchSize);
+        }
+        FactsBatch::Item added;
+        added.nameAt = filling->names.size();
+        added.plainByType = type == DT_REG;
+        added.stat = wanted.facts || type != DT_REG;
+        added.tag = wanted.tag;
+        filling->names.append(entry.encodedName).append('\0');
+        filling->items.push_back(added);
+        if (filling->items.size() < FactsBatchSize)
+            return;
+        readers.submit(std::move(filling), true);
+        while (const std::unique_ptr<FactsBatch> ready = readers.next(false))
+            visitBatch(*ready);
+    });
+    if (filling)
+        readers.submit(std::move(filling), false);
+    while (const std::unique_ptr<FactsBatch> ready = readers.next(true))
+        visitBatch(*ready);
+}
+
 QStringList ListFolderFiles(const QString &folder)
 {
     QStringList names;
@@ -168,16 +395,26 @@ QStringList ListFolderFiles(const QString &folder)
     return names;
 }
 
+QString ExactCopy(const QString &text)
+{
+    return QString(text.constData(), text.size());
+}
+
 void FolderFiles::add(const FolderEntry &entry)
 {
-    names.append(entry.name);
+    names.append(ExactCopy(entry.name));
     if (!IsAscii(entry.encodedName) && QFile::encodeName(entry.name) != entry.encodedName)
         inexact.insert(entry.name);
 }
 
 void ForEachFolderEntry(const QString &folder, FolderFiles &files,
-                        const std::function<void(const QString &)> &visitFolder)
+                        const std::function<void(const QString &)> &visitFolder,
+                        const std::function<bool(QStringView)> &keepFile)
 {
+    const auto keep = [&files, &keepFile](const FolderEntry &entry) {
+        if (!keepFile || keepFile(entry.name))
+            files.add(entry);
+    };
     FolderEntry entry;
     ReadEntries(folder, [&](int dirFd, const dirent &item) {
         const unsigned char type = item.d_type;
@@ -185,7 +422,7 @@ void ForEachFolderEntry(const QString &folder, FolderFiles &files,
             return;
         SetEntryName(entry, item.d_name);
         if (type == DT_REG) {
-            files.add(entry);
+            keep(entry);
             return;
         }
         if (type == DT_DIR) {
@@ -204,7 +441,7 @@ void ForEachFolderEntry(const QString &folder, FolderFiles &files,
         if (S_ISDIR(info.st_mode))
             visitFolder(entry.name);
         else if (S_ISREG(info.st_mode))
-            files.add(entry);
+            keep(entry);
     });
 }
 

@@ -41,6 +41,11 @@ QStringList ListFolderFiles(const QString &folder);
 
 FileKind KindOf(QStringView name);
 
+// A copy of text in a block of its own size. A name kept from a pass shares the pass's
+// buffer, which grew to fit the longest name so far; a folder of a million names keeps each
+// copy, so each is made to measure.
+QString ExactCopy(const QString &text);
+
 // One entry of a listing pass, with the facts read by the pass's single stat.
 struct FolderEntry
 {
@@ -78,10 +83,44 @@ struct FolderFiles
     void add(const FolderEntry &entry);
 };
 
-// One pass that serves both lists: visits the files as ForEachFolderFile does with NamesOnly
-// and gives the folder's subfolders (not hidden, a link to a folder included) to
-// `visitFolder`. A link that cannot be judged is no subfolder, and its error goes to `files`.
+// What a pass with facts does with one name it finds, as its caller decides from the name.
+struct EntryWish
+{
+    bool take = false;  // hand the entry to the visitor at all
+    bool facts = false; // read its size and time even when the folder says it is a plain file
+    quint8 tag = 0;     // the caller's own marks, handed back with the entry
+};
+
+// One entry of ForEachFolderFileWithFacts. A stat was made when facts were asked for, or when
+// the folder's entry did not say what it is (a link, or a file system that never says).
+struct FactsEntry
+{
+    FolderEntry entry;        // size and modified set when a stat found a regular file
+    bool plainByType = false; // the folder's entry said a regular file
+    bool regular = false;     // a regular file, by the stat or, without one, by the type
+    int error = 0;            // the errno of a stat that failed, else 0
+    quint8 tag = 0;
+};
+
+// One readdir over the folder on the calling thread, as ForEachFolderFile makes; the stats
+// are made by a few worker threads in batches while the pass goes on, and every entry taken is
+// handed to `visit` on the calling thread in the pass's order as soon as its batch is read.
+// Entries that are neither files nor links are never offered. A failed stat is handed on with
+// its error, for the caller to judge. Throws PlatformError when the folder cannot be read,
+// and whatever `visit` throws, the workers stopped first.
+void ForEachFolderFileWithFacts(const QString &folder,
+                                const std::function<EntryWish(QStringView name)> &wish,
+                                const std::function<void(const FactsEntry &)> &visit);
+
+// The error of an entry whose facts cannot be read.
+PlatformError EntryUnreadable(ErrorNumber number, const QString &path, int error);
+
+// One pass that serves both lists: visits the files as ForEachFolderFile does with NamesOnly,
+// adding to `files` those `keepFile` accepts (all when it is not given), and gives the
+// folder's subfolders (not hidden, a link to a folder included) to `visitFolder`. A link that
+// cannot be judged is no subfolder, and its error goes to `files`.
 void ForEachFolderEntry(const QString &folder, FolderFiles &files,
-                        const std::function<void(const QString &)> &visitFolder);
+                        const std::function<void(const QString &)> &visitFolder,
+                        const std::function<bool(QStringView)> &keepFile = {});
 
 } // namespace vornel

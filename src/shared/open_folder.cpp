@@ -62,7 +62,10 @@ void OpenFolder::open(const QString &folder)
     m_lastPass.reset();
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     CheckFolderNameIsExact(clean);
-    FolderContents contents = ReadFolder(clean);
+    // Only the names the list shows are kept from the pass.
+    const FilePattern shown(pattern());
+    FolderContents contents =
+        ReadFolder(clean, [&shown](QStringView name) { return shown.matches(name); });
     const QString root = VolumeRootOf(m_volumes->volumes(), clean);
     m_lastFolderOfVolume.insert(root, clean);
     m_folder = clean;
@@ -150,13 +153,13 @@ void OpenFolder::reveal(const StartPath &named)
 int OpenFolder::writeAlbum()
 {
     const FilePattern pages(PagePattern);
-    FilesSeenByAlbum seen{[&pages](QStringView name) { return pages.matches(name); }, {}};
     m_lastPass.reset();
-    const int count = WriteAlbum(m_filesFolder, seen);
+    AlbumResult album =
+        WriteAlbum(m_filesFolder, [&pages](QStringView name) { return pages.matches(name); });
     // Only a switch to pages uses them, and one follows only from pictures.
-    if (count > 0 && m_mode == ListMode::Pictures)
-        m_lastPass = std::move(seen.files);
-    return count;
+    if (album.count > 0 && m_mode == ListMode::Pictures)
+        m_lastPass = std::move(album.pages);
+    return album.count;
 }
 
 void OpenFolder::relist(const QString &folder)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <sys/inotify.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace vornel {
@@ -65,6 +66,15 @@ DirectoryHandle::~DirectoryHandle()
 int DirectoryHandle::descriptor() const
 {
     return dirfd(m_dir);
+}
+
+void CloseInBackground(int fd)
+{
+    try {
+        std::thread([fd] { close(fd); }).detach();
+    } catch (const std::system_error &) {
+        close(fd);
+    }
 }
 
 ErrorNumber ErrorNumberFor(int errorCode, Sought sought)

@@ -49,6 +49,10 @@ private:
     int m_fd = -1;
 };
 
+// Closes fd on a thread of its own, for a close that may take long (the last hold on a large
+// file whose name is gone frees its blocks); on the calling thread when no thread can start.
+void CloseInBackground(int fd);
+
 // What a failing call was looking for, which decides how its errno is reported.
 enum class Sought
 {

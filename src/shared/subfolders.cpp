@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -86,19 +87,6 @@ void CheckFolderNameIsExact(const QString &path)
 
 namespace {
 
-// The first eight case-folded units of a name as two numbers, so most comparisons of a large
-// folder compare numbers held in the sort's own array and never reach the names on the heap.
-// ASCII names are folded unit by unit as they are read; only the rare other names get a
-// folded copy, in a side list.
-struct SortKey
-{
-    quint64 head[2] = {0, 0};
-    quint32 index = 0;
-    quint32 other = NoOther;
-
-    static constexpr quint32 NoOther = 0xFFFFFFFFu;
-};
-
 struct FoldedView
 {
     QStringView text;
@@ -110,44 +98,85 @@ struct FoldedView
     }
 };
 
+// One number per name: its position in the list in the low bits, and above them as many of
+// its first case-folded units as fit, seven bits each, so most comparisons of a large folder
+// compare numbers held in the sort's own array and never reach the names on the heap. ASCII
+// names are folded unit by unit as they are read; the rare other names, whose units do not fit
+// seven bits, get a folded copy in a side table and the head that says "compare the texts".
+class SortKeys
+{
+public:
+    explicit SortKeys(qsizetype count)
+    {
+        // One position more than there are names, so the all-ones position marks a key done.
+        while ((quint64(1) << m_indexBits) <= quint64(count))
+            ++m_indexBits;
+        m_headUnits = (64 - m_indexBits) / 7;
+        m_unknownHead = (quint64(1) << (7 * m_headUnits)) - 1;
+    }
+
+    quint64 key(qsizetype index, const QString &name)
+    {
+        quint64 head = 0;
+        if (IsAscii(name)) {
+            const qsizetype n = qMin(name.size(), m_headUnits);
+            for (qsizetype u = 0; u < n; ++u)
+                head |= quint64(AsciiFolded(name[u].unicode())) << (7 * (m_headUnits - 1 - u));
+        } else {
+            m_others.insert(quint64(index), name.toCaseFolded());
+            head = m_unknownHead;
+        }
+        return head << m_indexBits | quint64(index);
+    }
+
+    qsizetype index(quint64 key) const { return qsizetype(key & doneMark()); }
+    quint64 head(quint64 key) const { return key >> m_indexBits; }
+    // Whether the heads of two keys order them by their first units. An ASCII name whose first
+    // units give the unknown head (all DEL) is compared by its text too, which is as right.
+    bool headsTell(quint64 a, quint64 b) const
+    {
+        return head(a) != m_unknownHead && head(b) != m_unknownHead;
+    }
+    qsizetype headUnits() const { return m_headUnits; }
+    quint64 doneMark() const { return (quint64(1) << m_indexBits) - 1; }
+
+    // The name of the key as compared: folded unit by unit for ASCII, else its folded copy.
+    FoldedView view(const QStringList &names, quint64 key) const
+    {
+        const auto other = m_others.constFind(quint64(index(key)));
+        return other == m_others.cend() ? FoldedView{names.at(index(key)), true}
+                                        : FoldedView{*other, false};
+    }
+
+private:
+    int m_indexBits = 1;
+    qsizetype m_headUnits = 0;
+    quint64 m_unknownHead = 0;
+    QHash<quint64, QString> m_others;
+};
+
 } // namespace
 
 void SortNamesCaseless(QStringList &names)
 {
     // Measured on a folder of a million names: a case-folded copy of every name and a sort
     // comparing those copies took most of the time of showing the list, and as much memory
-    // as the names themselves.
-    std::vector<SortKey> keys(size_t(names.size()));
-    QStringList others;
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        const QString &name = names.at(i);
-        SortKey &key = keys[size_t(i)];
-        key.index = quint32(i);
-        FoldedView view{name, true};
-        if (!IsAscii(name)) {
-            key.other = quint32(others.size());
-            others.append(name.toCaseFolded());
-            view = {others.constLast(), false};
-        }
-        const qsizetype n = qMin<qsizetype>(view.text.size(), 8);
-        for (qsizetype u = 0; u < n; ++u)
-            key.head[u / 4] |= quint64(view.at(u)) << (48 - 16 * (u % 4));
-    }
-    const auto viewOf = [&names, &others](const SortKey &key) {
-        return key.other == SortKey::NoOther ? FoldedView{names.at(key.index), true}
-                                             : FoldedView{others.at(key.other), false};
-    };
+    // as the names themselves. The keys are as small as they can be, since they are alive
+    // beside every name of the list.
+    SortKeys sortKeys(names.size());
+    std::vector<quint64> keys(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        keys[size_t(i)] = sortKeys.key(i, names.at(i));
     // Names hold no zero unit, so a shorter name's zero padding sorts it first, as a compare
     // of the texts does.
-    std::sort(keys.begin(), keys.end(), [&names, &viewOf](const SortKey &a, const SortKey &b) {
-        if (a.head[0] != b.head[0])
-            return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1])
-            return a.head[1] < b.head[1];
-        const FoldedView x = viewOf(a);
-        const FoldedView y = viewOf(b);
+    std::sort(keys.begin(), keys.end(), [&names, &sortKeys](quint64 a, quint64 b) {
+        const bool heads = sortKeys.headsTell(a, b);
+        if (heads && sortKeys.head(a) != sortKeys.head(b))
+            return sortKeys.head(a) < sortKeys.head(b);
+        const FoldedView x = sortKeys.view(names, a);
+        const FoldedView y = sortKeys.view(names, b);
         const qsizetype n = qMin(x.text.size(), y.text.size());
-        for (qsizetype i = 8; i < n; ++i) {
+        for (qsizetype i = heads ? sortKeys.headUnits() : 0; i < n; ++i) {
             const char16_t cx = x.at(i);
             const char16_t cy = y.at(i);
             if (cx != cy)
@@ -155,20 +184,18 @@ void SortNamesCaseless(QStringList &names)
         }
         if (x.text.size() != y.text.size())
             return x.text.size() < y.text.size();
-        return names.at(a.index) < names.at(b.index);
+        return names.at(sortKeys.index(a)) < names.at(sortKeys.index(b));
     });
-    others.clear();
     // Into that order in place, cycle by cycle; a done place is marked in its key.
-    constexpr quint32 Placed = SortKey::NoOther;
+    const quint64 done = sortKeys.doneMark();
     for (size_t start = 0; start < keys.size(); ++start) {
-        if (keys[start].other == Placed && keys[start].index == Placed)
+        if ((keys[start] & done) == done)
             continue;
         QString held = std::move(names[qsizetype(start)]);
         size_t to = start;
         for (;;) {
-            const size_t from = keys[to].index;
-            keys[to].index = Placed;
-            keys[to].other = Placed;
+            const size_t from = size_t(sortKeys.index(keys[to]));
+            keys[to] |= done;
             if (from == start) {
                 names[qsizetype(to)] = std::move(held);
                 break;
@@ -179,7 +206,7 @@ void SortNamesCaseless(QStringList &names)
     }
 }
 
-FolderContents ReadFolder(const QString &folder)
+FolderContents ReadFolder(const QString &folder, const std::function<bool(QStringView)> &keepFile)
 {
     // Names alone are no use: without search rights no file inside can be opened. A folder
     // that cannot even be opened reports why opening failed.
@@ -191,8 +218,10 @@ FolderContents ReadFolder(const QString &folder)
         ThrowFolderUnreadable(folder, ErrorNumberFor(error, Sought::Folder), error);
     }
     FolderContents contents;
-    ForEachFolderEntry(folder, contents.files,
-                       [&contents](const QString &name) { contents.subfolders.append(name); });
+    ForEachFolderEntry(
+        folder, contents.files,
+        [&contents](const QString &name) { contents.subfolders.append(ExactCopy(name)); },
+        keepFile);
     SortNamesCaseless(contents.subfolders);
     return contents;
 }

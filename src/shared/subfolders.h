@@ -5,18 +5,22 @@
 
 #include "shared/folder_listing.h"
 
+#include <functional>
+
 namespace vornel {
 
 // Both lists' view of a folder from one pass: its subfolders that are not hidden, a link to a
-// folder included, sorted by name with letter case ignored, and its ordinary files, unsorted
-// and not yet matched against any pattern. Throws PlatformError (PathNotFound when the folder
-// is gone, PathFileAccess when it cannot be read).
+// folder included, sorted by name with letter case ignored, and its ordinary files, unsorted:
+// those `keepFile` accepts when it is given, so a list that shows only some never holds the
+// others' names. The files that cannot be judged are all kept. Throws PlatformError
+// (PathNotFound when the folder is gone, PathFileAccess when it cannot be read).
 struct FolderContents
 {
     QStringList subfolders;
     FolderFiles files;
 };
-FolderContents ReadFolder(const QString &folder);
+FolderContents ReadFolder(const QString &folder,
+                          const std::function<bool(QStringView)> &keepFile = {});
 
 // A folder name whose bytes are not valid text reads with replacement characters, and so does
 // any other name holding the same characters in their place; the text then no longer says

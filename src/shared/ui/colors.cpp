@@ -1,37 +1,15 @@
-#include "shared/ui/toolkit.h"
-
-#include "shared/app_info.h"
-#include "shared/platform_error.h"
+#include "shared/ui/colors.h"
 
 #include <QApplication>
-#include <QFontDatabase>
-#include <QHash>
-#include <QMessageBox>
 #include <QScopedValueRollback>
-#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-
-using namespace Qt::StringLiterals;
 
 namespace vornel {
 
 namespace {
-
-MessageHook &Hook()
-{
-    static MessageHook hook;
-    return hook;
-}
-
-int &BusyDepth()
-{
-    static int depth = 0;
-    return depth;
-}
 
 QPalette::ColorRole SystemColorRole(int index)
 {
@@ -162,87 +140,7 @@ void SetColorProperty(QWidget *widget, const char *name, QStringView code)
     ApplyColors(widget);
 }
 
-// Keeps a window at its stated place, or as near it as the screen allows, as the window
-// manager frames it.
-class WindowPlacer : public QObject
-{
-public:
-    WindowPlacer(QWidget *window, QPoint stated) : QObject(window), m_stated(stated)
-    {
-        window->installEventFilter(this);
-        place(window);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *window = static_cast<QWidget *>(watched);
-        switch (event->type()) {
-        case QEvent::Show:
-            place(window);
-            break;
-        case QEvent::Move:
-        case QEvent::Resize:
-            if (window->isVisible() && frameMargins(window) != m_margins)
-                place(window);
-            break;
-        default:
-            break;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    static QMargins frameMargins(const QWidget *window)
-    {
-        const QRect frame = window->frameGeometry();
-        const QRect inside = window->geometry();
-        return QMargins(inside.left() - frame.left(), inside.top() - frame.top(),
-                        frame.right() - inside.right(), frame.bottom() - inside.bottom());
-    }
-
-    void place(QWidget *window)
-    {
-        // Until the user moves it, the window is measured from its stated place.
-        const QPoint from = window->pos() == m_placed ? m_stated : window->pos();
-        m_margins = frameMargins(window);
-        const QRect frame(from, window->size().grownBy(m_margins));
-        QScreen *screen = QGuiApplication::screenAt(from);
-        if (!screen)
-            screen = window->screen();
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        m_placed = screen ? FitOnScreen(frame, screen->availableGeometry()) : from;
-        if (window->pos() != m_placed)
-            window->move(m_placed);
-    }
-
-    QPoint m_stated;
-    QPoint m_placed;
-    QMargins m_margins;
-};
-
 } // namespace
-
-QPoint FitOnScreen(const QRect &frame, const QRect &available)
-{
-    // Right and bottom first, so that a frame larger than the area ends on its top-left.
-    const int x = std::max(std::min(frame.x(), available.x() + available.width() - frame.width()),
-                           available.x());
-    const int y = std::max(std::min(frame.y(), available.y() + available.height() - frame.height()),
-                           available.y());
-    return QPoint(x, y);
-}
-
-void PlaceWindow(QWidget *window, QPoint stated)
-{
-    new WindowPlacer(window, stated);
-}
-
-QRect TwipsRect(int left, int top, int width, int height)
-{
-    return QRect(Twips(left), Twips(top), Twips(width), Twips(height));
-}
 
 ToolkitColor ParseToolkitColor(QStringView code)
 {
@@ -316,102 +214,6 @@ QColor ReadableColor(const QColor &wanted, const QColor &background, const QColo
         mixed = QColor(next.red(), next.green(), next.blue());
     }
     return mixed;
-}
-
-namespace {
-
-// The design's font names and the installed family that stands in for each, found once.
-QHash<QString, QString> &ResolvedFaces()
-{
-    static QHash<QString, QString> faces;
-    return faces;
-}
-
-} // namespace
-
-void InstallFontSubstitutions()
-{
-    const QStringList gothic{u"IPAGothic"_s, u"IPAゴシック"_s, u"Noto Sans Mono CJK JP"_s,
-                             u"VL Gothic"_s, u"Noto Sans CJK JP"_s};
-    const QStringList proportional{u"IPAPGothic"_s, u"IPA Pゴシック"_s, u"Noto Sans CJK JP"_s,
-                                   u"VL PGothic"_s, u"IPAGothic"_s};
-    const QList<std::pair<QString, QStringList>> substitutions{
-        {u"ＭＳ ゴシック"_s, gothic},
-        {u"ＭＳ Ｐゴシック"_s, proportional},
-        {u"Small Fonts"_s, QStringList{u"DejaVu Sans"_s} + proportional},
-        {u"Comic Sans MS"_s, QStringList{u"Comic Neue"_s, u"DejaVu Sans"_s} + proportional}};
-    // Every font made afterwards names the installed family itself, so each text's font is
-    // matched once instead of walking the substitutes that are not installed.
-    const QStringList installed = QFontDatabase::families();
-    for (const auto &[face, candidates] : substitutions) {
-        QFont::insertSubstitutions(face, candidates);
-        if (installed.contains(face))
-            continue;
-        for (const QString &candidate : candidates) {
-            if (installed.contains(candidate)) {
-                ResolvedFaces().insert(face, candidate);
-                break;
-            }
-        }
-    }
-}
-
-QFont ToolkitFont(const QString &face, qreal points, bool bold)
-{
-    QFont font(ResolvedFaces().value(face, face));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
-void SetMessageHook(MessageHook hook)
-{
-    Hook() = std::move(hook);
-}
-
-void ShowMessage(QWidget *owner, const QString &text, MessageStyle style)
-{
-    if (Hook()) {
-        Hook()(owner, text, style);
-        return;
-    }
-    QMessageBox box(style == MessageStyle::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    AppInfo::Title(), text, QMessageBox::Ok, owner);
-    box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
-    box.exec();
-}
-
-void Run(QWidget *owner, const std::function<void()> &handler)
-{
-    try {
-        handler();
-    } catch (const PlatformError &error) {
-        ShowMessage(owner, error.reason(), MessageStyle::Exclamation);
-    } catch (...) {
-        ShowMessage(owner, ApplicationErrorMessage(), MessageStyle::Exclamation);
-    }
-}
-
-QString ApplicationErrorMessage()
-{
-    return u"ｱﾌﾟﾘｹｰｼｮﾝ ｴﾗｰです。"_s;
-}
-
-int ScreenPointer()
-{
-    return BusyDepth() > 0 ? PointerBusy : PointerDefault;
-}
-
-BusyPointer::BusyPointer()
-{
-    ++BusyDepth();
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-}
-
-BusyPointer::~BusyPointer()
-{
-    QApplication::restoreOverrideCursor();
-    --BusyDepth();
 }
 
 } // namespace vornel

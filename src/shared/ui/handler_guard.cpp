@@ -1,0 +1,26 @@
+#include "shared/ui/handler_guard.h"
+
+#include "shared/platform_error.h"
+#include "shared/ui/message_box.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vornel {
+
+void Run(QWidget *owner, const std::function<void()> &handler)
+{
+    try {
+        handler();
+    } catch (const PlatformError &error) {
+        ShowMessage(owner, error.reason(), MessageStyle::Exclamation);
+    } catch (...) {
+        ShowMessage(owner, ApplicationErrorMessage(), MessageStyle::Exclamation);
+    }
+}
+
+QString ApplicationErrorMessage()
+{
+    return u"ｱﾌﾟﾘｹｰｼｮﾝ ｴﾗｰです。"_s;
+}
+
+} // namespace vornel

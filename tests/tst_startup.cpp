@@ -1,0 +1,192 @@
+// What the start-up leaves for after the first frame: the window icon, the theme's search for
+// it and the font of the controls that are never shown.
+#include "main_window/form1.h"
+#include "shared/app_info.h"
+#include "shared/ui/first_frame.h"
+#include "shared/ui/fonts.h"
+#include "shared/ui/program_icon.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using namespace vornel;
+
+namespace {
+
+const QColor ThemeIconColour(0x12, 0x9a, 0x3c);
+
+// Made before the test's icon theme exists, as the program makes its icon before it draws it.
+QIcon &IconMadeBeforeTheTheme()
+{
+    static QIcon icon;
+    return icon;
+}
+
+// Notes the order in which widgets paint.
+class PaintLog : public QObject
+{
+public:
+    QStringList painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted.append(watched->objectName());
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void themeSearchedOnFirstUse();
+    void actionAfterFirstFrame();
+    void actionDroppedWithUnpaintedWindow();
+    void iconAfterFirstFrame_data();
+    void iconAfterFirstFrame();
+    void hiddenTextFontAfterFirstFrame();
+};
+
+void TestStartup::themeSearchedOnFirstUse()
+{
+    // The theme was set up after the icon was made: only a search at first use finds it.
+    const QImage shown = IconMadeBeforeTheTheme().pixmap(48, 48).toImage();
+    QCOMPARE(shown.pixelColor(24, 24), ThemeIconColour);
+    QCOMPARE(ProgramIcon().pixmap(48, 48).toImage().pixelColor(24, 24), ThemeIconColour);
+    QCOMPARE(ProgramIcon().name(), AppInfo::DesktopFileId());
+}
+
+void TestStartup::actionAfterFirstFrame()
+{
+    QWidget window;
+    window.setObjectName(u"window"_s);
+    window.resize(200, 100);
+    auto *child = new QLabel(u"子"_s, &window);
+    child->setObjectName(u"child"_s);
+    PaintLog log;
+    window.installEventFilter(&log);
+    child->installEventFilter(&log);
+    int runs = 0;
+    QStringList paintedBefore;
+    AfterFirstFrame(&window, [&] {
+        ++runs;
+        paintedBefore = log.painted;
+    });
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 0);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(runs, 1);
+    // The whole frame, the child included, was painted before the action ran.
+    QVERIFY(paintedBefore.contains(u"window"_s));
+    QVERIFY(paintedBefore.contains(u"child"_s));
+
+    // Later frames run nothing more.
+    window.update();
+    child->update();
+    QTRY_VERIFY(log.painted.size() > paintedBefore.size());
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 1);
+}
+
+void TestStartup::actionDroppedWithUnpaintedWindow()
+{
+    int runs = 0;
+    {
+        QWidget window;
+        AfterFirstFrame(&window, [&runs] { ++runs; });
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(runs, 0);
+}
+
+void TestStartup::iconAfterFirstFrame_data()
+{
+    QTest::addColumn<bool>("ownIcon");
+    QTest::newRow("the window's own icon") << true;
+    QTest::newRow("the application's icon") << false;
+}
+
+void TestStartup::iconAfterFirstFrame()
+{
+    QFETCH(bool, ownIcon);
+    QApplication::setWindowIcon(ProgramIcon());
+    QWidget window;
+    window.resize(200, 100);
+    if (ownIcon)
+        window.setWindowIcon(ProgramIcon());
+
+    ShowWithIconAfterFirstFrame(window);
+    // The window system's window was made without an icon to draw.
+    QVERIFY(window.windowHandle());
+    QVERIFY(window.windowHandle()->icon().isNull());
+
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(!window.windowHandle()->icon().isNull());
+    QCOMPARE(window.windowHandle()->icon().cacheKey(), ProgramIcon().cacheKey());
+    QCOMPARE(window.testAttribute(Qt::WA_SetWindowIcon), ownIcon);
+    QCOMPARE(window.windowIcon().cacheKey(), ProgramIcon().cacheKey());
+    QCOMPARE(QApplication::windowIcon().cacheKey(), ProgramIcon().cacheKey());
+}
+
+void TestStartup::hiddenTextFontAfterFirstFrame()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Form1 window(folder.path());
+    const QFont design = ToolkitFont(u"ＭＳ Ｐゴシック"_s, 9);
+    for (const QString &name : {u"Text3"_s, u"Text4"_s}) {
+        const auto *text = window.findChild<QLineEdit *>(name, Qt::FindDirectChildrenOnly);
+        QVERIFY(text);
+        QVERIFY(text->font() != design);
+    }
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    for (const QString &name : {u"Text3"_s, u"Text4"_s}) {
+        const auto *text = window.findChild<QLineEdit *>(name, Qt::FindDirectChildrenOnly);
+        QTRY_COMPARE(text->font(), design);
+        QVERIFY(!text->isVisible());
+    }
+    QCOMPARE(window.findChild<QLineEdit *>(u"Text4"_s)->text(), u"*.jpg;"_s);
+}
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    InstallFontSubstitutions();
+    IconMadeBeforeTheTheme() = ProgramIcon();
+
+    // An icon theme holding the program's icon, as the package installs it into hicolor.
+    QTemporaryDir themes;
+    const QString theme = themes.filePath(u"vornel-startup-test"_s);
+    QImage solid(48, 48, QImage::Format_ARGB32);
+    solid.fill(ThemeIconColour);
+    if (!QDir().mkpath(theme + u"/48x48/apps"_s) ||
+        !test::WriteFile(theme + u"/index.theme"_s,
+                         "[Icon Theme]\nName=vornel-startup-test\nDirectories=48x48/apps\n\n"
+                         "[48x48/apps]\nSize=48\nType=Fixed\n") ||
+        !solid.save(theme + u"/48x48/apps/"_s + AppInfo::DesktopFileId() + u".png"_s)) {
+        qCritical("could not make the icon theme");
+        return 1;
+    }
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName(u"vornel-startup-test"_s);
+
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
