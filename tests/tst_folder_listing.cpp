@@ -320,13 +320,15 @@ void TestFolderListing::onePassKeepsOnlyTheFilesAsked()
 
     const FolderContents pictures =
         ReadFolder(p, [](QStringView name) { return KindOf(name) == FileKind::JpegPicture; });
-    QCOMPARE(sorted(pictures.files.names), (QStringList{u"a.jpg"_s, u"c.JPG"_s, u"to-a.jpg"_s}));
+    QCOMPARE(sorted(pictures.files.names.toStringList()),
+             (QStringList{u"a.jpg"_s, u"c.JPG"_s, u"to-a.jpg"_s}));
     // The subfolders are the folder's, whatever files are asked for.
     QCOMPARE(pictures.subfolders, (QStringList{u"sub.jpg"_s, u"to-sub.txt"_s}));
 
     const FolderContents all = ReadFolder(p);
-    QCOMPARE(sorted(all.files.names), (QStringList{u"a.jpg"_s, u"b.txt"_s, u"c.JPG"_s, u"d.html"_s,
-                                                   u"to-a.jpg"_s, u"to-b.txt"_s}));
+    QCOMPARE(sorted(all.files.names.toStringList()),
+             (QStringList{u"a.jpg"_s, u"b.txt"_s, u"c.JPG"_s, u"d.html"_s, u"to-a.jpg"_s,
+                          u"to-b.txt"_s}));
     QCOMPARE(all.subfolders, pictures.subfolders);
 }
 
@@ -351,7 +353,7 @@ void TestFolderListing::onePassGivesBothLists()
 
     const FolderContents contents = ReadFolder(p);
     QCOMPARE(contents.subfolders, ListSubfolders(p));
-    QStringList files = contents.files.names;
+    QStringList files = contents.files.names.toStringList();
     QStringList expected = ListFolderFiles(p);
     files.sort();
     expected.sort();
