@@ -51,8 +51,10 @@ def wait_for(find, timeout=15.0):
 
 
 def on_name_changed(event):
+    """Notes the name each announcement carries, as it was when the program sent it."""
     try:
-        announced.append((event.source.getRoleName(), event.source.name))
+        name = event.any_data if isinstance(event.any_data, str) else event.source.name
+        announced.append((event.source.getRoleName(), name))
     except Exception:
         pass
 
@@ -144,14 +146,14 @@ main = wait_for(lambda: find(app, "filler", "ImageViewer Vornel") or
                 find(app, "frame", "ImageViewer Vornel"))
 check(main is not None, "main window on the bus")
 
-# The drive list: its label and the drive chosen, and the entries it opens with.
+# The drive list: named by its label alone, the drive chosen the selected one of its entries.
 drives = find(main, "combo box", starts="ドライブ")
-check(drives is not None and len(drives.name) > len("ドライブ：") and
-      drives.name.startswith("ドライブ："), "drive list says label and drive: %r" %
-      (drives.name if drives else None))
-entries = [child.name for list_ in children(drives) for child in children(list_)] if drives else []
-check(drives is not None and drives.name[len("ドライブ："):] in entries,
-      "drive list entries %r hold the chosen drive" % entries)
+check(drives is not None and drives.name == "ドライブ",
+      "drive list named by its label: %r" % (drives.name if drives else None))
+entries = [child for list_ in children(drives) for child in children(list_)] if drives else []
+selected = [entry.name for entry in entries if entry.getState().contains(pyatspi.STATE_SELECTED)]
+check(selected == ["/"], "the chosen drive is the one selected entry of %r: %r" %
+      ([entry.name for entry in entries], selected))
 
 # The file list's entries, each by its whole name.
 files = find(main, "list", "ファイル")
@@ -189,8 +191,13 @@ if files is not None and preview is not None:
     choose(1)
     gone = wait_for(lambda: preview.name == "プレビュー：File Not Find")
     check(gone, "preview says File Not Find: %r" % preview.name)
-    check(wait_for(lambda: any(n == "プレビュー：File Not Find" for _, n in announced), 5),
-          "File Not Find announced: %r" % announced)
+    # Back to the picture: once that is announced, every announcement before it has come.
+    choose(0)
+    picture = ("image", "プレビュー：a.jpg")
+    check(wait_for(lambda: picture in announced, 5), "the picture announced again: %r" % announced)
+    before = announced[:announced.index(picture)] if picture in announced else announced
+    check(before == [("image", "プレビュー：File Not Find")],
+          "one announcement, File Not Find: %r" % before)
 
 # The options window opens on the quota.
 options_button = find(main, "push button", "Options")

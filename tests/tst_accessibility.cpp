@@ -138,7 +138,7 @@ void TestAccessibility::mainWindowTabOrder()
     Form1 *form = open(path(u"写真"_s));
     const QList<Spoken> order{
         {u"ヴォルネル/Vornel"_s, {}},
-        {u"ドライブ：/"_s, {}}, // the label and the drive chosen
+        {u"ドライブ"_s, {}}, // the label; the drive chosen is its value
         {u"フォルダー"_s, {}},
         {u"ファイル"_s, {}},
         {u"Album"_s, u"JPG画像を編集してサムネイル形式のＨＴＭＬファイルを作成します。"_s},

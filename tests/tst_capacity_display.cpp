@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -86,6 +87,53 @@ QString TextOf(const QWidget *control)
     return qobject_cast<const QLineEdit *>(control)->text();
 }
 
+// The first and last columns of `area` (in the widget's pixels) in its grabbed `image` (in the
+// screen's, which may be more) that hold ink, a pixel clearly apart from `background`; {-1, -1}
+// when there is none.
+std::pair<int, int> InkColumns(const QImage &image, const QRect &area, const QColor &background)
+{
+    const auto isInk = [&](QRgb pixel) {
+        return std::abs(qRed(pixel) - background.red()) > 64 ||
+               std::abs(qGreen(pixel) - background.green()) > 64 ||
+               std::abs(qBlue(pixel) - background.blue()) > 64;
+    };
+    const qreal ratio = image.devicePixelRatio();
+    const QRect scaled(QPoint(qRound(area.x() * ratio), qRound(area.y() * ratio)),
+                       QSize(qRound(area.width() * ratio), qRound(area.height() * ratio)));
+    const QRect inside = scaled & image.rect();
+    int first = -1;
+    int last = -1;
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            if (isInk(image.pixel(x, y))) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    return {first, last};
+}
+
+// How wide the ink of `text` is when drawn whole in `font`, in the pixels of an image of the
+// given ratio to the widget's.
+int InkWidth(const QString &text, const QFont &font, qreal ratio)
+{
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(text) + 2 * metrics.height(), 2 * metrics.height());
+    QImage image(size * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(metrics.height(), metrics.height(), text);
+    painter.end();
+    const auto [first, last] = InkColumns(image, QRect(QPoint(), size), Qt::white);
+    return first < 0 ? 0 : last - first + 1;
+}
+
 } // namespace
 
 // The figures of the capacity check, shown whole and apart from each other whatever their
@@ -102,6 +150,11 @@ private slots:
     void figuresShownWhole();
     void startCaptionsAtTheirPlaces();
     void shortFiguresReturnToTheirPlaces();
+    void quotaShownWhole_data();
+    void quotaShownWhole();
+    void overlongQuotaStaysInItsColumn();
+    void sumsKeepOffTheWindowEdge_data();
+    void sumsKeepOffTheWindowEdge();
 
 private:
     frmOptions *open(const QString &folder);
@@ -109,6 +162,7 @@ private:
     void check() const;
     void verifyEveryFigureFits() const;
     void verifyStatedLayout() const;
+    void verifyQuotaDrawnWhole() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QPointer<frmOptions> m_options;
@@ -322,6 +376,137 @@ void TestCapacityDisplay::shortFiguresReturnToTheirPlaces()
     verifyEveryFigureFits();
     verifyStatedLayout();
     QVERIFY(m_messages.isEmpty());
+}
+
+void TestCapacityDisplay::verifyQuotaDrawnWhole() const
+{
+    auto *quota = m_options->findChild<QLineEdit *>(u"Text7"_s);
+    QVERIFY(quota);
+    // The cursor is ink too: the focus goes on, as Tab moves it.
+    QVERIFY(!quota->hasFocus());
+    const QImage image = quota->grab().toImage();
+    const auto [first, last] =
+        InkColumns(image, quota->rect(), quota->palette().color(QPalette::Base));
+    const QString shown = QStringLiteral("「%1」 has ink from column %2 to %3 of %4")
+                              .arg(quota->text())
+                              .arg(first)
+                              .arg(last)
+                              .arg(image.width());
+    // Neither end is cut by the box's edge, and every glyph of the text is there.
+    QVERIFY2(first > 0 && last < image.width() - 1, qPrintable(shown));
+    const int whole = InkWidth(quota->text(), quota->font(), image.devicePixelRatio());
+    QVERIFY2(std::abs(last - first + 1 - whole) <= 1,
+             qPrintable(shown + QStringLiteral(", the whole text %1 pixels").arg(whole)));
+}
+
+void TestCapacityDisplay::quotaShownWhole_data()
+{
+    QTest::addColumn<QString>("quota");
+    QTest::addColumn<bool>("stated");
+    QTest::newRow("default") << u"5000000"_s << true;
+    QTest::newRow("100 MB") << u"100000000"_s << false;
+    QTest::newRow("largest 64-bit number") << u"9223372036854775807"_s << false;
+    QTest::newRow("smallest 64-bit number, grouped") << u"-9,223,372,036,854,775,808"_s << false;
+    QTest::newRow("fraction") << u"0.000000000000000000001"_s << false;
+    QTest::newRow("28 digits") << QString(28, u'9') << false;
+}
+
+void TestCapacityDisplay::quotaShownWhole()
+{
+    QFETCH(QString, quota);
+    QFETCH(bool, stated);
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    open(m_dir->path());
+    auto *quotaBox = m_options->findChild<QLineEdit *>(u"Text7"_s);
+    QVERIFY(quotaBox);
+    quotaBox->setFocus(Qt::TabFocusReason);
+    quotaBox->selectAll();
+    // Whole at every key typed, apart from the figures beside it.
+    for (const QChar typed : quota) {
+        QTest::keyClicks(quotaBox, QString(typed));
+        const int advance = quotaBox->fontMetrics().horizontalAdvance(quotaBox->text());
+        QVERIFY2(advance <= TextRoom(quotaBox),
+                 qPrintable(QStringLiteral("「%1」 needs %2 pixels, has %3")
+                                .arg(quotaBox->text())
+                                .arg(advance)
+                                .arg(TextRoom(quotaBox))));
+    }
+    QCOMPARE(quotaBox->text(), quota);
+    verifyEveryFigureFits();
+    QTest::keyClick(quotaBox, Qt::Key_Tab);
+    verifyQuotaDrawnWhole();
+    if (QTest::currentTestFailed())
+        return;
+    if (stated) {
+        QCOMPARE(quotaBox->geometry(), TwipsRect(3000, 2640, 972, 264));
+        QCOMPARE(quotaBox->font().pointSizeF(), 9.0);
+    }
+
+    check();
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+    QCOMPARE(quotaBox->text(), quota);
+    verifyEveryFigureFits();
+    verifyQuotaDrawnWhole();
+}
+
+void TestCapacityDisplay::overlongQuotaStaysInItsColumn()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(MakeSparse(m_dir->filePath(u"memo.txt"_s), 123456789));
+    open(m_dir->path());
+    auto *quotaBox = m_options->findChild<QLineEdit *>(u"Text7"_s);
+    QVERIFY(quotaBox);
+    // The longest number the check reads: too long to show whole at any font the figures take.
+    const QString quota = u'1' + QString(308, u'0');
+    quotaBox->setText(quota);
+    check();
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
+    QCOMPARE(quotaBox->text(), quota);
+    QVERIFY(TextOf(control(u"Text6"_s)).endsWith(u" bite"_s));
+    // Both boxes keep to the window and to their column, beside the sums; what they cannot
+    // show scrolls inside them.
+    const QRect sum = InkRect(control(u"Label2"_s));
+    for (const QString &name : {u"Text7"_s, u"Text6"_s}) {
+        const QRect box = control(name)->geometry();
+        QVERIFY2(m_options->rect().contains(box), qPrintable(name));
+        QVERIFY2(box.left() > sum.right(), qPrintable(name));
+        QVERIFY2(box.width() >= Twips(972), qPrintable(name));
+    }
+}
+
+void TestCapacityDisplay::sumsKeepOffTheWindowEdge_data()
+{
+    QTest::addColumn<SizedFiles>("files");
+    QTest::addColumn<QString>("widest");
+    QTest::newRow("eleven digits of photos")
+        << SizedFiles{{u"写真.jpg"_s, 27876543210}} << u"Label3"_s;
+    QTest::newRow("twelve digits of text")
+        << SizedFiles{{u"memo.txt"_s, 999999999999}} << u"Label2"_s;
+}
+
+void TestCapacityDisplay::sumsKeepOffTheWindowEdge()
+{
+    QFETCH(SizedFiles, files);
+    QFETCH(QString, widest);
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    for (const SizedFile &file : std::as_const(files))
+        QVERIFY2(MakeSparse(m_dir->filePath(file.name), file.size), qPrintable(file.name));
+    open(m_dir->path());
+    check();
+    const QWidget *sum = control(widest);
+    // The sum has grown past its stated place towards the window's edge.
+    QVERIFY(sum->x() < Twips(120));
+    const QImage image = m_options->grab().toImage();
+    const QRect band(0, sum->y(), sum->geometry().right() + 1, sum->height());
+    const auto [first, last] =
+        InkColumns(image, band, m_options->palette().color(QPalette::Window));
+    QVERIFY2(first >= 2,
+             qPrintable(QStringLiteral("「%1」 has ink in column %2").arg(TextOf(sum)).arg(first)));
+    QVERIFY(last > first);
+    verifyEveryFigureFits();
 }
 
 int main(int argc, char *argv[])

@@ -1,6 +1,8 @@
 #include "main_window/form1.h"
 #include "options/options_window.h"
 #include "picture_fixtures.h"
+#include "shared/app_info.h"
+#include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
@@ -9,6 +11,7 @@
 #include "window_support.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +28,22 @@ using namespace Qt::StringLiterals;
 using namespace vornel;
 using namespace vornel::test;
 
+namespace {
+
+// Takes the addresses the windows hand to the desktop's web browser, as they are asked for.
+class BrowserRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
 // The windows worked from the keyboard alone: where the focus starts, what Enter and Escape
 // do, and the first arrow key in the file list.
 class TestKeyboard : public QObject
@@ -32,9 +51,14 @@ class TestKeyboard : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
+    void mainWindowOpensOnTheDriveList();
+    void firstKeyOpensNothing_data();
+    void firstKeyOpensNothing();
     void optionsWindowOpensOnTheQuota();
     void enterInTheQuotaChecks_data();
     void enterInTheQuotaChecks();
@@ -55,7 +79,20 @@ private:
     std::shared_ptr<FakeVolumes> m_volumes;
     std::unique_ptr<Form1> m_form;
     QStringList m_messages;
+    BrowserRecorder m_browser;
 };
+
+void TestKeyboard::initTestCase()
+{
+    for (const QString &scheme : {u"http"_s, u"https"_s, u"mailto"_s})
+        QDesktopServices::setUrlHandler(scheme, &m_browser, "open");
+}
+
+void TestKeyboard::cleanupTestCase()
+{
+    for (const QString &scheme : {u"http"_s, u"https"_s, u"mailto"_s})
+        QDesktopServices::unsetUrlHandler(scheme);
+}
 
 void TestKeyboard::init()
 {
@@ -69,6 +106,7 @@ void TestKeyboard::init()
     QVERIFY(WriteJpeg(path(u"写真/c.jpg"_s), 30, 20));
     QVERIFY(WriteSized(path(u"写真/memo.txt"_s), 1000));
     m_messages.clear();
+    m_browser.opened.clear();
     SetMessageHook(
         [this](QWidget *, const QString &text, MessageStyle) { m_messages.append(text); });
 }
@@ -107,6 +145,51 @@ QPushButton *TestKeyboard::button(QWidget *window, const QString &caption) const
             return candidate;
     }
     return nullptr;
+}
+
+void TestKeyboard::mainWindowOpensOnTheDriveList()
+{
+    Form1 *form = open(path(u"写真"_s));
+    auto *drives = form->findChild<DriveList *>(u"Drive1"_s);
+    auto *title = form->findChild<QLabel *>(u"lbl_タイトル"_s);
+    QVERIFY(drives && title);
+    QCOMPARE(QApplication::focusWidget(), drives);
+    // The title is still one stop back, and opens the download page from there.
+    QTest::keyClick(drives, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), title);
+    QTest::keyClick(title, Qt::Key_Return);
+    QCOMPARE(m_browser.opened, QList<QUrl>{QUrl(AppInfo::DownloadPage())});
+    QTest::keyClick(title, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), drives);
+}
+
+void TestKeyboard::firstKeyOpensNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::newRow("Return") << int(Qt::Key_Return) << Qt::KeyboardModifiers();
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter)
+                                  << Qt::KeyboardModifiers(Qt::KeypadModifier);
+    QTest::newRow("Space") << int(Qt::Key_Space) << Qt::KeyboardModifiers();
+}
+
+void TestKeyboard::firstKeyOpensNothing()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    Form1 *form = open(path(u"写真"_s));
+    auto *drives = form->findChild<DriveList *>(u"Drive1"_s);
+    auto *fileList = form->findChild<FileList *>(u"File1"_s);
+    QVERIFY(drives && fileList);
+    QWidget *focused = QApplication::focusWidget();
+    QVERIFY(focused);
+    QTest::keyClick(focused, Qt::Key(key), modifiers);
+    // Space opens the drive list's entries; nothing is chosen until the user picks one.
+    drives->hidePopup();
+    QCOMPARE(m_browser.opened, QList<QUrl>());
+    QCOMPARE(drives->drive(), u"/"_s);
+    QCOMPARE(fileList->path(), path(u"写真"_s));
+    QVERIFY(m_messages.isEmpty());
 }
 
 void TestKeyboard::optionsWindowOpensOnTheQuota()

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QListView>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -161,10 +162,9 @@ void TestScreenReader::driveListSaysLabelAndDrive()
     Form1 *form = open(path(u"写真"_s));
     auto *drives = form->findChild<DriveList *>(u"Drive1"_s);
     QVERIFY(drives);
-    QCOMPARE(NameOf(drives), u"ドライブ：/"_s);
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(drives);
     QVERIFY(accessible);
-    QCOMPARE(accessible->text(QAccessible::Value), u"/"_s);
+    QCOMPARE(accessible->role(), QAccessible::ComboBox);
 
     // The entries, as the list that opens shows them.
     QCOMPARE(accessible->childCount(), 1);
@@ -177,14 +177,53 @@ void TestScreenReader::driveListSaysLabelAndDrive()
     const QString stick = QDir::toNativeSeparators(path(u"stick"_s)) + u" [STICK]"_s;
     QCOMPARE(names, (QStringList{u"/"_s, stick}));
 
-    // Another drive chosen: the name says so.
+    // The label is the name, said once; the drive is the value and the one selected entry.
+    const auto heard = [&](const QString &drive) {
+        QCOMPARE(accessible->text(QAccessible::Name), u"ドライブ"_s);
+        QCOMPARE(accessible->text(QAccessible::Value), drive);
+        // The list is filled afresh each time; a screen reader hears of that and asks anew,
+        // which the offscreen platform, telling no one, leaves to the test.
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible->child(0)));
+        QAccessibleInterface *list = accessible->child(0);
+        QVERIFY(list);
+        QStringList selected;
+        for (int i = 0; i < list->childCount(); ++i) {
+            if (list->child(i)->state().selected)
+                selected.append(list->child(i)->text(QAccessible::Name));
+        }
+        QCOMPARE(selected, QStringList{drive});
+    };
+    heard(u"/"_s);
+    if (QTest::currentTestFailed())
+        return;
+
+    // Another drive chosen with the keyboard, with the list closed. The entries stay as they
+    // are: filled again, the list would pass through other drives, each heard as a change.
+    QSignalSpy refilled(drives->model(), &QAbstractItemModel::rowsRemoved);
     drives->setFocus(Qt::TabFocusReason);
     QTest::keyClick(drives, Qt::Key_Down);
     QCOMPARE(drives->drive(), path(u"stick"_s));
-    QCOMPARE(NameOf(drives), u"ドライブ："_s + stick);
+    heard(stick);
+    if (QTest::currentTestFailed())
+        return;
     // Set by the program, as when the folder moves back to the first drive.
     form->openPath(path(u"写真"_s));
-    QCOMPARE(NameOf(drives), u"ドライブ：/"_s);
+    heard(u"/"_s);
+    if (QTest::currentTestFailed())
+        return;
+    // Opened on the same volumes.
+    drives->showPopup();
+    drives->hidePopup();
+    QCOMPARE(refilled.count(), 0);
+
+    // A volume plugged in meanwhile is there when the list opens, the chosen drive still chosen.
+    QVERIFY(QDir().mkpath(path(u"card"_s)));
+    m_volumes->list.append({path(u"card"_s), u"CARD"_s});
+    drives->showPopup();
+    drives->hidePopup();
+    QCOMPARE(drives->count(), 3);
+    QCOMPARE(drives->itemData(2).toString(), path(u"card"_s));
+    heard(u"/"_s);
     QVERIFY(m_messages.isEmpty());
 }
 

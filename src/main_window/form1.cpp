@@ -16,7 +16,6 @@
 #include "shared/ui/accessibility.h"
 #include "shared/ui/busy_pointer.h"
 #include "shared/ui/clickable_label.h"
-#include "shared/ui/colors.h"
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/folder_list.h"
@@ -77,30 +76,28 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     m_open = new OpenFolder(std::move(volumes), this);
     createControls();
     m_preview = new PhotoPreview(Image1, this);
-    connect(m_preview, &PhotoPreview::failed, this, [this](const PlatformError &error) {
-        Run(this, [this, error] { PreviewFailed(error); });
-    });
+    ConnectHandler(m_preview, &PhotoPreview::failed, this, &Form1::PreviewFailed);
     connectHandlers();
     OrderTabsByLayout(this);
+    // Keyboard work starts in the drive list. The title comes first with Tab but opens the
+    // download page on Enter or Space, which no first key press should do unasked.
+    Drive1->setFocus();
     Run(this, &Form1::Form_Load);
 }
 
 void Form1::connectHandlers()
 {
-    connect(Drive1, &DriveList::chosen, this,
-            [this](const QString &root) { Run(this, [this, root] { Drive1_Change(root); }); });
-    connect(Dir1, &FolderList::chosen, this,
-            [this](const QString &folder) { Run(this, [this, folder] { Dir1_Change(folder); }); });
-    connect(File1, &FileList::clicked, this, [this] { Run(this, &Form1::File1_Click); });
-    connect(File1, &FileList::doubleClicked, this, [this] { Run(this, &Form1::File1_DblClick); });
-    connect(File1, &FileList::lostFocus, this, [this] { Run(this, &Form1::File1_LostFocus); });
-    connect(Check3, &QCheckBox::toggled, this, [this] { Run(this, &Form1::Check3_Click); });
-    connect(Command1, &QPushButton::clicked, this, [this] { Run(this, &Form1::Command1_Click); });
-    connect(Command2, &QPushButton::clicked, this, [this] { Run(this, &Form1::Command2_Click); });
-    connect(Command7, &QPushButton::clicked, this, [this] { Run(this, &Form1::Command7_Click); });
-    connect(cmd_quit, &QPushButton::clicked, this, [this] { Run(this, &Form1::cmd_quit_Click); });
-    connect(lbl_タイトル, &ClickableLabel::clicked, this,
-            [this] { Run(this, &Form1::lbl_タイトル_Click); });
+    ConnectHandler(Drive1, &DriveList::chosen, this, &Form1::Drive1_Change);
+    ConnectHandler(Dir1, &FolderList::chosen, this, &Form1::Dir1_Change);
+    ConnectHandler(File1, &FileList::clicked, this, &Form1::File1_Click);
+    ConnectHandler(File1, &FileList::doubleClicked, this, &Form1::File1_DblClick);
+    ConnectHandler(File1, &FileList::lostFocus, this, &Form1::File1_LostFocus);
+    ConnectHandler(Check3, &QCheckBox::toggled, this, &Form1::Check3_Click);
+    ConnectHandler(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+    ConnectHandler(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+    ConnectHandler(Command7, &QPushButton::clicked, this, &Form1::Command7_Click);
+    ConnectHandler(cmd_quit, &QPushButton::clicked, this, &Form1::cmd_quit_Click);
+    ConnectHandler(lbl_タイトル, &ClickableLabel::clicked, this, &Form1::lbl_タイトル_Click);
     connect(m_open, &OpenFolder::modeChanged, this, &Form1::ShowListMode);
 }
 

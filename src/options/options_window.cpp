@@ -70,6 +70,10 @@ constexpr int TotalLeft = 176;     // 2640 twips
 constexpr int RemainderLeft = 192; // 2880 twips
 constexpr int FiguresRight = 289;  // 2640 + 1692 and 2880 + 1452 twips
 constexpr int RuleRight = 280;     // 4200 twips
+constexpr int QuotaLeft = 200;     // 3000 twips
+constexpr int QuotaRight = 265;    // 3000 + 972 twips
+// Figures that grow to the window's edge stop this far from it.
+constexpr int WindowEdgeGap = 2;
 // Room kept free between the sums and the subtraction, and before the total's first digit.
 constexpr int FigureGap = 4;
 // QLineEdit keeps two pixels free on each side of its text and one for the cursor.
@@ -176,20 +180,17 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     // Output only; it still takes the focus, so the figure can be read and selected.
     Text6->setReadOnly(true);
 
-    connect(Command1, &QPushButton::clicked, this,
-            [this] { Run(this, &frmOptions::Command1_Click); });
-    connect(Command2, &QPushButton::clicked, this,
-            [this] { Run(this, &frmOptions::Command2_Click); });
-    connect(Label12, &ClickableLabel::clicked, this,
-            [this] { Run(this, &frmOptions::Label12_Click); });
+    ConnectHandler(Command1, &QPushButton::clicked, this, &frmOptions::Command1_Click);
+    ConnectHandler(Command2, &QPushButton::clicked, this, &frmOptions::Command2_Click);
+    ConnectHandler(Label12, &ClickableLabel::clicked, this, &frmOptions::Label12_Click);
     // Enter in the quota checks it; Escape leaves like "OK".
-    connect(Text7, &QLineEdit::returnPressed, this,
-            [this] { Run(this, &frmOptions::Command1_Click); });
+    ConnectHandler(Text7, &QLineEdit::returnPressed, this, &frmOptions::Command1_Click);
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this,
-            [this] { Run(this, &frmOptions::Command2_Click); });
+    ConnectHandler(escape, &QShortcut::activated, this, &frmOptions::Command2_Click);
     // The program may end with this window open; it goes with the rest.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &QWidget::close);
+    // The quota is shown whole as it is typed, like the figures after a check.
+    connect(Text7, &QLineEdit::textChanged, this, &frmOptions::fitFigures);
 
     OrderTabsByLayout(this);
     Run(this, &frmOptions::Form_Load);
@@ -241,10 +242,10 @@ void frmOptions::Command1_Click()
 void frmOptions::fitFigures()
 {
     // Each column keeps its stated right edge and grows leftwards into free room: the sums to
-    // the window's edge, the subtraction as far as the sums leave free. The sums widen to the
-    // right into the gap before the minus sign when the window's edge stops them, and the
-    // minus sign gives way to them while the total leaves room. Only when the figures do not
-    // fit in that way do they get a smaller font, step by step.
+    // near the window's edge, the subtraction (the quota among it) as far as the sums leave free.
+    // The sums widen to the right into the gap before the minus sign when the window's edge stops
+    // them, and the minus sign gives way to them while the total leaves room. Only when the figures
+    // do not fit in that way do they get a smaller font, step by step.
     const QList<QLabel *> sums{Label2, Label3, Label4, Label5};
     const QFont baseFont = font();
     const QFont minusBase = ToolkitFont(u"ＭＳ ゴシック"_s, 9);
@@ -260,7 +261,7 @@ void frmOptions::fitFigures()
         int sumsNeed = 0;
         for (const QLabel *label : sums)
             sumsNeed = std::max(sumsNeed, metrics.horizontalAdvance(label->text()));
-        const int sumsLeft = std::clamp(SumsRight - sumsNeed, 0, SumsLeft);
+        const int sumsLeft = std::clamp(SumsRight - sumsNeed, WindowEdgeGap, SumsLeft);
         const int sumsRight = std::max(SumsRight, sumsLeft + sumsNeed);
 
         const int totalNeed = metrics.horizontalAdvance(Label6->text());
@@ -273,9 +274,12 @@ void frmOptions::fitFigures()
             minusLeft = sumsRight + FigureGap;
         const int remainderNeed = metrics.horizontalAdvance(Text6->text()) + LineEditTextMargin;
         const int remainderLeft = std::min(RemainderLeft, FiguresRight - remainderNeed);
+        const int quotaNeed = metrics.horizontalAdvance(Text7->text()) + LineEditTextMargin;
+        const int quotaLeft = std::min(QuotaLeft, QuotaRight - quotaNeed);
 
         const bool fits = minusLeft + minusNeed + FigureGap <= totalTextLeft &&
-                          remainderLeft >= sumsRight + FigureGap;
+                          remainderLeft >= sumsRight + FigureGap &&
+                          quotaLeft >= sumsRight + FigureGap;
         if (fits || points <= SmallestFigurePoints) {
             for (QLabel *label : sums) {
                 label->setFont(figures);
@@ -287,9 +291,15 @@ void frmOptions::fitFigures()
             const int minusWidth =
                 std::max(minusNeed, std::min(Twips(372), totalTextLeft - minusLeft));
             Label10->setGeometry(minusLeft, Label10->y(), minusWidth, Label10->height());
+            // A box whose text is too long even now keeps beside the sums and scrolls it.
+            const int boxesFrom = sumsRight + FigureGap;
             Text6->setFont(figures);
-            Text6->setGeometry(remainderLeft, Text6->y(), FiguresRight - remainderLeft,
+            const int remainderFrom = std::max(remainderLeft, boxesFrom);
+            Text6->setGeometry(remainderFrom, Text6->y(), FiguresRight - remainderFrom,
                                Text6->height());
+            Text7->setFont(figures);
+            const int quotaFrom = std::max(quotaLeft, boxesFrom);
+            Text7->setGeometry(quotaFrom, Text7->y(), QuotaRight - quotaFrom, Text7->height());
             const int ruleLeft = std::min(MinusLeft, minusLeft);
             Line4->setGeometry(ruleLeft, Line4->y(), RuleRight - ruleLeft + 1, Line4->height());
             return;

@@ -23,8 +23,6 @@ public:
     {
         if (t == QAccessible::Value)
             return box()->currentText();
-        if (t == QAccessible::Name)
-            return NameWithContent(QAccessibleWidget::text(t), box()->currentText());
         return QAccessibleWidget::text(t);
     }
 
@@ -87,6 +85,13 @@ void SetComboBoxName(QComboBox *box, const QString &name)
     if (QAccessibleInterface *described = QAccessible::queryAccessibleInterface(box);
         described && !dynamic_cast<NamedComboBox *>(described))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(described));
+}
+
+void SelectCurrentEntry(QComboBox *box)
+{
+    const QModelIndex current =
+        box->model()->index(box->currentIndex(), box->modelColumn(), box->rootModelIndex());
+    box->view()->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
 }
 
 void AnnounceNameChange(QObject *control)

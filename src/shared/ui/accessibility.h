@@ -11,10 +11,14 @@ QT_END_NAMESPACE
 
 namespace vornel {
 
-// Gives a drop-down list the name a screen reader announces: its label and its current entry
-// ("ドライブ：/"). Qt names a drop-down list on Linux by its current entry alone and leaves its
-// label to a buddy; these lists have no label beside them. The entries are its children.
+// Gives a drop-down list the name a screen reader announces, its label ("ドライブ"), with its
+// current entry as its value. Qt names a drop-down list on Linux by its current entry and leaves
+// its label to a buddy; these lists have no label beside them. The entries are its children.
 void SetComboBoxName(QComboBox *box, const QString &name);
+
+// Marks a drop-down list's current entry as the selected one of the list it opens, where screen
+// readers look for the choice; the list marks it itself only while it is open.
+void SelectCurrentEntry(QComboBox *box);
 
 // Tells screen readers that what a control says has changed.
 void AnnounceNameChange(QObject *control);

@@ -38,10 +38,17 @@ QString DriveList::drive() const
 void DriveList::refresh()
 {
     const QList<Volume> listed = m_folder->volumes()->volumes();
-    const QSignalBlocker blocker(this);
-    clear();
-    for (const Volume &volume : listed)
-        addItem(ItemText(volume), volume.rootPath);
+    // Filled again only when the volumes differ: a refill passes the list through other
+    // current entries, and a screen reader hears each of them as a change of drive.
+    bool same = count() == listed.size();
+    for (qsizetype i = 0; same && i < listed.size(); ++i)
+        same = itemText(int(i)) == ItemText(listed[i]) && itemData(int(i)) == listed[i].rootPath;
+    if (!same) {
+        const QSignalBlocker blocker(this);
+        clear();
+        for (const Volume &volume : listed)
+            addItem(ItemText(volume), volume.rootPath);
+    }
     selectCurrent();
 }
 
@@ -55,10 +62,9 @@ void DriveList::selectCurrent()
         addItem(QDir::toNativeSeparators(drive), drive);
         index = count() - 1;
     }
-    const QString before = currentText();
+    // The list tells screen readers of a new current entry itself.
     setCurrentIndex(index);
-    if (currentText() != before)
-        AnnounceNameChange(this);
+    SelectCurrentEntry(this);
 }
 
 void DriveList::showPopup()
@@ -72,7 +78,8 @@ void DriveList::choose(int index)
     const QString root = itemData(index).toString();
     if (root.isEmpty() || root == m_folder->drive())
         return;
-    AnnounceNameChange(this);
+    // Chosen with the arrow keys, the entry is not selected in the list, which is closed.
+    SelectCurrentEntry(this);
     emit chosen(root);
 }
 

@@ -46,7 +46,6 @@ ImageBox::ImageBox(QWidget *parent) : QWidget(parent)
 
 void ImageBox::setPicture(const QImage &pixels, QSize naturalSize, const QString &name)
 {
-    const QString before = shownText();
     m_pixels = pixels;
     m_naturalSize = naturalSize.isValid() ? naturalSize : pixels.size();
     m_pictureName = name;
@@ -54,18 +53,17 @@ void ImageBox::setPicture(const QImage &pixels, QSize naturalSize, const QString
     if (!m_stretch && m_naturalSize.isValid())
         resize(m_naturalSize);
     update();
-    shownChanged(before);
+    shownChanged();
 }
 
 void ImageBox::clearPicture()
 {
-    const QString before = shownText();
     m_pixels = QImage();
     m_naturalSize = QSize();
     m_pictureName.clear();
     m_notice.clear();
     update();
-    shownChanged(before);
+    shownChanged();
 }
 
 void ImageBox::setStretch(bool stretch)
@@ -76,10 +74,9 @@ void ImageBox::setStretch(bool stretch)
 
 void ImageBox::setNotice(const QString &text)
 {
-    const QString before = shownText();
     m_notice = text;
     update();
-    shownChanged(before);
+    shownChanged();
 }
 
 QString ImageBox::shownText() const
@@ -89,10 +86,23 @@ QString ImageBox::shownText() const
     return hasPicture() ? m_pictureName : QString();
 }
 
-void ImageBox::shownChanged(const QString &before)
+void ImageBox::shownChanged()
 {
-    if (shownText() != before)
-        AnnounceNameChange(this);
+    // A handler that empties the box and then puts a notice in it has made one change: a
+    // screen reader that hears of each asks for the name afterwards and says the notice twice.
+    if (m_announcing)
+        return;
+    m_announcing = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_announcing = false;
+            if (shownText() == m_announced)
+                return;
+            m_announced = shownText();
+            AnnounceNameChange(this);
+        },
+        Qt::QueuedConnection);
 }
 
 void ImageBox::paintEvent(QPaintEvent *)

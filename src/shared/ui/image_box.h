@@ -39,14 +39,18 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Tells screen readers when what the box shows has changed.
-    void shownChanged(const QString &before);
+    // Tells screen readers when what the box shows has changed, once for all the changes made
+    // before the event loop runs again.
+    void shownChanged();
 
     QImage m_pixels;
     QString m_pictureName;
     QSize m_naturalSize;
     bool m_stretch = false;
     QString m_notice;
+    // What screen readers were last told the box shows, and whether they are to be told again.
+    QString m_announced;
+    bool m_announcing = false;
 };
 
 } // namespace vornel
