@@ -6,6 +6,7 @@
 #include "test_support.h"
 #include "window_support.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -128,7 +129,10 @@ void TestListWidgets::fileListModelReadsTheNames()
     const auto folder = RootOnly();
     folder->open(other.path());
     FileList list(folder.get());
-    const QAbstractItemModel *model = list.view()->model();
+    QAbstractItemModel *model = list.view()->model();
+    // Checks every change of the model against what it says of itself, as views rely on.
+    const QAbstractItemModelTester tester(model,
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
     QCOMPARE(model->rowCount(), 1);
     QSignalSpy aboutToReset(model, &QAbstractItemModel::modelAboutToBeReset);
     QSignalSpy reset(model, &QAbstractItemModel::modelReset);
