@@ -11,6 +11,7 @@
 // The process ends there, without its teardown, in every form, so that a difference of two
 // runs is the step alone.
 
+#include "app/program_setup.h"
 #include "main_window/form1.h"
 #include "shared/ui/program_icon.h"
 #include "shown_then_quit.h"

@@ -18,13 +18,13 @@
 // that only a preview that never arrives reaches. Once they are shown, the processor time the
 // process takes in the next half second, with nothing more asked of it, goes to standard error.
 
+#include "app/program_setup.h"
 #include "main_window/form1.h"
 #include "preview_reference.h"
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/image_box.h"
-#include "shared/ui/program_icon.h"
 
 #include <QApplication>
 #include <QEventLoop>

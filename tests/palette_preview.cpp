@@ -1,8 +1,8 @@
 // Runs the program's windows on a palette of the caller's choice, so that they can be looked at
 // and photographed on a virtual display as a dark desktop shows them. Not a test of its own.
 // Usage: palette_preview darker|light   (in the folder to show)
+#include "app/program_setup.h"
 #include "main_window/form1.h"
-#include "shared/ui/program_icon.h"
 
 #include <QApplication>
 #include <QDir>

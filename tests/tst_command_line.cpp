@@ -1,4 +1,5 @@
 #include "app/command_line.h"
+#include "app/translations.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +20,14 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void qtArguments_data();
+    void qtArguments();
     void usageText();
     void versionText();
     void startFolder_data();
     void startFolder();
+    void inUsersLanguage_data();
+    void inUsersLanguage();
 };
 
 void TestCommandLine::accepted_data()
@@ -96,6 +101,42 @@ void TestCommandLine::refused()
     QCOMPARE(line.path, QString());
 }
 
+void TestCommandLine::qtArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("qtCount"); // of the arguments after the program's name
+    QTest::addColumn<QString>("path");
+
+    QTest::newRow("no arguments") << QStringList{} << 0 << QString();
+    QTest::newRow("Qt's options and a path")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"-reverse"_s, u"/p"_s} << 4 << u"/p"_s;
+    QTest::newRow("a folder named like Qt's flag, after --")
+        << QStringList{u"--"_s, u"-reverse"_s} << 0 << u"-reverse"_s;
+    QTest::newRow("Qt's option before --, a folder named like one after it")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"--"_s, u"-nograb"_s} << 2 << u"-nograb"_s;
+    QTest::newRow("a folder named like an option with its value, after --")
+        << QStringList{u"--"_s, u"-style=Fusion"_s} << 0 << u"-style=Fusion"_s;
+    QTest::newRow("a folder named --, after --") << QStringList{u"--"_s, u"--"_s} << 0 << u"--"_s;
+    QTest::newRow("-- as the value of Qt's option")
+        << QStringList{u"-qwindowtitle"_s, u"--"_s, u"/p"_s} << 3 << u"/p"_s;
+    QTest::newRow("-- after the value given with an equals sign")
+        << QStringList{u"--style=Fusion"_s, u"--"_s, u"-sync"_s} << 1 << u"-sync"_s;
+}
+
+void TestCommandLine::qtArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, qtCount);
+    QFETCH(QString, path);
+    arguments.prepend(u"vornel"_s);
+    const CommandLine line = ParseCommandLine(arguments);
+    QCOMPARE(line.error, QString());
+    QCOMPARE(line.action, CommandLine::Action::Start);
+    QCOMPARE(line.path, path);
+    // The program's name and what Qt may read, never the path given after "--".
+    QCOMPARE(line.qtArgumentCount, qsizetype(1 + qtCount));
+}
+
 void TestCommandLine::usageText()
 {
     const QString usage = UsageText();
@@ -138,6 +179,64 @@ void TestCommandLine::startFolder()
     // Relative to the folder given, and the same when given as an absolute path.
     QCOMPARE(StartFolderFor(path, dir.path()), dir.filePath(expected));
     QCOMPARE(StartFolderFor(dir.filePath(path), u"/"_s), dir.filePath(expected));
+}
+
+void TestCommandLine::inUsersLanguage_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("arguments"); // after the program's name; none: the usage
+    QTest::addColumn<QString>("expected");      // a line of the answer
+
+    const QString version = QString::fromUtf8(EXPECTED_VERSION);
+    QTest::newRow("usage, Japanese")
+        << u"ja_JP"_s << QStringList{} << u"使い方: vornel [オプション] [パス]"_s;
+    QTest::newRow("version, Japanese")
+        << u"ja_JP"_s << QStringList{u"-v"_s} << u"vornel バージョン "_s + version;
+    QTest::newRow("unknown option, Japanese")
+        << u"ja_JP"_s << QStringList{u"--bogus"_s} << u"「bogus」は不明なオプションです。"_s;
+    QTest::newRow("missing value, Japanese")
+        << u"ja_JP"_s << QStringList{u"-platform"_s} << u"「-platform」の後に値がありません。"_s;
+    QTest::newRow("value not taken, Japanese")
+        << u"ja_JP"_s << QStringList{u"--help=yes"_s} << u"「--help」には値を指定できません。"_s;
+    QTest::newRow("two paths, Japanese")
+        << u"ja_JP"_s << QStringList{u"/a"_s, u"/b"_s} << u"パスは一つしか指定できません。"_s;
+    QTest::newRow("empty path, Japanese")
+        << u"ja_JP"_s << QStringList{QString()} << u"パスが空です。"_s;
+    QTest::newRow("usage, English")
+        << u"en_US"_s << QStringList{} << u"Usage: vornel [options] [path]"_s;
+    QTest::newRow("version, English")
+        << u"en_US"_s << QStringList{u"-v"_s} << u"vornel "_s + version;
+    QTest::newRow("unknown option, English")
+        << u"en_US"_s << QStringList{u"--bogus"_s} << u"Unknown option 'bogus'."_s;
+    QTest::newRow("two paths, C") << u"C"_s << QStringList{u"/a"_s, u"/b"_s}
+                                  << u"Only one path can be given."_s;
+}
+
+void TestCommandLine::inUsersLanguage()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, expected);
+    const bool japanese = locale.startsWith(u"ja");
+    QCOMPARE(InstallCommandLineTranslation(QLocale(locale)), japanese);
+    QString answer;
+    if (arguments.isEmpty()) {
+        answer = UsageText();
+        // Nothing of the English text is left in the Japanese one but the options' names.
+        for (const QString &english : {u"Usage"_s, u"Options:"_s, u"Arguments:"_s, u"Print"_s,
+                                       u"folder"_s, u"path"_s, u"photo"_s}) {
+            QVERIFY2(answer.contains(english) != japanese, qPrintable(answer));
+        }
+    } else if (arguments == QStringList{u"-v"_s}) {
+        answer = VersionText();
+    } else {
+        const CommandLine line = ParseCommandLine(QStringList{u"vornel"_s} + arguments);
+        QCOMPARE(line.action, CommandLine::Action::Error);
+        answer = line.error;
+    }
+    QVERIFY2(answer.split(u'\n').contains(expected), qPrintable(answer));
+    // The next test starts in English again.
+    InstallCommandLineTranslation(QLocale::c());
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

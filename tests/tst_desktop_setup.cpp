@@ -1,6 +1,8 @@
 // What the program sets up for the desktop around it: Qt's own texts in the user's language,
 // the desktop entry its windows belong to, and the icon theme's icon before the built-in one.
 // The environment is that of a Japanese desktop, set before the application object exists.
+#include "app/program_setup.h"
+#include "app/translations.h"
 #include "main_window/form1.h"
 #include "options/options_window.h"
 #include "shared/app_info.h"

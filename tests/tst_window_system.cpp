@@ -1,6 +1,7 @@
 // Both windows on the window system the test is started on: offscreen, X11 or Wayland, as
 // tests/window_systems.sh runs it. A Wayland compositor places windows itself, so the positions
 // the windows state are a wish there; the windows must come up all the same, at their size.
+#include "app/program_setup.h"
 #include "main_window/form1.h"
 #include "options/options_window.h"
 #include "shared/app_info.h"

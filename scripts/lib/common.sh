@@ -3,8 +3,10 @@
 
 VORNEL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Packages every build needs; dpkg-dev gives the compiler flags of a Debian package build.
-VORNEL_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libjpeg62-turbo-dev dpkg-dev)
+# Packages every build needs; dpkg-dev gives the compiler flags of a Debian package build;
+# libmount reads the mount table; Qt's translation tools build the command line's translations.
+VORNEL_BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libjpeg62-turbo-dev dpkg-dev
+    libmount-dev pkgconf qt6-tools-dev qt6-l10n-tools)
 # The fuzz targets need clang and its libFuzzer and sanitizer runtimes.
 VORNEL_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 # A virtual X display (scripts/lib/x_display.sh) and the tools that find and press windows on it.
@@ -16,9 +18,10 @@ VORNEL_PACKAGE_PACKAGES=(dpkg-dev debhelper file desktop-file-utils appstream li
 # What the tests use besides: a Japanese font, so the windows lay out their text as users see
 # it; Qt's own translations, for its texts in Japanese; Qt's Wayland plugin and a headless
 # compositor, to start the windows on Wayland; the format check of the sources; a browser, so
-# the album page's links are checked as Chromium reads them.
+# the album page's links are checked as Chromium reads them; strace, to count the program's
+# reads of the mount table.
 VORNEL_TEST_PACKAGES=(fonts-ipafont-gothic qt6-translations-l10n qt6-wayland weston clang-format-14
-    chromium)
+    chromium strace)
 # Reading the program over the accessibility bus, as a screen reader does: the AT-SPI bus and
 # registry, a D-Bus session of its own, the Python bindings the test walks the windows with,
 # and ImageMagick for the test's photos.

@@ -4,6 +4,7 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -27,15 +28,31 @@ const QStringList QtValueOptions = {
 const QStringList QtFlagOptions = {u"reverse"_s, u"widgetcount"_s, u"nograb"_s, u"dograb"_s,
                                    u"sync"_s};
 
+// The parser's own texts that the usage and the errors show. They are in the program's
+// translations too, so that they are in the user's language with the rest of the answer
+// whether or not Qt's own translations are installed.
+[[maybe_unused]] constexpr const char *ParserTexts[] = {
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Options:"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Arguments:"),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown option '%1'."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown options: %1."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Missing value after '%1'."),
+    QT_TRANSLATE_NOOP("QCommandLineParser", "Unexpected value after '%1'.")};
+
 // One parser for both the parsing and the help text, so they cannot disagree.
 void SetUp(QCommandLineParser &parser)
 {
     // Qt's own options are single-dash words (-platform); -h and -v read as the same words.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(
-        u"Previews JPEG photos and writes an HTML photo album page (Album.html) for a folder."_s);
-    parser.addOption(QCommandLineOption({u"h"_s, HelpName}, u"Print this help and exit."_s));
-    parser.addOption(QCommandLineOption({u"v"_s, VersionName}, u"Print the version and exit."_s));
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "CommandLine",
+        "Previews JPEG photos and writes an HTML photo album page (Album.html) for a folder."));
+    parser.addOption(QCommandLineOption(
+        {u"h"_s, HelpName},
+        QCoreApplication::translate("CommandLine", "Print this help and exit.")));
+    parser.addOption(QCommandLineOption(
+        {u"v"_s, VersionName},
+        QCoreApplication::translate("CommandLine", "Print the version and exit.")));
     for (const QString &name : QtValueOptions) {
         QCommandLineOption option(name, QString(), u"value"_s);
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -46,11 +63,30 @@ void SetUp(QCommandLineParser &parser)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    parser.addPositionalArgument(u"path"_s,
-                                 u"A folder to start in, or a file: its folder is shown with the "
-                                 "file selected and, for a photo, previewed. Without it the "
-                                 "current folder."_s,
-                                 u"[path]"_s);
+    parser.addPositionalArgument(
+        QCoreApplication::translate("CommandLine", "path"),
+        QCoreApplication::translate("CommandLine",
+                                    "A folder to start in, or a file: its folder is shown with the "
+                                    "file selected and, for a photo, previewed. Without it the "
+                                    "current folder."),
+        QCoreApplication::translate("CommandLine", "[path]"));
+}
+
+// Where the parser's "--" is: the first one that is not the value of an option written apart
+// from it ("-style --" names a style "--", for the parser and for Qt alike).
+qsizetype QtArgumentCount(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == u"--")
+            return i;
+        if (argument.startsWith(u'-') && !argument.contains(u'=')) {
+            const QString name = argument.mid(argument.startsWith(u"--") ? 2 : 1);
+            if (QtValueOptions.contains(name))
+                ++i;
+        }
+    }
+    return arguments.size();
 }
 
 } // namespace
@@ -60,6 +96,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     QCommandLineParser parser;
     SetUp(parser);
     CommandLine line;
+    line.qtArgumentCount = QtArgumentCount(arguments);
     if (!parser.parse(arguments)) {
         line.action = CommandLine::Action::Error;
         line.error = parser.errorText();
@@ -76,12 +113,12 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const QStringList paths = parser.positionalArguments();
     if (paths.size() > 1) {
         line.action = CommandLine::Action::Error;
-        line.error = u"Only one path can be given."_s;
+        line.error = QCoreApplication::translate("CommandLine", "Only one path can be given.");
         return line;
     }
     if (paths.size() == 1 && paths.front().isEmpty()) {
         line.action = CommandLine::Action::Error;
-        line.error = u"The path is empty."_s;
+        line.error = QCoreApplication::translate("CommandLine", "The path is empty.");
         return line;
     }
     if (!paths.isEmpty())
@@ -96,13 +133,17 @@ QString UsageText()
     // The parser's first line names the running executable, or a placeholder while no
     // application object exists, as when the program answers --help; it is "vornel" here.
     QString text = parser.helpText();
-    text.replace(0, text.indexOf(u'\n'), u"Usage: vornel [options] [path]"_s);
+    text.replace(0, text.indexOf(u'\n'),
+                 QCoreApplication::translate("CommandLine", "Usage: vornel [options] [path]"));
     return text;
 }
 
 QString VersionText()
 {
-    return u"vornel %1.%2\n"_s.arg(AppInfo::Major()).arg(AppInfo::Minor());
+    return QCoreApplication::translate("CommandLine", "vornel %1.%2")
+               .arg(AppInfo::Major())
+               .arg(AppInfo::Minor()) +
+           u'\n';
 }
 
 QString StartFolderFor(const QString &path, const QString &currentFolder)

@@ -19,13 +19,17 @@ struct CommandLine
     Action action = Action::Start;
     QString path;
     QString error;
+    // How many of the arguments, the program's name first, come before "--" and so are Qt's
+    // to read: after it every argument is the path's, whatever it looks like.
+    qsizetype qtArgumentCount = 0;
 };
 
 inline constexpr int UsageErrorStatus = 2;
 
 // Reads the arguments as main receives them, the program's name first. Qt's own options
 // (-platform, -style and the others QApplication takes) are accepted and left in place for
-// QApplication, which removes them itself.
+// QApplication, which removes them itself; QApplication is to be given only the first
+// qtArgumentCount of them.
 CommandLine ParseCommandLine(const QStringList &arguments);
 
 QString UsageText();

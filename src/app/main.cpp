@@ -1,12 +1,17 @@
 #include "app/command_line.h"
+#include "app/program_setup.h"
+#include "app/translations.h"
 #include "main_window/form1.h"
 #include "shared/ui/program_icon.h"
+#include "shared/volumes.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
@@ -18,16 +23,9 @@ void Print(std::FILE *stream, const QString &text)
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// Prints the answer to --help, --version or a mistaken command line, and gives the exit status.
+int Answer(const vornel::CommandLine &line)
 {
-    // Read before the application object exists, so that --help, --version and a mistyped
-    // option answer without a display.
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
-    const vornel::CommandLine line = vornel::ParseCommandLine(arguments);
     switch (line.action) {
     case vornel::CommandLine::Action::Help:
         Print(stdout, vornel::UsageText());
@@ -41,13 +39,42 @@ int main(int argc, char *argv[])
     case vornel::CommandLine::Action::Start:
         break;
     }
+    return 0;
+}
 
-    QApplication app(argc, argv);
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Read before the application object exists, so that --help, --version and a mistyped
+    // option answer without a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const vornel::CommandLine line = vornel::ParseCommandLine(arguments);
+    if (line.action != vornel::CommandLine::Action::Start) {
+        // A window-less application object holds the translation of the answer, which is
+        // read again in the user's language.
+        int coreArgc = 1;
+        QCoreApplication core(coreArgc, argv);
+        vornel::InstallCommandLineTranslation(QLocale());
+        return Answer(vornel::ParseCommandLine(arguments));
+    }
+
+    // Read from here on while the application connects to the display.
+    const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
+
+    // Qt reads its options from every argument it is given, "--" or not: a folder named
+    // "-reverse" after "--" must not mirror the windows.
+    int qtArgc = int(line.qtArgumentCount);
+    std::vector<char *> qtArgv(argv, argv + qtArgc);
+    qtArgv.push_back(nullptr);
+    QApplication app(qtArgc, qtArgv.data());
     vornel::SetUpProgram();
 
     const QString current = QDir::currentPath();
-    vornel::Form1 window(line.path.isEmpty() ? current
-                                             : vornel::StartFolderFor(line.path, current));
+    vornel::Form1 window(line.path.isEmpty() ? current : vornel::StartFolderFor(line.path, current),
+                         volumes);
     vornel::ShowWithIconAfterFirstFrame(window);
     if (!line.path.isEmpty())
         window.openPath(line.path);

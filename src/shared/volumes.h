@@ -27,8 +27,8 @@ public:
     virtual bool isReady(const QString &rootPath) const = 0;
 };
 
-// The system's volumes, read through QStorageInfo when first asked for and again after any
-// mount or unmount.
+// The system's volumes, read from the mount table on a thread of their own as soon as they are
+// made and again right after any mount or unmount.
 std::shared_ptr<VolumeSource> SystemVolumes();
 
 // The volume of `volumes` that holds path: the one with the longest root that is path or one

@@ -2,16 +2,13 @@
 
 #include "shared/app_info.h"
 #include "shared/ui/first_frame.h"
-#include "shared/ui/fonts.h"
 
 #include <QApplication>
 #include <QIconEngine>
 #include <QImageReader>
-#include <QLibraryInfo>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
-#include <QTranslator>
 
 #include <array>
 #include <memory>
@@ -180,28 +177,6 @@ void ShowWithIconAfterFirstFrame(QWidget &window)
             QApplication::setWindowIcon(application);
     });
     window.show();
-}
-
-bool InstallQtTranslation(const QLocale &locale)
-{
-    // Lives to the end of the process, like the application's other translators.
-    static QTranslator *const translator = new QTranslator;
-    QCoreApplication::removeTranslator(translator);
-    if (!translator->load(locale, u"qtbase"_s, u"_"_s,
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        return false;
-    return QCoreApplication::installTranslator(translator);
-}
-
-void SetUpProgram()
-{
-    QApplication::setApplicationName(u"vornel"_s);
-    // A Wayland compositor matches the windows to the desktop entry, and so to its name and
-    // icon, by this id.
-    QGuiApplication::setDesktopFileName(AppInfo::DesktopFileId());
-    InstallQtTranslation(QLocale());
-    QApplication::setWindowIcon(ProgramIcon());
-    InstallFontSubstitutions();
 }
 
 } // namespace vornel

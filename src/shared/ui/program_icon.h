@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QIcon>
-#include <QLocale>
 #include <QWidget>
 
 namespace vornel {
@@ -16,15 +15,5 @@ QIcon ProgramIcon();
 // frame is painted, so the user does not wait for every size of the icon to be drawn before
 // seeing the window. The window keeps its icon, and the application its own, as set before.
 void ShowWithIconAfterFirstFrame(QWidget &window);
-
-// Loads Qt's own texts (the standard context menus and buttons) in the language of locale from
-// Qt's translations folder and installs them, in place of those installed before. False when
-// Qt has no translation for it; its texts then stay in English.
-bool InstallQtTranslation(const QLocale &locale);
-
-// What the program sets up before its first window: its name, the desktop entry it belongs to,
-// the window icon, the font substitutions and Qt's translation for the user's locale. The
-// program and its start-up benchmark share it.
-void SetUpProgram();
 
 } // namespace vornel

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# The real program started on a virtual X display in a mount namespace of its own, once as the
+# namespace is and once with 2,000 extra tmpfs mounts: until its window shows, it opens the
+# mount table as often with them as without them. Needs root (exit 77, skipped, otherwise).
+# Usage: mount_namespace.sh /path/to/vornel
+set -uo pipefail
+
+program=$(realpath "$1")
+if [ "$(id -u)" -ne 0 ]; then
+    echo "SKIP: needs root to make a mount namespace of its own"
+    exit 77
+fi
+for tool in strace xdotool Xvfb; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+if ! unshare -m --propagation private true 2>/dev/null; then
+    echo "SKIP: cannot make a private mount namespace here"
+    exit 77
+fi
+if [ "${VORNEL_IN_NAMESPACE:-}" != 1 ]; then
+    VORNEL_IN_NAMESPACE=1 exec unshare -m --propagation private bash "$0" "$@"
+fi
+
+source "$(dirname "$0")/../scripts/lib/x_display.sh"
+work=$(mktemp -d)
+mount -t tmpfs -o size=1m none "$work"
+trap 'vornel_xvfb_stop; umount -l "$work"; rm -rf "$work"' EXIT
+mkdir -p "$work/start" "$work/mounts" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR=$work/runtime
+vornel_xvfb_start 1024x768x24 || exit 1
+unset QT_QPA_PLATFORM
+cd "$work/start"
+
+# opens_until_shown LOG: starts the program under strace and prints how often it opened the
+# mount table before its window could be seen.
+opens_until_shown() {
+    local log=$1 window= attempt
+    # On a loaded machine the X server now and then refuses a connection (any Qt program then
+    # ends at once, saying it could not connect); that start is made again, once.
+    for attempt in 1 2; do
+        start_and_wait "$log" && break
+        grep -q 'could not connect to display' "$log.out" || break
+    done
+    if [ -z "$window" ]; then
+        echo "the window did not show within two minutes:" >&2
+        cat "$log.out" >&2
+        if ! kill -0 "$vornel_xvfb_pid" 2>/dev/null; then
+            echo "the X server had ended:" >&2
+            cat "$vornel_xvfb_dir/server.log" >&2
+        fi
+        return 1
+    fi
+    grep -cE '"/proc/(self|[0-9]+)/(mountinfo|mounts)"|"/etc/mtab"' "$log"
+}
+
+# start_and_wait LOG: starts the program under strace and waits until its window shows (true)
+# or it ends; sets window.
+start_and_wait() {
+    local log=$1 pid
+    window=
+    strace -f -qq -e trace=open,openat -e signal=none -o "$log" "$program" >"$log.out" 2>&1 &
+    pid=$!
+    for _ in $(seq 1 1200); do
+        window=$(xdotool search --onlyvisible --name '^ImageViewer Vornel$' 2>/dev/null | head -n 1)
+        [ -n "$window" ] && break
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    # strace leaves its tracee running when it is ended itself.
+    kill $(cat "/proc/$pid/task/$pid/children" 2>/dev/null) 2>/dev/null
+    wait "$pid" 2>/dev/null
+    [ -n "$window" ]
+}
+
+without=$(opens_until_shown "$work/without.log") || exit 1
+for i in $(seq 1 2000); do
+    mkdir "$work/mounts/$i" && mount -t tmpfs -o size=4k none "$work/mounts/$i" || exit 1
+done
+with=$(opens_until_shown "$work/with.log") || exit 1
+echo "mount table opened $without times as the namespace was, $with times with 2000 more mounts"
+[ "$without" -ge 1 ] || { echo "FAIL: the program never read the mount table"; exit 1; }
+[ "$with" -eq "$without" ] || { echo "FAIL: the opens grow with the number of mounts"; exit 1; }

@@ -1,0 +1,359 @@
+// The system's volumes, read from the mount table of a private mount namespace in which the
+// test mounts what each case needs: the drive list is offered exactly what the reading through
+// QStorageInfo offered, a volume's state is judged as before, and the table is read once per
+// change however many mounts it holds. Needs root; skipped otherwise.
+#include "shared/volumes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <dlfcn.h>
+#include <libmount.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using namespace vornel;
+
+namespace {
+
+// Counted on whichever thread reads the table.
+std::atomic<int> g_tableReads = 0;
+std::atomic<int> g_readsOnMainThread = 0;
+std::thread::id g_mainThread;
+QString g_namespaceProblem; // why the test cannot run, empty when it can
+
+// The choice of volumes as it was made through QStorageInfo, one QStorageInfo per mount. Kept
+// here, apart from the code under test, as the reference that choice must match.
+QList<Volume> ChosenByStorageInfo()
+{
+    static const QList<QByteArray> pseudo{
+        "proc",        "sysfs",          "devtmpfs", "devpts",    "tmpfs",   "cgroup",
+        "cgroup2",     "pstore",         "bpf",      "tracefs",   "debugfs", "securityfs",
+        "configfs",    "fusectl",        "mqueue",   "hugetlbfs", "autofs",  "binfmt_misc",
+        "efivarfs",    "rpc_pipefs",     "nsfs",     "squashfs",  "overlay", "ramfs",
+        "fuse.portal", "fuse.gvfsd-fuse"};
+    QList<Volume> result{{u"/"_s, {}}};
+    for (const QStorageInfo &storage : QStorageInfo::mountedVolumes()) {
+        const QString root = storage.rootPath();
+        if (!storage.isValid() || root == u"/" || pseudo.contains(storage.fileSystemType()))
+            continue;
+        const bool removablePlace = root.startsWith(u"/media/") ||
+                                    root.startsWith(u"/run/media/") || root == u"/mnt" ||
+                                    root.startsWith(u"/mnt/");
+        const bool onDevice =
+            storage.device().startsWith("/dev/") && !storage.device().startsWith("/dev/loop");
+        if (onDevice || removablePlace)
+            result.append({root, storage.name()});
+    }
+    return result;
+}
+
+bool ReadyByStorageInfo(const QString &rootPath)
+{
+    const QFileInfo folder(rootPath);
+    if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable())
+        return false;
+    if (rootPath == u"/")
+        return true;
+    const QStorageInfo storage(rootPath);
+    return storage.isValid() && storage.isReady() && storage.rootPath() == rootPath;
+}
+
+QStringList Described(const QList<Volume> &volumes)
+{
+    QStringList lines;
+    for (const Volume &volume : volumes)
+        lines.append(volume.rootPath + u" ["_s + volume.label + u']');
+    return lines;
+}
+
+// What a case mounts, unmounted in reverse order when it ends.
+class Mounts
+{
+public:
+    Mounts() = default;
+    Mounts(const Mounts &) = delete;
+    Mounts &operator=(const Mounts &) = delete;
+    ~Mounts()
+    {
+        while (!m_targets.isEmpty())
+            umount2(QFile::encodeName(m_targets.takeLast()).constData(), MNT_DETACH);
+    }
+
+    bool tmpfs(const QString &target)
+    {
+        return QDir().mkpath(target) &&
+               done(target,
+                    mount("tmpfs", QFile::encodeName(target).constData(), "tmpfs", 0, "size=64k"));
+    }
+    bool bind(const QString &source, const QString &target, unsigned long extra = 0)
+    {
+        const QByteArray to = QFile::encodeName(target);
+        if (!QDir().mkpath(source) || !QDir().mkpath(target) ||
+            !done(target, mount(QFile::encodeName(source).constData(), to.constData(), nullptr,
+                                MS_BIND, nullptr)))
+            return false;
+        return extra == 0 ||
+               mount(nullptr, to.constData(), nullptr, MS_BIND | MS_REMOUNT | extra, nullptr) == 0;
+    }
+
+private:
+    bool done(const QString &target, int status)
+    {
+        if (status != 0)
+            return false;
+        m_targets.append(target);
+        return true;
+    }
+
+    QStringList m_targets;
+};
+
+} // namespace
+
+// Counts the reads of the mount table made by the code under test, which reads it through
+// libmount.
+extern "C" int mnt_table_parse_stream(libmnt_table *table, FILE *file, const char *filename)
+{
+    using Real = int (*)(libmnt_table *, FILE *, const char *);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mnt_table_parse_stream"));
+    if (filename && std::strcmp(filename, "/proc/self/mountinfo") == 0) {
+        ++g_tableReads;
+        if (std::this_thread::get_id() == g_mainThread)
+            ++g_readsOnMainThread;
+    }
+    return real(table, file, filename);
+}
+
+class TestVolumes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void sameChoice_data();
+    void sameChoice();
+    void readiness_data();
+    void readiness();
+    void oneReadPerChange();
+    void readBeforeAsked();
+
+private:
+    // A folder on a block device, bound wherever a case wants a real volume. Empty when the
+    // current folder is on none (a container's overlay root).
+    QString diskFolder(const QString &name) const
+    {
+        return m_disk && m_diskIsDevice ? m_disk->filePath(name) : QString();
+    }
+
+    std::unique_ptr<QTemporaryDir> m_disk;
+    bool m_diskIsDevice = false;
+    std::unique_ptr<QTemporaryDir> m_stageFolder;
+    QString m_stage; // a tmpfs of the test's own, where the cases make their mount points
+    Mounts m_places;
+};
+
+void TestVolumes::initTestCase()
+{
+    if (!g_namespaceProblem.isEmpty())
+        QSKIP(qPrintable(g_namespaceProblem));
+    m_disk = std::make_unique<QTemporaryDir>(QDir::current().filePath(u"volumes-XXXXXX"_s));
+    QVERIFY(m_disk->isValid());
+    const QStorageInfo disk(m_disk->path());
+    m_diskIsDevice = disk.device().startsWith("/dev/") && disk.fileSystemType() != "tmpfs";
+    m_stageFolder = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_stageFolder->isValid());
+    m_stage = QFileInfo(m_stageFolder->path()).canonicalFilePath();
+    QVERIFY(m_places.tmpfs(m_stage));
+    // Where removable media are mounted, on tmpfs of the namespace's own so that nothing is
+    // made on the real /media or /mnt.
+    QVERIFY(m_places.tmpfs(u"/media"_s));
+    QVERIFY(m_places.tmpfs(u"/mnt"_s));
+}
+
+void TestVolumes::init()
+{
+    g_tableReads = 0;
+}
+
+void TestVolumes::sameChoice_data()
+{
+    // Each step mounts a disk folder ("disk"), a tmpfs ("tmpfs") or a read-only disk folder
+    // ("read-only") at a place; "STAGE" is the test's own tmpfs.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<bool>("needsDisk");
+    QTest::addColumn<int>("added"); // volumes offered besides those of the table as it was
+
+    QTest::newRow("the table as it is") << QStringList{} << false << 0;
+    QTest::newRow("a disk folder bound elsewhere")
+        << QStringList{u"disk STAGE/card"_s} << true << 1;
+    QTest::newRow("spaces, a tab, a backslash and Japanese in the place")
+        << QStringList{u"disk STAGE/写 真\tカード\\1"_s} << true << 1;
+    QTest::newRow("tmpfs where media are mounted")
+        << QStringList{u"tmpfs /media/stick"_s, u"tmpfs /mnt/x"_s} << false << 0;
+    QTest::newRow("disk folders where media are mounted")
+        << QStringList{u"disk /media/card"_s, u"disk /mnt/usb"_s} << true << 2;
+    QTest::newRow("the same place mounted twice")
+        << QStringList{u"disk STAGE/twice"_s, u"disk STAGE/twice"_s} << true << 2;
+    QTest::newRow("a mount hidden by one over its parent")
+        << QStringList{u"disk STAGE/outer/inner"_s, u"disk STAGE/outer"_s} << true << 1;
+    QTest::newRow("a mount inside a mount")
+        << QStringList{u"disk STAGE/outer"_s, u"disk STAGE/outer/inner"_s} << true << 2;
+    QTest::newRow("a read-only disk folder") << QStringList{u"read-only STAGE/ro"_s} << true << 1;
+    QStringList many;
+    for (int i = 0; i < 300; ++i)
+        many.append(u"tmpfs STAGE/many/%1"_s.arg(i));
+    many.insert(150, u"disk STAGE/many/disk"_s);
+    QTest::newRow("one disk folder among many tmpfs") << many << true << 1;
+}
+
+void TestVolumes::sameChoice()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(bool, needsDisk);
+    QFETCH(int, added);
+    if (needsDisk && diskFolder({}).isEmpty())
+        QSKIP("the build folder is on no block device, so no real volume can be bound");
+    const qsizetype before = ChosenByStorageInfo().size();
+    Mounts mounts;
+    int step = 0;
+    for (const QString &line : steps) {
+        const QString kind = line.section(u' ', 0, 0);
+        const QString place = line.section(u' ', 1).replace(u"STAGE"_s, m_stage);
+        const QString source = diskFolder(u"source-%1"_s.arg(++step));
+        const bool mounted = kind == u"tmpfs"  ? mounts.tmpfs(place)
+                             : kind == u"disk" ? mounts.bind(source, place)
+                                               : mounts.bind(source, place, MS_RDONLY);
+        QVERIFY2(mounted, qPrintable(line));
+    }
+
+    const QList<Volume> expected = ChosenByStorageInfo();
+    QCOMPARE(expected.size(), before + added);
+    QCOMPARE(Described(SystemVolumes()->volumes()), Described(expected));
+    QCOMPARE(g_tableReads, 1);
+}
+
+void TestVolumes::readiness_data()
+{
+    QTest::addColumn<QString>("place");   // "STAGE" is the test's own tmpfs
+    QTest::addColumn<QString>("mounted"); // what is mounted there: disk, tmpfs or nothing
+    QTest::addColumn<bool>("unmountFirst");
+    QTest::addColumn<bool>("ready");
+
+    QTest::newRow("the root") << u"/"_s << QString() << false << true;
+    QTest::newRow("a mounted disk folder") << u"STAGE/card"_s << u"disk"_s << false << true;
+    QTest::newRow("a mounted tmpfs") << u"STAGE/stick"_s << u"tmpfs"_s << false << true;
+    QTest::newRow("the place of a volume gone") << u"STAGE/gone"_s << u"disk"_s << true << false;
+    QTest::newRow("a folder that is no mount")
+        << u"STAGE"_s + u"/plain"_s << QString() << false << false;
+    QTest::newRow("a place that is not there") << u"STAGE/missing"_s << u"none"_s << false << false;
+}
+
+void TestVolumes::readiness()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, mounted);
+    QFETCH(bool, unmountFirst);
+    QFETCH(bool, ready);
+    place.replace(u"STAGE"_s, m_stage);
+    const QString source = diskFolder(u"ready-source"_s);
+    if (mounted == u"disk" && source.isEmpty())
+        QSKIP("the build folder is on no block device, so no real volume can be bound");
+    const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
+    {
+        Mounts mounts;
+        if (mounted == u"disk")
+            QVERIFY(mounts.bind(source, place));
+        else if (mounted == u"tmpfs")
+            QVERIFY(mounts.tmpfs(place));
+        else if (mounted.isEmpty())
+            QVERIFY(QDir().mkpath(place));
+        // Asked once while mounted, so that an answer kept from before the unmount shows.
+        volumes->isReady(place);
+        if (!unmountFirst) {
+            QCOMPARE(volumes->isReady(place), ready);
+            QCOMPARE(ReadyByStorageInfo(place), ready);
+            return;
+        }
+    }
+    QCOMPARE(volumes->isReady(place), ready);
+    QCOMPARE(ReadyByStorageInfo(place), ready);
+}
+
+void TestVolumes::oneReadPerChange()
+{
+    Mounts mounts;
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(mounts.tmpfs(m_stage + u"/pseudo/%1"_s.arg(i)));
+    const QString card = m_stage + u"/card"_s;
+    QVERIFY(mounts.tmpfs(card));
+
+    const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
+    const QList<Volume> first = volumes->volumes();
+    QCOMPARE(g_tableReads, 1);
+    // Folder changes, opening the drive list and choosing a drive, while nothing is mounted.
+    for (int i = 0; i < 20; ++i) {
+        QCOMPARE(Described(volumes->volumes()), Described(first));
+        QVERIFY(volumes->isReady(card));
+    }
+    QCOMPARE(g_tableReads, 1);
+
+    // After a change the next question reads the table once more, and then again only after
+    // the next change.
+    QVERIFY(mounts.tmpfs(m_stage + u"/another"_s));
+    QVERIFY(volumes->isReady(m_stage + u"/another"_s));
+    QCOMPARE(g_tableReads, 2);
+    for (int i = 0; i < 20; ++i)
+        volumes->volumes();
+    QCOMPARE(g_tableReads, 2);
+}
+
+void TestVolumes::readBeforeAsked()
+{
+    Mounts mounts;
+    for (int i = 0; i < 2000; ++i)
+        QVERIFY(mounts.tmpfs(m_stage + u"/pseudo/%1"_s.arg(i)));
+    const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
+    volumes->volumes();
+    QCOMPARE(g_tableReads.load(), 1);
+
+    const QString card = m_stage + u"/card"_s;
+    QVERIFY(mounts.tmpfs(card));
+    // The change is read without anyone asking, ...
+    QTRY_COMPARE(g_tableReads.load(), 2);
+    // ... so the next folder change or choice of a drive finds it read, and the window's
+    // thread never reads the table itself.
+    QVERIFY(volumes->isReady(card));
+    QCOMPARE(g_tableReads.load(), 2);
+    QCOMPARE(g_readsOnMainThread.load(), 0);
+}
+
+int main(int argc, char *argv[])
+{
+    g_mainThread = std::this_thread::get_id();
+    // The namespace is made before any thread exists: a process whose threads share their
+    // file system state cannot leave it.
+    if (geteuid() != 0) {
+        g_namespaceProblem = u"needs root to make a mount namespace of its own"_s;
+    } else if (unshare(CLONE_NEWNS) != 0 ||
+               mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        g_namespaceProblem = u"cannot make a private mount namespace: %1"_s.arg(
+            QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    QCoreApplication app(argc, argv);
+    TestVolumes test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_volumes.moc"
