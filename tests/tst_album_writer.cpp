@@ -131,7 +131,7 @@ void TestAlbumWriter::seenPagesAreAFreshListing()
     QVERIFY(album.count > 0);
     QVERIFY(album.pages.has_value());
     QVERIFY(album.pages->unjudged.empty());
-    QStringList names = album.pages->names;
+    QStringList names = album.pages->names.toStringList();
     names.sort();
     QCOMPARE(names, FreshListing(p, pattern));
 }
@@ -398,7 +398,7 @@ void TestAlbumWriter::entryTheAlbumDoesNotListNeverStopsIt()
     QCOMPARE(album.pages.has_value(), known);
     if (known) {
         QVERIFY(album.pages->unjudged.empty());
-        QStringList names = album.pages->names;
+        QStringList names = album.pages->names.toStringList();
         names.sort();
         QCOMPARE(names, pages);
     }

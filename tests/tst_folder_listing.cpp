@@ -94,6 +94,8 @@ private slots:
     void onePassKeepsOnlyTheFilesAsked();
     void sortsAsTheFoldedTexts_data();
     void sortsAsTheFoldedTexts();
+    void fileNamesHoldEveryName_data();
+    void fileNamesHoldEveryName();
 };
 
 void TestFolderListing::joinPath_data()
@@ -320,13 +322,15 @@ void TestFolderListing::onePassKeepsOnlyTheFilesAsked()
 
     const FolderContents pictures =
         ReadFolder(p, [](QStringView name) { return KindOf(name) == FileKind::JpegPicture; });
-    QCOMPARE(sorted(pictures.files.names), (QStringList{u"a.jpg"_s, u"c.JPG"_s, u"to-a.jpg"_s}));
+    QCOMPARE(sorted(pictures.files.names.toStringList()),
+             (QStringList{u"a.jpg"_s, u"c.JPG"_s, u"to-a.jpg"_s}));
     // The subfolders are the folder's, whatever files are asked for.
     QCOMPARE(pictures.subfolders, (QStringList{u"sub.jpg"_s, u"to-sub.txt"_s}));
 
     const FolderContents all = ReadFolder(p);
-    QCOMPARE(sorted(all.files.names), (QStringList{u"a.jpg"_s, u"b.txt"_s, u"c.JPG"_s, u"d.html"_s,
-                                                   u"to-a.jpg"_s, u"to-b.txt"_s}));
+    QCOMPARE(sorted(all.files.names.toStringList()),
+             (QStringList{u"a.jpg"_s, u"b.txt"_s, u"c.JPG"_s, u"d.html"_s, u"to-a.jpg"_s,
+                          u"to-b.txt"_s}));
     QCOMPARE(all.subfolders, pictures.subfolders);
 }
 
@@ -351,7 +355,7 @@ void TestFolderListing::onePassGivesBothLists()
 
     const FolderContents contents = ReadFolder(p);
     QCOMPARE(contents.subfolders, ListSubfolders(p));
-    QStringList files = contents.files.names;
+    QStringList files = contents.files.names.toStringList();
     QStringList expected = ListFolderFiles(p);
     files.sort();
     expected.sort();
@@ -427,8 +431,60 @@ void TestFolderListing::sortsAsTheFoldedTexts()
         QStringList sorted = names;
         SortNamesCaseless(sorted);
         QCOMPARE(sorted, expected);
+        FileNames held;
+        for (const QString &name : std::as_const(names))
+            held.append(name);
+        held.sortCaseless();
+        QCOMPARE(held.toStringList(), expected);
         std::reverse(names.begin(), names.end());
     }
+}
+
+void TestFolderListing::fileNamesHoldEveryName_data()
+{
+    QTest::addColumn<QStringList>("names");
+    // Enough names, of lengths that do not divide a block, that several blocks fill up and a
+    // name often does not fit the room left in one.
+    QStringList many;
+    for (int i = 0; i < 20000; ++i)
+        many.append(QString(1 + i % 23, QChar(u'a' + i % 26)) + QString::number(i));
+    QTest::newRow("names over many blocks") << many;
+    QStringList longOnes;
+    for (int i = 0; i < 300; ++i)
+        longOnes.append(QString(255, QChar(u'\u3042' + i % 50)));
+    QTest::newRow("the longest names, beyond ASCII") << longOnes;
+    QTest::newRow("an empty name among others") << QStringList{u"a"_s, QString(), u"b"_s};
+    QTest::newRow("none") << QStringList{};
+}
+
+// Every name reads back as it was added, wherever it landed, and dropping some keeps the rest
+// in their order.
+void TestFolderListing::fileNamesHoldEveryName()
+{
+    QFETCH(QStringList, names);
+    FileNames held;
+    for (const QString &name : std::as_const(names))
+        held.append(name);
+    QCOMPARE(held.size(), names.size());
+    QCOMPARE(held.isEmpty(), names.isEmpty());
+    QCOMPARE(held.toStringList(), names);
+    if (!names.isEmpty()) {
+        QCOMPARE(held.indexOf(names.last()), names.indexOf(names.last()));
+        QCOMPARE(held.text(names.size() / 2), names.at(names.size() / 2));
+    }
+    QCOMPARE(held.indexOf(u"not among them"), -1);
+
+    const auto drop = [](QStringView name) {
+        return !name.isEmpty() && name.front().unicode() % 2 == 0;
+    };
+    QStringList kept = names;
+    kept.removeIf([&drop](const QString &name) { return drop(name); });
+    held.removeIf(drop);
+    QCOMPARE(held.toStringList(), kept);
+    held.squeeze();
+    held.append(u"after.jpg");
+    QCOMPARE(held.text(held.size() - 1), u"after.jpg"_s);
+    QCOMPARE(held.size(), kept.size() + 1);
 }
 
 QTEST_GUILESS_MAIN(TestFolderListing)

@@ -1,6 +1,7 @@
 #include "main_window/form1.h"
 #include "options/options_window.h"
 #include "picture_fixtures.h"
+#include "preview/ui/photo_preview.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
@@ -36,6 +37,7 @@ private slots:
     void optionsWindowKeepsItsLayout();
     void previewDecodedForDevicePixels_data();
     void previewDecodedForDevicePixels();
+    void thumbnailStandsInAtDevicePixels();
 };
 
 void TestHighDpi::init()
@@ -145,6 +147,32 @@ void TestHighDpi::previewDecodedForDevicePixels()
     QCOMPARE(painted.size(), shown * 2);
     QVERIFY(Near(painted.pixel(2, 2), Qt::red));
     QVERIFY(Near(painted.pixel(painted.width() - 3, painted.height() - 3), Qt::blue));
+}
+
+// The camera's thumbnail stands in at the device pixels too, until the photo's own decode
+// replaces it at the same size.
+void TestHighDpi::thumbnailStandsInAtDevicePixels()
+{
+    const QString folder = m_dir->filePath(u"写真"_s);
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(
+        WriteFile(folder + u"/p.jpg"_s, WithExifThumbnail(JpegBytes(HalvesPicture(1500, 1000)),
+                                                          JpegBytes(Filled(320, 214, Qt::green)))));
+    Form1 *form = open(folder, SystemVolumes());
+    ImageBox *box = Controls(form).Image1;
+    QList<QImage> standIns;
+    connect(form->findChild<PhotoPreview *>(), &PhotoPreview::standInShown, form,
+            [&] { standIns.append(box->pixels()); });
+
+    clickFile(u"p.jpg"_s);
+    QCOMPARE(standIns.size(), 1);
+    QCOMPARE(standIns.first().size(), QSize(242, 162));
+    QCOMPARE(standIns.first().devicePixelRatio(), 2.0);
+    QVERIFY(Near(standIns.first().pixel(2, 2), Qt::green));
+    QCOMPARE(box->size(), QSize(121, 81));
+    QCOMPARE(box->pixels().size(), QSize(242, 162));
+    QCOMPARE(box->pixels().devicePixelRatio(), 2.0);
+    QVERIFY(Near(box->pixels().pixel(2, 2), Qt::red));
 }
 
 int main(int argc, char *argv[])

@@ -6,19 +6,24 @@
 #include "test_support.h"
 #include "window_support.h"
 
+#include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFocusEvent>
 #include <QFontInfo>
 #include <QListView>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vornel;
 using namespace vornel::test;
@@ -52,6 +57,8 @@ private slots:
     void toolkitFontsAreTheSubstitutes_data();
     void toolkitFontsAreTheSubstitutes();
     void fileListSortsAndFilters();
+    void fileListModelReadsTheNames_data();
+    void fileListModelReadsTheNames();
     void fileListEvents();
     void fileListLostFocus_data();
     void fileListLostFocus();
@@ -77,6 +84,76 @@ void TestListWidgets::fileListSortsAndFilters()
                                        u"c.JPEG"_s, u"Ä.jpg"_s, u"日本.jpg"_s}));
     QCOMPARE(list.listIndex(), -1);
     QCOMPARE(list.fileName(), QString());
+}
+
+void TestListWidgets::fileListModelReadsTheNames_data()
+{
+    QTest::addColumn<QList<QByteArray>>("files");
+    QTest::newRow("ASCII") << QList<QByteArray>{"b.jpg", "A.jpg", "a.jpg", "B.JPG"};
+    QTest::newRow("beyond ASCII") << QList<QByteArray>{"é.jpg", "E.jpg",    "z.jpg", "Ω.jpg",
+                                                       "ω.JPG", "日本.jpg", "e.jpg", "É.jpg"};
+    QTest::newRow("a name that is not UTF-8")
+        << QList<QByteArray>{"caf\xe9.jpg", "cafe.jpg", "\xff\xfe.jpg"};
+    QTest::newRow("none") << QList<QByteArray>{};
+}
+
+// The view's rows are the open folder's names in its order, each as its text, its tooltip and
+// what screen readers read; a name whose bytes do not decode shows as it reads, and is known
+// as not exactly the file's own.
+void TestListWidgets::fileListModelReadsTheNames()
+{
+    QFETCH(QList<QByteArray>, files);
+    QTemporaryDir dir;
+    QList<QByteArray> made;
+    // QTemporaryDir removes by names as text, which miss the names that do not decode.
+    const auto removeMade = qScopeGuard([&made] {
+        for (const QByteArray &path : std::as_const(made))
+            ::unlink(path.constData());
+    });
+    QStringList expected;
+    for (const QByteArray &file : std::as_const(files)) {
+        const QByteArray path = QFile::encodeName(dir.path()) + '/' + file;
+        const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_EXCL, 0600);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        made.append(path);
+        expected.append(QFile::decodeName(file));
+    }
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        const int byFolded = a.toCaseFolded().compare(b.toCaseFolded());
+        return byFolded != 0 ? byFolded < 0 : a < b;
+    });
+
+    QTemporaryDir other;
+    QVERIFY(WriteSized(other.filePath(u"x.jpg"_s), 1));
+    const auto folder = RootOnly();
+    folder->open(other.path());
+    FileList list(folder.get());
+    QAbstractItemModel *model = list.view()->model();
+    // Checks every change of the model against what it says of itself, as views rely on.
+    const QAbstractItemModelTester tester(model,
+                                          QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model->rowCount(), 1);
+    QSignalSpy aboutToReset(model, &QAbstractItemModel::modelAboutToBeReset);
+    QSignalSpy reset(model, &QAbstractItemModel::modelReset);
+    folder->open(dir.path());
+    QCOMPARE(aboutToReset.count(), 1);
+    QCOMPARE(reset.count(), 1);
+
+    QCOMPARE(model->rowCount(), expected.size());
+    for (int row = 0; row < expected.size(); ++row) {
+        const QModelIndex index = model->index(row, 0);
+        for (const int role :
+             {int(Qt::DisplayRole), int(Qt::ToolTipRole), int(Qt::AccessibleTextRole)})
+            QCOMPARE(model->data(index, role).toString(), expected.at(row));
+        QVERIFY(!model->data(index, Qt::DecorationRole).isValid());
+        QCOMPARE(model->rowCount(index), 0);
+        folder->select(row);
+        QCOMPARE(list.fileName(), expected.at(row));
+        const bool decodes = !expected.at(row).contains(QChar::ReplacementCharacter);
+        QCOMPARE(list.fileNameIsExact(), decodes);
+    }
+    QVERIFY(!model->index(int(expected.size()), 0).isValid());
 }
 
 void TestListWidgets::fileListEvents()

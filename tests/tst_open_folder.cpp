@@ -109,7 +109,7 @@ void TestOpenFolder::opensFolderAndFiles()
     QCOMPARE(m_open->folderRoot(), u"/"_s);
     QCOMPARE(m_open->subfolders(), (QStringList{u"art"_s, u"Zoo"_s}));
     QCOMPARE(m_open->filesFolder(), path(u"site"_s));
-    QCOMPARE(m_open->names(), (QStringList{u"A.JPG"_s, u"b.jpg"_s, u"c.jpe"_s}));
+    QCOMPARE(m_open->names().toStringList(), (QStringList{u"A.JPG"_s, u"b.jpg"_s, u"c.jpe"_s}));
     QCOMPARE(m_open->selected(), -1);
     QCOMPARE(folderChanges.size(), 1);
     QCOMPARE(fileChanges.size(), 1);
@@ -117,7 +117,7 @@ void TestOpenFolder::opensFolderAndFiles()
     // A folder on another volume shows that volume's root above it.
     m_open->open(path(u"stick/dcim"_s));
     QCOMPARE(m_open->folderRoot(), path(u"stick"_s));
-    QCOMPARE(m_open->names(), QStringList{u"s.jpg"_s});
+    QCOMPARE(m_open->names().toStringList(), QStringList{u"s.jpg"_s});
 }
 
 void TestOpenFolder::sameFolderAgain()
@@ -162,7 +162,7 @@ void TestOpenFolder::failedOpenChangesNothing()
     }
     QCOMPARE(m_open->folder(), path(u"site"_s));
     QCOMPARE(m_open->filesFolder(), path(u"site"_s));
-    QCOMPARE(m_open->names(), (QStringList{u"A.JPG"_s, u"b.jpg"_s, u"c.jpe"_s}));
+    QCOMPARE(m_open->names().toStringList(), (QStringList{u"A.JPG"_s, u"b.jpg"_s, u"c.jpe"_s}));
     QCOMPARE(m_open->selectedName(), u"b.jpg"_s);
     QCOMPARE(folderChanges.size(), 0);
     QCOMPARE(fileChanges.size(), 0);
@@ -184,7 +184,7 @@ void TestOpenFolder::drives()
     QCOMPARE(m_open->folder(), path(u"site"_s));
     m_open->openDrive(path(u"stick"_s));
     QCOMPARE(m_open->folder(), path(u"stick/dcim"_s));
-    QCOMPARE(m_open->names(), QStringList{u"s.jpg"_s});
+    QCOMPARE(m_open->names().toStringList(), QStringList{u"s.jpg"_s});
     QCOMPARE(driveChanges.size(), 4);
 
     // A drive that is not ready changes nothing.
@@ -205,14 +205,14 @@ void TestOpenFolder::modes()
     QSignalSpy modeChanges(m_open.get(), &OpenFolder::modeChanged);
     m_open->setMode(OpenFolder::ListMode::Pages);
     QCOMPARE(m_open->pattern(), u"*.htm"_s);
-    QCOMPARE(m_open->names(), (QStringList{u"index.html"_s, u"page.htm"_s}));
+    QCOMPARE(m_open->names().toStringList(), (QStringList{u"index.html"_s, u"page.htm"_s}));
     // A folder opened in a mode lists in it.
     QVERIFY(MakeFolder(path(u"other"_s), {u"x.jpg"_s, u"y.htm"_s}));
     m_open->open(path(u"other"_s));
-    QCOMPARE(m_open->names(), QStringList{u"y.htm"_s});
+    QCOMPARE(m_open->names().toStringList(), QStringList{u"y.htm"_s});
     m_open->setMode(OpenFolder::ListMode::Pictures);
     QCOMPARE(m_open->pattern(), u"*.jpg;*.jpe"_s);
-    QCOMPARE(m_open->names(), QStringList{u"x.jpg"_s});
+    QCOMPARE(m_open->names().toStringList(), QStringList{u"x.jpg"_s});
     QCOMPARE(modeChanges.size(), 2);
 }
 
@@ -227,10 +227,10 @@ void TestOpenFolder::modeKeptWhenListingFails()
         QCOMPARE(error.number(), ErrorNumber::PathNotFound);
     }
     QCOMPARE(m_open->mode(), OpenFolder::ListMode::Pages);
-    QCOMPARE(m_open->names(), (QStringList{u"A.JPG"_s, u"b.jpg"_s, u"c.jpe"_s}));
+    QCOMPARE(m_open->names().toStringList(), (QStringList{u"A.JPG"_s, u"b.jpg"_s, u"c.jpe"_s}));
     QVERIFY(MakeFolder(path(u"other"_s), {u"x.jpg"_s, u"y.htm"_s}));
     m_open->open(path(u"other"_s));
-    QCOMPARE(m_open->names(), QStringList{u"y.htm"_s});
+    QCOMPARE(m_open->names().toStringList(), QStringList{u"y.htm"_s});
 }
 
 // The switch to pages right after the album lists what the album's own pass saw, the new page
@@ -242,11 +242,12 @@ void TestOpenFolder::albumPassServesTheSwitchToPages()
     QVERIFY(QFileInfo(path(u"site/Album.html"_s)).isFile());
     QVERIFY(WriteSized(path(u"site/later.htm"_s), 1)); // after the pass: not in it
     m_open->setMode(OpenFolder::ListMode::Pages);
-    QCOMPARE(m_open->names(), (QStringList{u"Album.html"_s, u"index.html"_s, u"page.htm"_s}));
+    QCOMPARE(m_open->names().toStringList(),
+             (QStringList{u"Album.html"_s, u"index.html"_s, u"page.htm"_s}));
 
     m_open->setMode(OpenFolder::ListMode::Pictures);
     m_open->setMode(OpenFolder::ListMode::Pages);
-    QCOMPARE(m_open->names(),
+    QCOMPARE(m_open->names().toStringList(),
              (QStringList{u"Album.html"_s, u"index.html"_s, u"later.htm"_s, u"page.htm"_s}));
 
     // A relisting in between makes the pass stale.
@@ -266,11 +267,11 @@ void TestOpenFolder::albumWhilePagesAreShown()
     QCOMPARE(m_open->writeAlbum(), 2); // a .jpe is no photo of the album
     // The page is written; the list stays as it was until it is read again.
     QCOMPARE(fileChanges.size(), 0);
-    QCOMPARE(m_open->names(), (QStringList{u"index.html"_s, u"page.htm"_s}));
+    QCOMPARE(m_open->names().toStringList(), (QStringList{u"index.html"_s, u"page.htm"_s}));
     QVERIFY(WriteSized(path(u"site/later.htm"_s), 1));
     m_open->setMode(OpenFolder::ListMode::Pictures);
     m_open->setMode(OpenFolder::ListMode::Pages);
-    QCOMPARE(m_open->names(),
+    QCOMPARE(m_open->names().toStringList(),
              (QStringList{u"Album.html"_s, u"index.html"_s, u"later.htm"_s, u"page.htm"_s}));
 }
 

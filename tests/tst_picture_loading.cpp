@@ -409,6 +409,14 @@ void TestPictureLoading::exifThumbnailBytes()
     QCOMPARE(!bytes.isEmpty(), found);
     if (found)
         QCOMPARE(bytes.toByteArray(), thumbnail);
+    // The opened file finds the same in what its header read.
+    const QString path = m_dir.filePath(u"exif.jpg"_s);
+    QVERIFY(WriteFile(path, file));
+    try {
+        QCOMPARE(PictureFile(path).hasThumbnail(), found);
+    } catch (const PlatformError &) {
+        QVERIFY(!found); // refused as no picture: only rows without a thumbnail are
+    }
 }
 
 void TestPictureLoading::thumbnailCanStandIn_data()

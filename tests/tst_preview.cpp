@@ -24,12 +24,15 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -192,6 +195,57 @@ private:
     QByteArray m_text;
 };
 
+// Holds the thumbnails' decodes while closed, and notes on which threads they ran.
+class ThumbnailGate
+{
+public:
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = false;
+        m_entered = 0;
+        m_onWindowThread = 0;
+    }
+
+    void open()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_open = true;
+        }
+        m_changed.notify_all();
+    }
+
+    // Called by the decoder. The bound only ends a hang of a decoder that holds the window.
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_entered;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            ++m_onWindowThread;
+        m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_open; });
+    }
+
+    int entered() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_entered;
+    }
+
+    int onWindowThread() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_onWindowThread;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_open = true;
+    int m_entered = 0;
+    int m_onWindowThread = 0;
+};
+
 } // namespace
 
 class TestPreview : public QObject, private MainWindowFixture
@@ -199,9 +253,19 @@ class TestPreview : public QObject, private MainWindowFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installOpener(); }
+    void initTestCase()
+    {
+        installOpener();
+        SetThumbnailDecodeHook([this] { m_thumbnails.pass(); });
+    }
     void init() { setUpWindowTest(); }
-    void cleanup() { tearDownWindowTest(); }
+    void cleanup()
+    {
+        m_thumbnails.open();
+        // Waits for the decodes, so the hook is not in use when the next test sets it.
+        tearDownWindowTest();
+    }
+    void cleanupTestCase() { SetThumbnailDecodeHook({}); }
 
     void preview_data();
     void preview();
@@ -209,6 +273,8 @@ private slots:
     void thumbnailStandsIn_data();
     void thumbnailStandsIn();
     void newerSelectionKeepsItsPicture();
+    void thumbnailDecodedOffTheWindow_data();
+    void thumbnailDecodedOffTheWindow();
     void invalidPhotoWithThumbnail();
     void clickByKind();
     void leavingTheListClearsPreview();
@@ -235,6 +301,16 @@ private slots:
 
 private:
     PhotoPreview *photoPreview() const { return m_form->findChild<PhotoPreview *>(); }
+    // The box's pixels each time the preview shows a thumbnail.
+    std::shared_ptr<QList<QImage>> recordStandIns() const
+    {
+        auto shown = std::make_shared<QList<QImage>>();
+        connect(photoPreview(), &PhotoPreview::standInShown, m_form.get(),
+                [this, shown] { shown->append(Controls(m_form.get()).Image1->pixels()); });
+        return shown;
+    }
+
+    ThumbnailGate m_thumbnails;
 };
 
 void TestPreview::preview_data()
@@ -291,7 +367,7 @@ void TestPreview::thumbnailStandsIn_data()
     QTest::newRow("photo shown whole") << QSize(100, 80) << 1 << QSize(100, 80) << false;
 }
 
-// The thumbnail shows at once when it can stand in for the photo; in the end the preview is
+// The thumbnail shows first when it can stand in for the photo; in the end the preview is
 // always the photo's own decode, which here differs from its stale thumbnail.
 void TestPreview::thumbnailStandsIn()
 {
@@ -309,11 +385,14 @@ void TestPreview::thumbnailStandsIn()
                           quint16(orientation))));
     Form1 *form = open(folder);
     const PictureHeader header = ReadPictureHeader(photo);
+    const auto standIns = recordStandIns();
 
     pressOnFile(u"p.jpg"_s);
     QVERIFY(m_messages.isEmpty());
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->naturalSize(), header.naturalSize);
+    if (!standsIn)
+        QVERIFY(Controls(form).Image1->pixels().isNull());
     const qreal ratio = Controls(form).Image1->devicePixelRatioF();
     const QSize shown =
         Controls(form).Image1->stretch() ? Controls(form).Image1->size() * ratio : QSize();
@@ -322,14 +401,14 @@ void TestPreview::thumbnailStandsIn()
         own.setDevicePixelRatio(ratio);
     // Until the photo's own decode arrives, the box shows the thumbnail or only takes the
     // photo's size.
-    const QImage first = Controls(form).Image1->pixels();
-    if (standsIn) {
-        QCOMPARE(first.size(), own.size());
-        QVERIFY(Near(first.pixel(2, 2), Qt::green));
-    } else {
-        QVERIFY(first.isNull());
-    }
     waitForPreview();
+    QCOMPARE(standIns->size(), standsIn ? 1 : 0);
+    if (standsIn) {
+        const QImage first = standIns->first();
+        QCOMPARE(first.size(), own.size());
+        QCOMPARE(first.devicePixelRatio(), own.devicePixelRatio());
+        QVERIFY(Near(first.pixel(2, 2), Qt::green));
+    }
     QCOMPARE(Controls(form).Image1->pixels(), own);
     QVERIFY(Near(Controls(form).Image1->pixels().pixel(2, 2), Qt::red));
     QCOMPARE(Controls(form).Image1->naturalSize(), header.naturalSize);
@@ -345,10 +424,12 @@ void TestPreview::newerSelectionKeepsItsPicture()
                                                           JpegBytes(Filled(160, 107, Qt::green)))));
     QVERIFY(WriteJpeg(folder + u"/b.jpg"_s, 50, 40));
     Form1 *form = open(folder);
+    const auto standIns = recordStandIns();
 
     // Before the first photo's own decode arrives, another is chosen, then the list is left.
     pressOnFile(u"a.jpg"_s);
-    QVERIFY(Near(Controls(form).Image1->pixels().pixel(2, 2), Qt::green));
+    QTRY_COMPARE(standIns->size(), 1);
+    QVERIFY(Near(standIns->first().pixel(2, 2), Qt::green));
     QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
     QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
@@ -365,6 +446,74 @@ void TestPreview::newerSelectionKeepsItsPicture()
     waitForPreview();
     QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
+}
+
+void TestPreview::thumbnailDecodedOffTheWindow_data()
+{
+    QTest::addColumn<QString>("event"); // while the thumbnail's decode is held
+    QTest::newRow("nothing") << QString();
+    QTest::newRow("another selection") << u"select"_s;
+    QTest::newRow("the list loses the focus") << u"focus"_s;
+}
+
+// The click only reads the header; the thumbnail is decoded on the decoder's thread, where it
+// may take as long as it takes while the window answers, and the photo's own decode waits for
+// it. A newer selection or a cancel supersedes both.
+void TestPreview::thumbnailDecodedOffTheWindow()
+{
+    QFETCH(QString, event);
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString a = folder + u"/a.jpg"_s;
+    QVERIFY(WriteFile(a, WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)),
+                                           JpegBytes(Filled(160, 107, Qt::green)))));
+    QVERIFY(WriteJpeg(folder + u"/b.jpg"_s, 50, 40));
+    Form1 *form = open(folder);
+    ImageBox *box = Controls(form).Image1;
+    const auto standIns = recordStandIns();
+
+    m_thumbnails.close();
+    pressOnFile(u"a.jpg"_s);
+    QCOMPARE(box->naturalSize(), QSize(600, 400));
+    QCOMPARE(box->shownText(), u"a.jpg"_s);
+    QVERIFY(box->pixels().isNull());
+    QTRY_COMPARE(m_thumbnails.entered(), 1);
+    QCOMPARE(m_thumbnails.onWindowThread(), 0);
+    bool answered = false;
+    QTimer::singleShot(0, form, [&] { answered = true; });
+    QTRY_VERIFY(answered);
+    // Held still, and the photo's own decode waits behind it.
+    QCOMPARE(m_thumbnails.entered(), 1);
+    QVERIFY(!photoPreview()->isIdle());
+    QVERIFY(box->pixels().isNull());
+    QVERIFY(standIns->isEmpty());
+
+    if (event == u"select") {
+        QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
+        QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
+    } else if (event == u"focus") {
+        Controls(form).Command1->setFocus();
+        QVERIFY(!box->hasPicture());
+    }
+    m_thumbnails.open();
+    waitForPreview();
+    QCOMPARE(DescriptorOf(a), -1);
+    QVERIFY(m_messages.isEmpty());
+    if (event.isEmpty()) {
+        QCOMPARE(standIns->size(), 1);
+        QVERIFY(Near(standIns->first().pixel(2, 2), Qt::green));
+        QVERIFY(Near(box->pixels().pixel(2, 2), Qt::red));
+        QCOMPARE(box->shownText(), u"a.jpg"_s);
+    } else {
+        QVERIFY(standIns->isEmpty());
+        if (event == u"select") {
+            QCOMPARE(box->naturalSize(), QSize(50, 40));
+            QCOMPARE(box->pixels().size(), QSize(50, 40));
+        } else {
+            QVERIFY(!box->hasPicture());
+        }
+    }
+    QCOMPARE(m_thumbnails.onWindowThread(), 0);
 }
 
 void TestPreview::invalidPhotoWithThumbnail()

@@ -10,15 +10,18 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace vornel {
 
 // Decodes a picture once the event loop has no more input waiting, on a thread of its own so
-// that input arriving meanwhile is never held up. It alone decides whether a decode is still
-// wanted: each request has an id, and only the newest one's result is delivered. A new
-// request, or cancel(), drops the one before: it is not started, or it stops at its next
-// scan, row group or read and closes its file.
+// that input arriving meanwhile is never held up. A request may first decode the camera's
+// thumbnail there, at once, so that each photo passed over while an arrow key is held shows at
+// least that. It alone decides whether a decode is still wanted: each request has an id, and
+// only the newest one's results are delivered. A new request, or cancel(), drops the one
+// before: it is not started, or it stops at its next scan, row group or read and closes its
+// file.
 class DeferredDecode : public QObject
 {
     Q_OBJECT
@@ -28,29 +31,45 @@ public:
     // Cancels what runs and waits for it, which is at most one row group or read.
     ~DeferredDecode() override;
 
-    // Decodes `file` as PictureFile::decode(uprightSize) does; the request owns the file.
-    void request(std::unique_ptr<PictureFile> file, QSize uprightSize);
+    // Decodes `file` as PictureFile::decode(uprightSize) does; the request owns the file. With
+    // a `standInSize`, the file's thumbnail is decoded first, as standInThumbnail(standInSize)
+    // does, and delivered by standIn() as soon as it is ready, when it can stand in.
+    void request(std::unique_ptr<PictureFile> file, QSize uprightSize, QSize standInSize = {});
     void cancel();
 
     // Nothing waits to start and no decode runs, not even a cancelled one still stopping.
     bool isIdle() const;
 
 signals:
+    // The newest request's thumbnail; always before its decoded() or failed().
+    void standIn(const QImage &image);
     void decoded(const QImage &image);
     void failed(const PlatformError &error);
     // Emitted when the decoder has become idle.
     void idle();
 
 private:
+    enum class Stage
+    {
+        StandIn,
+        Photo,
+    };
+    using Work = std::function<QImage(const std::function<bool()> &wanted)>;
+
     void drop();
     void start();
-    void finished(quint64 id, const QImage &image, const std::shared_ptr<PlatformError> &error);
+    void launch(Stage stage, Work work);
+    void finished(Stage stage, quint64 id, const QImage &image,
+                  const std::shared_ptr<PlatformError> &error);
 
     QTimer m_waiting;
-    std::unique_ptr<PictureFile> m_file;
+    // Shared with the thumbnail's decode while it runs; the photo's decode then takes it.
+    std::shared_ptr<PictureFile> m_file;
     QSize m_size;
     quint64 m_id = 0;
-    // Set to stop the decode that runs; each decode has its own.
+    // The newest request's thumbnail is being decoded; its photo waits for it.
+    bool m_standInRuns = false;
+    // Set to stop the request's decodes; each request has its own.
     std::shared_ptr<std::atomic<bool>> m_stop;
     int m_running = 0;
     QThreadPool m_threads;

@@ -279,9 +279,16 @@ QImage Transformed(QImage image, QImageIOHandler::Transformations transformation
     return image;
 }
 
+std::function<void()> &ThumbnailDecodeHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 // The thumbnail in `bytes` turned and scaled for a photo of `header` shown at `shown`, when it
 // can stand in for it; decoded within the same bounds as the photo.
-QImage StandIn(QByteArrayView bytes, const PictureHeader &header, QSize shown)
+QImage StandIn(QByteArrayView bytes, const PictureHeader &header, QSize shown,
+               const std::function<bool()> *wanted)
 {
     if (bytes.isEmpty())
         return {};
@@ -293,7 +300,9 @@ QImage StandIn(QByteArrayView bytes, const PictureHeader &header, QSize shown)
     const QSize upright = Turned(header.transformation) ? stored.transposed() : stored;
     if (!ThumbnailCanStandIn(upright, header.naturalSize, shown))
         return {};
-    JpegResult decoded = DecodeJpeg({-1, bytes}, {}, nullptr);
+    if (ThumbnailDecodeHook())
+        ThumbnailDecodeHook()();
+    JpegResult decoded = DecodeJpeg({-1, bytes}, {}, wanted);
     if (decoded.stop != JpegStop::None || decoded.image.size() != stored)
         return {};
     QImage image = Transformed(std::move(decoded.image), header.transformation);
@@ -374,9 +383,14 @@ PictureFile::~PictureFile()
     close(m_fd);
 }
 
-QImage PictureFile::standInThumbnail(QSize shown) const
+bool PictureFile::hasThumbnail() const
 {
-    return StandIn(ExifThumbnailInTiff(m_exif), m_header, shown);
+    return !ExifThumbnailInTiff(m_exif).isEmpty();
+}
+
+QImage PictureFile::standInThumbnail(QSize shown, const std::function<bool()> *wanted) const
+{
+    return StandIn(ExifThumbnailInTiff(m_exif), m_header, shown, wanted);
 }
 
 QImage PictureFile::decode(QSize uprightSize, const std::function<bool()> *wanted) const
@@ -427,7 +441,12 @@ QImage LoadPicture(const QString &path, QSize uprightSize, const std::function<b
 QImage LoadStandInThumbnail(const QString &path, const PictureHeader &header, QSize shown)
 {
     const PictureFile file(path);
-    return StandIn(ExifThumbnailInTiff(file.exif()), header, shown);
+    return StandIn(ExifThumbnailInTiff(file.exif()), header, shown, nullptr);
+}
+
+void SetThumbnailDecodeHook(std::function<void()> hook)
+{
+    ThumbnailDecodeHook() = std::move(hook);
 }
 
 } // namespace vornel

@@ -55,8 +55,12 @@ public:
     // The TIFF structure of the JPEG's Exif segment; empty for none.
     QByteArrayView exif() const { return m_exif; }
 
-    // LoadStandInThumbnail for this file's own header.
-    QImage standInThumbnail(QSize shown) const;
+    // Whether the Exif segment holds a JPEG thumbnail, from what the header read; nothing is
+    // decoded.
+    bool hasThumbnail() const;
+    // LoadStandInThumbnail for this file's own header. With `wanted`, gives a null image once
+    // it turns false. Reads nothing more of the file.
+    QImage standInThumbnail(QSize shown, const std::function<bool()> *wanted = nullptr) const;
 
     // Decodes as LoadPicture does. With `wanted`, gives a null image once it turns false.
     QImage decode(QSize uprightSize, const std::function<bool()> *wanted = nullptr) const;
@@ -96,5 +100,9 @@ inline constexpr int ThumbnailSideLimit = 1024;
 // is missing or damaged. Reads only the start of the file. Throws PlatformError as
 // ReadPictureHeader does when the file cannot be opened.
 QImage LoadStandInThumbnail(const QString &path, const PictureHeader &header, QSize shown);
+
+// Called on the thread that decodes a thumbnail, just before it is decoded, while set: for tests,
+// which see there where thumbnails are decoded and can hold a decode. Set it while no decode runs.
+void SetThumbnailDecodeHook(std::function<void()> hook);
 
 } // namespace vornel

@@ -402,7 +402,7 @@ QString ExactCopy(const QString &text)
 
 void FolderFiles::add(const FolderEntry &entry)
 {
-    names.append(ExactCopy(entry.name));
+    names.append(entry.name);
     if (!IsAscii(entry.encodedName) && QFile::encodeName(entry.name) != entry.encodedName)
         inexact.insert(entry.name);
 }

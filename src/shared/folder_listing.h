@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "shared/file_names.h"
 #include "shared/platform_error.h"
 
 #include <ctime>
@@ -76,7 +77,7 @@ void ForEachFolderFile(const QString &folder, EntryFacts facts,
 // that is on the first of them its pattern matches.
 struct FolderFiles
 {
-    QStringList names;
+    FileNames names;
     QSet<QString> inexact;
     std::vector<std::pair<QString, PlatformError>> unjudged;
 

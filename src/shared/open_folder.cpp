@@ -49,7 +49,7 @@ std::optional<OpenFolder::ListMode> OpenFolder::modeListing(const QString &name)
 
 QString OpenFolder::selectedName() const
 {
-    return m_selected >= 0 ? m_names.at(m_selected) : QString();
+    return m_selected >= 0 ? m_names.text(m_selected) : QString();
 }
 
 bool OpenFolder::selectedNameIsExact() const
@@ -181,15 +181,17 @@ void OpenFolder::showPass(const QString &folder, FolderFiles files)
             throw error;
     }
     // Matched in place: the pass's list is the only copy of the names.
-    files.names.removeIf([&pattern](const QString &name) { return !pattern.matches(name); });
+    files.names.removeIf([&pattern](QStringView name) { return !pattern.matches(name); });
     files.inexact.removeIf([&pattern](const QString &name) { return !pattern.matches(name); });
     showNames(folder, std::move(files.names), std::move(files.inexact));
 }
 
-void OpenFolder::showNames(const QString &folder, QStringList names, QSet<QString> inexact)
+void OpenFolder::showNames(const QString &folder, FileNames names, QSet<QString> inexact)
 {
-    SortNamesCaseless(names);
+    names.sortCaseless();
+    names.squeeze();
     m_lastPass.reset();
+    emit filesAboutToChange();
     m_names = std::move(names);
     m_inexactNames = std::move(inexact);
     m_filesFolder = folder;

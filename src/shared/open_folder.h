@@ -51,7 +51,7 @@ public:
     // The folder whose files are listed: the folder shown, unless listing its files failed.
     QString filesFolder() const { return m_filesFolder; }
     // The listed names, sorted as the list shows them.
-    const QStringList &names() const { return m_names; }
+    const FileNames &names() const { return m_names; }
     int indexOf(const QString &name) const { return int(m_names.indexOf(name)); }
 
     // The selected entry, -1 when none is.
@@ -95,6 +95,8 @@ signals:
     // Raised by every successful open, the same folder included.
     void folderChanged();
     void modeChanged();
+    // The names are about to be replaced: the last moment the old ones can be read.
+    void filesAboutToChange();
     // New names, with nothing selected.
     void filesChanged();
     void selectionChanged();
@@ -103,7 +105,7 @@ private:
     void relist(const QString &folder);
     // Shows the files one pass over folder found, matched against the mode's pattern.
     void showPass(const QString &folder, FolderFiles files);
-    void showNames(const QString &folder, QStringList names, QSet<QString> inexact);
+    void showNames(const QString &folder, FileNames names, QSet<QString> inexact);
 
     std::shared_ptr<VolumeSource> m_volumes;
     QString m_drive;
@@ -113,7 +115,7 @@ private:
     QHash<QString, QString> m_lastFolderOfVolume;
     ListMode m_mode = ListMode::Pictures;
     QString m_filesFolder;
-    QStringList m_names;
+    FileNames m_names;
     QSet<QString> m_inexactNames;
     int m_selected = -1;
     // The last pass over the file list's folder when it was the album's: the pages it saw,

@@ -1,6 +1,6 @@
 #include "shared/subfolders.h"
 
-#include "shared/ascii_text.h"
+#include "shared/caseless_order.h"
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 
 #include <algorithm>
 #include <cerrno>
@@ -85,117 +84,20 @@ void CheckFolderNameIsExact(const QString &path)
                             QDir::toNativeSeparators(ambiguous)));
 }
 
-namespace {
-
-struct FoldedView
-{
-    QStringView text;
-    bool foldAscii;
-
-    char16_t at(qsizetype i) const
-    {
-        return foldAscii ? AsciiFolded(text[i].unicode()) : text[i].unicode();
-    }
-};
-
-// One number per name: its position in the list in the low bits, and above them as many of
-// its first case-folded units as fit, seven bits each, so most comparisons of a large folder
-// compare numbers held in the sort's own array and never reach the names on the heap. ASCII
-// names are folded unit by unit as they are read; the rare other names, whose units do not fit
-// seven bits, get a folded copy in a side table and the head that says "compare the texts".
-class SortKeys
-{
-public:
-    explicit SortKeys(qsizetype count)
-    {
-        // One position more than there are names, so the all-ones position marks a key done.
-        while ((quint64(1) << m_indexBits) <= quint64(count))
-            ++m_indexBits;
-        m_headUnits = (64 - m_indexBits) / 7;
-        m_unknownHead = (quint64(1) << (7 * m_headUnits)) - 1;
-    }
-
-    quint64 key(qsizetype index, const QString &name)
-    {
-        quint64 head = 0;
-        if (IsAscii(name)) {
-            const qsizetype n = qMin(name.size(), m_headUnits);
-            for (qsizetype u = 0; u < n; ++u)
-                head |= quint64(AsciiFolded(name[u].unicode())) << (7 * (m_headUnits - 1 - u));
-        } else {
-            m_others.insert(quint64(index), name.toCaseFolded());
-            head = m_unknownHead;
-        }
-        return head << m_indexBits | quint64(index);
-    }
-
-    qsizetype index(quint64 key) const { return qsizetype(key & doneMark()); }
-    quint64 head(quint64 key) const { return key >> m_indexBits; }
-    // Whether the heads of two keys order them by their first units. An ASCII name whose first
-    // units give the unknown head (all DEL) is compared by its text too, which is as right.
-    bool headsTell(quint64 a, quint64 b) const
-    {
-        return head(a) != m_unknownHead && head(b) != m_unknownHead;
-    }
-    qsizetype headUnits() const { return m_headUnits; }
-    quint64 doneMark() const { return (quint64(1) << m_indexBits) - 1; }
-
-    // The name of the key as compared: folded unit by unit for ASCII, else its folded copy.
-    FoldedView view(const QStringList &names, quint64 key) const
-    {
-        const auto other = m_others.constFind(quint64(index(key)));
-        return other == m_others.cend() ? FoldedView{names.at(index(key)), true}
-                                        : FoldedView{*other, false};
-    }
-
-private:
-    int m_indexBits = 1;
-    qsizetype m_headUnits = 0;
-    quint64 m_unknownHead = 0;
-    QHash<quint64, QString> m_others;
-};
-
-} // namespace
-
 void SortNamesCaseless(QStringList &names)
 {
-    // Measured on a folder of a million names: a case-folded copy of every name and a sort
-    // comparing those copies took most of the time of showing the list, and as much memory
-    // as the names themselves. The keys are as small as they can be, since they are alive
-    // beside every name of the list.
-    SortKeys sortKeys(names.size());
-    std::vector<quint64> keys(size_t(names.size()));
-    for (qsizetype i = 0; i < names.size(); ++i)
-        keys[size_t(i)] = sortKeys.key(i, names.at(i));
-    // Names hold no zero unit, so a shorter name's zero padding sorts it first, as a compare
-    // of the texts does.
-    std::sort(keys.begin(), keys.end(), [&names, &sortKeys](quint64 a, quint64 b) {
-        const bool heads = sortKeys.headsTell(a, b);
-        if (heads && sortKeys.head(a) != sortKeys.head(b))
-            return sortKeys.head(a) < sortKeys.head(b);
-        const FoldedView x = sortKeys.view(names, a);
-        const FoldedView y = sortKeys.view(names, b);
-        const qsizetype n = qMin(x.text.size(), y.text.size());
-        for (qsizetype i = heads ? sortKeys.headUnits() : 0; i < n; ++i) {
-            const char16_t cx = x.at(i);
-            const char16_t cy = y.at(i);
-            if (cx != cy)
-                return cx < cy;
-        }
-        if (x.text.size() != y.text.size())
-            return x.text.size() < y.text.size();
-        return names.at(sortKeys.index(a)) < names.at(sortKeys.index(b));
-    });
-    // Into that order in place, cycle by cycle; a done place is marked in its key.
-    const quint64 done = sortKeys.doneMark();
-    for (size_t start = 0; start < keys.size(); ++start) {
-        if ((keys[start] & done) == done)
+    std::vector<quint64> order =
+        CaselessOrder(names.size(), [&names](qsizetype i) { return QStringView(names.at(i)); });
+    // Into that order in place, cycle by cycle; a done place is marked in its entry.
+    constexpr quint64 done = quint64(1) << 63;
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (order[start] & done)
             continue;
         QString held = std::move(names[qsizetype(start)]);
         size_t to = start;
         for (;;) {
-            const size_t from = size_t(sortKeys.index(keys[to]));
-            keys[to] |= done;
+            const size_t from = size_t(order[to]);
+            order[to] |= done;
             if (from == start) {
                 names[qsizetype(to)] = std::move(held);
                 break;

@@ -10,6 +10,7 @@ namespace vornel {
 PhotoPreview::PhotoPreview(ImageBox *box, QObject *parent)
     : QObject(parent), m_box(box), m_decode(new DeferredDecode(this))
 {
+    connect(m_decode, &DeferredDecode::standIn, this, &PhotoPreview::showStandIn);
     connect(m_decode, &DeferredDecode::decoded, this, &PhotoPreview::showDecoded);
     connect(m_decode, &DeferredDecode::failed, this, &PhotoPreview::failed);
     connect(m_decode, &DeferredDecode::idle, this, &PhotoPreview::idle);
@@ -24,14 +25,10 @@ void PhotoPreview::show(std::unique_ptr<PictureFile> file, const QString &name)
         PreviewDecodeSize(m_box->stretch() ? m_box->size() : QSize(), ratio, m_naturalSize);
     // Decoded for the screen's pixels when scaled; a picture shown whole has its own.
     m_ratio = decoded.isEmpty() ? 1 : ratio;
-    // The camera's thumbnail shows at once; the photo's own pixels replace it, since a
-    // thumbnail may be stale after an edit.
-    QImage standIn;
-    if (!decoded.isEmpty())
-        standIn = file->standInThumbnail(decoded);
-    standIn.setDevicePixelRatio(m_ratio);
-    m_box->setPicture(standIn, m_naturalSize, m_name);
-    m_decode->request(std::move(file), decoded);
+    m_box->setPicture(QImage(), m_naturalSize, m_name);
+    // The camera's thumbnail shows as soon as it is decoded; the photo's own pixels replace it,
+    // since a thumbnail may be stale after an edit. A picture shown whole has none.
+    m_decode->request(std::move(file), decoded, decoded);
 }
 
 void PhotoPreview::cancel()
@@ -50,6 +47,12 @@ void PhotoPreview::showDecoded(const QImage &pixels)
     own.setDevicePixelRatio(m_ratio);
     // The same picture, so the same name: screen readers hear of it once.
     m_box->setPicture(own, m_naturalSize, m_name);
+}
+
+void PhotoPreview::showStandIn(const QImage &pixels)
+{
+    showDecoded(pixels);
+    emit standInShown();
 }
 
 } // namespace vornel

@@ -15,8 +15,8 @@ class DeferredDecode;
 class ImageBox;
 
 // The window's side of the preview: puts the selected photo into the preview box. The box
-// takes the photo's size and name at once, and the camera's thumbnail when it can stand in;
-// the photo's own pixels follow from the decode off the window's thread.
+// takes the photo's size and name at once; the camera's thumbnail, when it can stand in, and
+// then the photo's own pixels follow from the decodes off the window's thread.
 class PhotoPreview : public QObject
 {
     Q_OBJECT
@@ -33,12 +33,15 @@ public:
     bool isIdle() const;
 
 signals:
+    // The box shows the camera's thumbnail until the photo's own pixels replace it.
+    void standInShown();
     // The photo's own decode failed; the box still shows what it showed.
     void failed(const PlatformError &error);
     void idle();
 
 private:
     void showDecoded(const QImage &pixels);
+    void showStandIn(const QImage &pixels);
 
     ImageBox *m_box;
     DeferredDecode *m_decode;

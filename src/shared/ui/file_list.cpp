@@ -3,37 +3,53 @@
 
 #include "shared/open_folder.h"
 
+#include <QAbstractListModel>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QListView>
-#include <QStringListModel>
 #include <QVBoxLayout>
 
 namespace vornel {
 
 namespace {
 
-// The names of the list, each also as its tooltip and as what screen readers read: a long
-// name is cut where the list ends.
-class FileNamesModel : public QStringListModel
+// The open folder's names as the view reads them, each also as its tooltip and as what screen
+// readers read: a long name is cut where the list ends. A text is made only for the rows the
+// view asks for; the names themselves are held once, by the open folder.
+class FileNamesModel : public QAbstractListModel
 {
 public:
-    using QStringListModel::QStringListModel;
+    FileNamesModel(const OpenFolder *folder, QObject *parent)
+        : QAbstractListModel(parent), m_folder(folder)
+    {
+        connect(folder, &OpenFolder::filesAboutToChange, this, &FileNamesModel::beginResetModel);
+        connect(folder, &OpenFolder::filesChanged, this, &FileNamesModel::endResetModel);
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_folder->names().size());
+    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (role == Qt::ToolTipRole || role == Qt::AccessibleTextRole)
-            role = Qt::DisplayRole;
-        return QStringListModel::data(index, role);
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        if (role != Qt::DisplayRole && role != Qt::ToolTipRole && role != Qt::AccessibleTextRole)
+            return {};
+        return m_folder->names().text(index.row());
     }
+
+private:
+    const OpenFolder *m_folder;
 };
 
 } // namespace
 
 FileList::FileList(OpenFolder *folder, QWidget *parent)
     : QWidget(parent), m_folder(folder), m_view(new QListView(this)),
-      m_model(new FileNamesModel(this))
+      m_model(new FileNamesModel(folder, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -73,8 +89,8 @@ QString FileList::pattern() const
 
 void FileList::showNames()
 {
+    // The model has taken the new names already; nothing is selected among them.
     m_updating = true;
-    m_model->setStringList(m_folder->names());
     m_view->selectionModel()->clear();
     m_updating = false;
 }
@@ -136,7 +152,7 @@ int FileList::listCount() const
 
 QString FileList::list(int index) const
 {
-    return index >= 0 && index < listCount() ? m_folder->names().at(index) : QString();
+    return index >= 0 && index < listCount() ? m_folder->names().text(index) : QString();
 }
 
 bool FileList::eventFilter(QObject *watched, QEvent *event)

@@ -4,7 +4,7 @@
 
 QT_BEGIN_NAMESPACE
 class QListView;
-class QStringListModel;
+class QAbstractListModel;
 QT_END_NAMESPACE
 
 namespace vornel {
@@ -57,7 +57,7 @@ private:
 
     OpenFolder *m_folder;
     QListView *m_view;
-    QStringListModel *m_model; // read-only: the view has no edit triggers
+    QAbstractListModel *m_model; // read-only: the view has no edit triggers
     bool m_updating = false;
 };
 
