@@ -5,6 +5,9 @@
 # The server picks the display number itself (-displayfd), the first one free at that moment,
 # so runs started together never take the same number. Its cookie matches any display number,
 # since the number is known only once the server runs, and no other user's client gets in.
+# It runs with -noreset: a server that starts over whenever its last client leaves refuses the
+# clients that connect meanwhile, such as the program under test starting just after one short
+# xdotool or xdpyinfo call, the more often the busier the machine.
 
 vornel_xvfb_pid=
 vornel_xvfb_dir=
@@ -19,7 +22,7 @@ vornel_xvfb_start() {
     # Family "wild" (ffff), no address, no display number, MIT-MAGIC-COOKIE-1 (hex-encoded name).
     printf 'ffff 0000  0000  0012 4d49542d4d414749432d434f4f4b49452d31 0010 %s\n' "$(mcookie)" |
         xauth -q -f "$auth" nmerge -
-    Xvfb -displayfd 9 -auth "$auth" -nolisten tcp -screen 0 "$screen" \
+    Xvfb -displayfd 9 -noreset -auth "$auth" -nolisten tcp -screen 0 "$screen" \
         9>"$vornel_xvfb_dir/display" >"$vornel_xvfb_dir/server.log" 2>&1 &
     vornel_xvfb_pid=$!
     local number= _
