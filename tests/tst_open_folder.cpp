@@ -1,6 +1,7 @@
 // The open folder without any window: moving between folders and drives, the list modes, the
 // album's pass serving the switch to pages, the selection, and failures that change nothing.
 
+#include "fake_volumes.h"
 #include "shared/open_folder.h"
 #include "shared/platform_error.h"
 #include "test_support.h"
@@ -19,20 +20,6 @@ using namespace vornel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Drives chosen by the test; a root listed in `unready` answers like a drive without a disk.
-class TestVolumes final : public VolumeSource
-{
-public:
-    QList<Volume> list;
-    QSet<QString> unready;
-
-    QList<Volume> volumes() const override { return list; }
-    bool isReady(const QString &rootPath) const override
-    {
-        return !unready.contains(rootPath) && QFileInfo(rootPath).isDir();
-    }
-};
 
 bool MakeFolder(const QString &folder, const QStringList &names)
 {
@@ -74,7 +61,7 @@ private:
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::shared_ptr<TestVolumes> m_volumes;
+    std::shared_ptr<FakeVolumes> m_volumes;
     std::unique_ptr<OpenFolder> m_open;
 };
 
@@ -82,7 +69,7 @@ void TestOpenFolder::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_volumes = std::make_shared<TestVolumes>();
+    m_volumes = std::make_shared<FakeVolumes>();
     m_volumes->list = {{u"/"_s, {}}, {path(u"stick"_s), u"STICK"_s}, {path(u"cd"_s), u"CD"_s}};
     m_volumes->unready = {path(u"cd"_s)};
     QVERIFY(MakeFolder(path(u"stick/dcim"_s), {u"s.jpg"_s}));

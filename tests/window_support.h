@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fake_volumes.h"
 #include "main_window/form1.h"
 #include "shared/ui/clickable_label.h"
 #include "shared/ui/drive_list.h"
@@ -79,20 +80,6 @@ struct RecordedMessage
 {
     QString text;
     MessageStyle style;
-};
-
-// Volumes chosen by the test; a root listed in `unready` answers like a drive without a disk.
-class FakeVolumes final : public VolumeSource
-{
-public:
-    QList<Volume> list;
-    QSet<QString> unready;
-
-    QList<Volume> volumes() const override { return list; }
-    bool isReady(const QString &rootPath) const override
-    {
-        return !unready.contains(rootPath) && QFileInfo(rootPath).isDir();
-    }
 };
 
 // A stand-in `xdg-open` first on PATH that appends every argument it is given, one per line,
