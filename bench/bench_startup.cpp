@@ -14,6 +14,7 @@
 #include "app/program_setup.h"
 #include "main_window/form1.h"
 #include "shared/ui/program_icon.h"
+#include "shared/volumes.h"
 #include "shown_then_quit.h"
 
 #include <QApplication>
@@ -22,18 +23,22 @@
 #include <QTimer>
 
 #include <cstring>
+#include <memory>
 
 using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char *argv[])
 {
+    // As the program does: the mount table is read while the application connects to the
+    // display.
+    const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
     QApplication app(argc, argv);
     vornel::SetUpProgram();
 
     const QString start = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     const bool album = argc > 2 && std::strcmp(argv[2], "album") == 0;
     const bool idle = argc > 2 && std::strcmp(argv[2], "idle") == 0;
-    vornel::Form1 window(start);
+    vornel::Form1 window(start, volumes);
     QuitWhenPainted quit;
     if (album) {
         quit.setAction([&window, &quit] {

@@ -9,6 +9,7 @@
 #include "test_support.h"
 #include "window_support.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -162,6 +163,9 @@ void TestScreenReader::driveListSaysLabelAndDrive()
     Form1 *form = open(path(u"写真"_s));
     auto *drives = form->findChild<DriveList *>(u"Drive1"_s);
     QVERIFY(drives);
+    // The list of entries is made and marked right after the window's first frame, before a
+    // screen reader's question, which comes through the event loop, can reach it.
+    QTRY_VERIFY(drives->findChild<QAbstractItemView *>());
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(drives);
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::ComboBox);

@@ -1,5 +1,5 @@
 // What the start-up leaves for after the first frame: the window icon, the theme's search for
-// it and the font of the controls that are never shown.
+// it, the font of the controls that are never shown and the drive list's popup of entries.
 #include "main_window/form1.h"
 #include "shared/app_info.h"
 #include "shared/ui/first_frame.h"
@@ -7,7 +7,9 @@
 #include "shared/ui/program_icon.h"
 #include "test_support.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -57,6 +59,7 @@ private slots:
     void iconAfterFirstFrame_data();
     void iconAfterFirstFrame();
     void hiddenTextFontAfterFirstFrame();
+    void driveEntriesAfterFirstFrame();
 };
 
 void TestStartup::themeSearchedOnFirstUse()
@@ -161,6 +164,26 @@ void TestStartup::hiddenTextFontAfterFirstFrame()
         QVERIFY(!text->isVisible());
     }
     QCOMPARE(window.findChild<QLineEdit *>(u"Text4"_s)->text(), u"*.jpg;"_s);
+}
+
+void TestStartup::driveEntriesAfterFirstFrame()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Form1 window(folder.path());
+    const auto *drives = window.findChild<QComboBox *>(u"Drive1"_s, Qt::FindDirectChildrenOnly);
+    QVERIFY(drives);
+    // The popup is a tree of widgets of its own, made when first asked for.
+    QVERIFY(!drives->findChild<QAbstractItemView *>());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Made right after the first frame, with the chosen drive the marked entry, where screen
+    // readers look for it.
+    QTRY_VERIFY(drives->findChild<QAbstractItemView *>());
+    const auto *entries = drives->findChild<QAbstractItemView *>();
+    const QModelIndex chosen = entries->model()->index(drives->currentIndex(), 0);
+    QCOMPARE(entries->selectionModel()->currentIndex(), chosen);
+    QVERIFY(entries->selectionModel()->isSelected(chosen));
 }
 
 int main(int argc, char *argv[])

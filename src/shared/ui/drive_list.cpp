@@ -3,8 +3,10 @@
 
 #include "shared/open_folder.h"
 #include "shared/ui/accessibility.h"
+#include "shared/ui/first_frame.h"
 
 #include <QDir>
+#include <QPointer>
 
 using namespace Qt::StringLiterals;
 
@@ -28,6 +30,12 @@ DriveList::DriveList(OpenFolder *folder, QWidget *parent) : QComboBox(parent), m
     connect(this, &QComboBox::activated, this, &DriveList::choose);
     connect(m_folder, &OpenFolder::driveChanged, this, &DriveList::refresh);
     refresh();
+    // The list of entries is a popup of widgets of its own, made the first time it is asked
+    // for; the window's first frame shows only the chosen entry, so it is made right after.
+    AfterFirstFrame(window(), [list = QPointer(this)] {
+        if (list)
+            list->markCurrentEntry();
+    });
 }
 
 QString DriveList::drive() const
@@ -64,11 +72,19 @@ void DriveList::selectCurrent()
     }
     // The list tells screen readers of a new current entry itself.
     setCurrentIndex(index);
+    if (m_entriesMade)
+        SelectCurrentEntry(this);
+}
+
+void DriveList::markCurrentEntry()
+{
+    m_entriesMade = true;
     SelectCurrentEntry(this);
 }
 
 void DriveList::showPopup()
 {
+    m_entriesMade = true;
     refresh();
     QComboBox::showPopup();
 }

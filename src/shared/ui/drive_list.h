@@ -29,8 +29,12 @@ signals:
 private:
     void choose(int index);
     void selectCurrent();
+    // Marks the chosen entry in the list of entries, which is made for it if it is not yet.
+    void markCurrentEntry();
 
     OpenFolder *m_folder;
+    // Whether the list of entries has been made; until then nothing in it is marked.
+    bool m_entriesMade = false;
 };
 
 } // namespace vornel

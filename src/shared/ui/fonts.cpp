@@ -27,11 +27,14 @@ void InstallFontSubstitutions()
                              u"VL Gothic"_s, u"Noto Sans CJK JP"_s};
     const QStringList proportional{u"IPAPGothic"_s, u"IPA Pゴシック"_s, u"Noto Sans CJK JP"_s,
                                    u"VL PGothic"_s, u"IPAGothic"_s};
+    // The small Latin captions take the proportional gothic, whose Latin letters are those of
+    // a Japanese desktop's small text: the same face on every machine the package's fonts are
+    // on, and no third font file opened for the window's first frame.
     const QList<std::pair<QString, QStringList>> substitutions{
         {u"ＭＳ ゴシック"_s, gothic},
         {u"ＭＳ Ｐゴシック"_s, proportional},
-        {u"Small Fonts"_s, QStringList{u"DejaVu Sans"_s} + proportional},
-        {u"Comic Sans MS"_s, QStringList{u"Comic Neue"_s, u"DejaVu Sans"_s} + proportional}};
+        {u"Small Fonts"_s, proportional},
+        {u"Comic Sans MS"_s, QStringList{u"Comic Neue"_s} + proportional}};
     // Every font made afterwards names the installed family itself, so each text's font is
     // matched once instead of walking the substitutes that are not installed.
     const QStringList installed = QFontDatabase::families();
