@@ -125,6 +125,8 @@ Form1 *TestKeyboard::open(const QString &folder)
     m_form->activateWindow();
     if (!QTest::qWaitFor([this] { return m_form->isActiveWindow(); }))
         qWarning("main window did not become active");
+    if (!WaitForWorkAfterFirstFrame(m_form.get()))
+        qWarning("main window did not finish what comes after its first frame");
     return m_form.get();
 }
 

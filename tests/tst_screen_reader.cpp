@@ -9,7 +9,6 @@
 #include "test_support.h"
 #include "window_support.h"
 
-#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
 #include <QDir>
@@ -94,6 +93,10 @@ Form1 *TestScreenReader::open(const QString &folder)
     m_form->show();
     if (!QTest::qWaitForWindowExposed(m_form.get()))
         qWarning("main window was not exposed");
+    // A screen reader's questions come through the event loop, after what the window does
+    // right after its first frame (the drive list's entries made and marked among it).
+    if (!WaitForWorkAfterFirstFrame(m_form.get()))
+        qWarning("main window did not finish what comes after its first frame");
     return m_form.get();
 }
 
@@ -163,9 +166,6 @@ void TestScreenReader::driveListSaysLabelAndDrive()
     Form1 *form = open(path(u"写真"_s));
     auto *drives = form->findChild<DriveList *>(u"Drive1"_s);
     QVERIFY(drives);
-    // The list of entries is made and marked right after the window's first frame, before a
-    // screen reader's question, which comes through the event loop, can reach it.
-    QTRY_VERIFY(drives->findChild<QAbstractItemView *>());
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(drives);
     QVERIFY(accessible);
     QCOMPARE(accessible->role(), QAccessible::ComboBox);

@@ -1,5 +1,5 @@
 // What the start-up leaves for after the first frame: the window icon, the theme's search for
-// it, the font of the controls that are never shown and the drive list's popup of entries.
+// it, the controls that are never shown, the title's focus and the drive list's popup.
 #include "main_window/form1.h"
 #include "shared/app_info.h"
 #include "shared/ui/first_frame.h"
@@ -58,7 +58,7 @@ private slots:
     void actionDroppedWithUnpaintedWindow();
     void iconAfterFirstFrame_data();
     void iconAfterFirstFrame();
-    void hiddenTextFontAfterFirstFrame();
+    void hiddenTextsAndTitleFocusAfterFirstFrame();
     void driveEntriesAfterFirstFrame();
 };
 
@@ -145,25 +145,31 @@ void TestStartup::iconAfterFirstFrame()
     QCOMPARE(QApplication::windowIcon().cacheKey(), ProgramIcon().cacheKey());
 }
 
-void TestStartup::hiddenTextFontAfterFirstFrame()
+void TestStartup::hiddenTextsAndTitleFocusAfterFirstFrame()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     Form1 window(folder.path());
+    const auto *title = window.findChild<QLabel *>(u"lbl_タイトル"_s, Qt::FindDirectChildrenOnly);
+    QVERIFY(title);
+    // Neither a text box nor a label that takes the focus before the first frame: both lay
+    // their text out in the application's font, which that frame does not use.
+    QVERIFY(!window.findChild<QLineEdit *>());
+    QCOMPARE(title->focusPolicy(), Qt::NoFocus);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(window.findChild<QLineEdit *>(u"Text4"_s, Qt::FindDirectChildrenOnly));
     const QFont design = ToolkitFont(u"ＭＳ Ｐゴシック"_s, 9);
     for (const QString &name : {u"Text3"_s, u"Text4"_s}) {
         const auto *text = window.findChild<QLineEdit *>(name, Qt::FindDirectChildrenOnly);
         QVERIFY(text);
-        QVERIFY(text->font() != design);
-    }
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    for (const QString &name : {u"Text3"_s, u"Text4"_s}) {
-        const auto *text = window.findChild<QLineEdit *>(name, Qt::FindDirectChildrenOnly);
-        QTRY_COMPARE(text->font(), design);
+        QCOMPARE(text->font(), design);
         QVERIFY(!text->isVisible());
     }
     QCOMPARE(window.findChild<QLineEdit *>(u"Text4"_s)->text(), u"*.jpg;"_s);
+    QCOMPARE(window.findChild<QLineEdit *>(u"Text3"_s)->text(), QString());
+    QCOMPARE(title->focusPolicy(), Qt::StrongFocus);
 }
 
 void TestStartup::driveEntriesAfterFirstFrame()

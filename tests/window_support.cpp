@@ -128,6 +128,8 @@ Form1 *MainWindowFixture::open(const QString &folder, std::shared_ptr<VolumeSour
     m_form->activateWindow();
     if (!QTest::qWaitForWindowActive(m_form.get()))
         qWarning("main window did not become active");
+    if (!WaitForWorkAfterFirstFrame(m_form.get()))
+        qWarning("main window did not finish what comes after its first frame");
     return m_form.get();
 }
 

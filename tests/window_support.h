@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 
@@ -44,8 +45,10 @@ struct MainWindowControls
           Image1(FindControl<ImageBox>(window, QStringLiteral("Image1"))),
           Command1(FindControl<QPushButton>(window, QStringLiteral("Command1"))),
           Image2(FindControl<ImageBox>(window, QStringLiteral("Image2"))),
-          Text4(FindControl<QLineEdit>(window, QStringLiteral("Text4"))),
-          Text3(FindControl<QLineEdit>(window, QStringLiteral("Text3"))),
+          Text4(
+              window->findChild<QLineEdit *>(QStringLiteral("Text4"), Qt::FindDirectChildrenOnly)),
+          Text3(
+              window->findChild<QLineEdit *>(QStringLiteral("Text3"), Qt::FindDirectChildrenOnly)),
           Command7(FindControl<QPushButton>(window, QStringLiteral("Command7"))),
           Command2(FindControl<QPushButton>(window, QStringLiteral("Command2"))),
           cmd_quit(FindControl<QPushButton>(window, QStringLiteral("cmd_quit"))),
@@ -61,6 +64,7 @@ struct MainWindowControls
     ImageBox *Image1;
     QPushButton *Command1;
     ImageBox *Image2;
+    // Made once the window has painted its first frame, null before.
     QLineEdit *Text4;
     QLineEdit *Text3;
     QPushButton *Command7;
@@ -73,6 +77,13 @@ struct MainWindowControls
 inline MainWindowControls Controls(const QWidget *window)
 {
     return MainWindowControls(window);
+}
+
+// Waits until a shown main window has done what it leaves for after its first frame: the
+// hidden texts made, the title in the Tab order.
+inline bool WaitForWorkAfterFirstFrame(const QWidget *window)
+{
+    return QTest::qWaitFor([window] { return Controls(window).Text4 != nullptr; });
 }
 
 // One message box the window asked for, caught through the message hook.
@@ -139,7 +150,8 @@ protected:
     void setUpWindowTest();
     void tearDownWindowTest();
 
-    // Opens the main window on `folder` with the fake drives, or the given ones.
+    // Opens the main window on `folder` with the fake drives, or the given ones, and waits
+    // until it is active and has done what it leaves for after its first frame.
     Form1 *open(const QString &folder, std::shared_ptr<VolumeSource> volumes = {});
     // A click on the file list's entry `name`, scrolled into view first, and the preview's
     // decode it started, to its end.

@@ -18,6 +18,7 @@
 #include "shared/ui/clickable_label.h"
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
+#include "shared/ui/first_frame.h"
 #include "shared/ui/folder_list.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/handler_guard.h"
@@ -83,6 +84,18 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     // download page on Enter or Space, which no first key press should do unasked.
     Drive1->setFocus();
     Run(this, &Form1::Form_Load);
+    AfterFirstFrame(this, [this] { finishAfterFirstFrame(); });
+}
+
+void Form1::finishAfterFirstFrame()
+{
+    // A text box lays its text out in the application's font before its own, and a label
+    // that can take the focus lays its text out again as a document in that font too: a
+    // font and a layout that nothing the first frame shows needs.
+    makeHiddenTexts();
+    ShowPatterns();
+    lbl_タイトル->setFocusPolicy(Qt::StrongFocus);
+    OrderTabsByLayout(this);
 }
 
 void Form1::connectHandlers()
@@ -177,9 +190,18 @@ void Form1::Check3_Click()
 
 void Form1::ShowListMode()
 {
-    const bool pages = m_open->mode() == OpenFolder::ListMode::Pages;
     const QSignalBlocker blocker(Check3);
-    Check3->setChecked(pages);
+    Check3->setChecked(m_open->mode() == OpenFolder::ListMode::Pages);
+    m_listModeChanged = true;
+    ShowPatterns();
+}
+
+void Form1::ShowPatterns()
+{
+    // Until the mode first changes they hold the texts they are made with.
+    if (!Text3 || !m_listModeChanged)
+        return;
+    const bool pages = m_open->mode() == OpenFolder::ListMode::Pages;
     Text3->setText(pages ? m_open->pattern() : QString());
     Text4->setText(pages ? Text3->text() : JpegPattern + Text3->text());
 }

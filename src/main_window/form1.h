@@ -48,6 +48,11 @@ public:
 private:
     // Makes the controls at their places (form1_layout.cpp).
     void createControls();
+    // The hidden texts, made after the window's first frame.
+    void makeHiddenTexts();
+    // What the first frame does not show: the hidden texts and the title's place in the Tab
+    // order.
+    void finishAfterFirstFrame();
     // Connects each control's events to its handler, run under the handler guard.
     void connectHandlers();
 
@@ -89,6 +94,8 @@ private:
 
     // Check3, Text3 and Text4 follow the open folder's list mode.
     void ShowListMode();
+    // Text3 and Text4 once they are made.
+    void ShowPatterns();
     // The file list's folder can no longer be read: say so and show the nearest folder that
     // can.
     void FolderUnreadable(const PlatformError &error, const QString &folder);
@@ -107,8 +114,8 @@ private:
     ImageBox *Image1 = nullptr;      // the preview of the selected photo
     QPushButton *Command1 = nullptr; // "Album": writes Album.html
     ImageBox *Image2 = nullptr;      // hidden: measures the selected picture
-    QLineEdit *Text4 = nullptr;      // hidden: the file list's pattern
-    QLineEdit *Text3 = nullptr;      // hidden: the pages' pattern while "HTML" is ticked
+    QLineEdit *Text4 = nullptr;      // hidden: the file list's pattern (after the first frame)
+    QLineEdit *Text3 = nullptr;      // hidden: the pages' pattern while "HTML" is ticked (idem)
     QPushButton *Command7 = nullptr; // "JpgDel": deletes the selected picture
     QPushButton *Command2 = nullptr; // "Options": the capacity window
     QPushButton *cmd_quit = nullptr; // "Exit": ends the program
@@ -123,6 +130,9 @@ private:
     // Set while a failure moves the lists, so that the move failing too shows no second
     // message.
     bool m_recovering = false;
+    // Whether the list mode has changed since the start; until then Text3 and Text4 keep
+    // the texts they are made with.
+    bool m_listModeChanged = false;
     // The options window while it is open; cleared by Qt when it closes.
     QPointer<frmOptions> m_options;
 

@@ -9,7 +9,6 @@
 #include "shared/ui/command_button.h"
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
-#include "shared/ui/first_frame.h"
 #include "shared/ui/folder_list.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
@@ -19,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPointer>
 #include <QPushButton>
 
 #include <utility>
@@ -41,17 +39,13 @@ QString RightsNotice()
     return u"(C) "_s + holder;
 }
 
-QLineEdit *MakeHiddenText(QWidget *parent, const QString &text, QRect geometry)
+QLineEdit *MakeHiddenText(QWidget *parent, const QString &name, const QString &text, QRect geometry)
 {
     auto *edit = new QLineEdit(text, parent);
+    edit->setObjectName(name);
     edit->setGeometry(geometry);
+    edit->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 9));
     edit->hide();
-    // Never shown: its font comes after the window's first frame, which then needs no font of
-    // its own for it.
-    AfterFirstFrame(parent, [edit = QPointer(edit)] {
-        if (edit)
-            edit->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 9));
-    });
     return edit;
 }
 
@@ -64,6 +58,8 @@ void Form1::createControls()
     lbl_タイトル->setAlignment(Qt::AlignCenter);
     lbl_タイトル->setFont(ToolkitFont(u"ＭＳ ゴシック"_s, 15.75, true));
     SetForeground(lbl_タイトル, u"&H00FF0000&");
+    // Takes the focus from right after the first frame on (see finishAfterFirstFrame).
+    lbl_タイトル->setFocusPolicy(Qt::NoFocus);
 
     Drive1 = new DriveList(m_open, this);
     Drive1->setGeometry(TwipsRect(0, 480, 1812, 312));
@@ -89,9 +85,6 @@ void Form1::createControls()
     Image2 = new ImageBox(this);
     Image2->setGeometry(TwipsRect(1920, 2280, 252, 252));
     Image2->hide();
-
-    Text4 = MakeHiddenText(this, u"*.jpg;"_s, TwipsRect(2160, 2280, 372, 264));
-    Text3 = MakeHiddenText(this, QString(), TwipsRect(2520, 2280, 372, 264));
 
     Command7 = MakeCommandButton(this, u"JpgDel"_s, TwipsRect(1920, 2640, 852, 372),
                                  u"選択されたJPG形式のファイルを削除します。"_s);
@@ -126,8 +119,6 @@ void Form1::createControls()
         {Image1, u"Image1"_s},
         {Command1, u"Command1"_s},
         {Image2, u"Image2"_s},
-        {Text4, u"Text4"_s},
-        {Text3, u"Text3"_s},
         {Command7, u"Command7"_s},
         {Command2, u"Command2"_s},
         {cmd_quit, u"cmd_quit"_s},
@@ -136,6 +127,12 @@ void Form1::createControls()
     };
     for (const auto &[control, name] : names)
         control->setObjectName(name);
+}
+
+void Form1::makeHiddenTexts()
+{
+    Text4 = MakeHiddenText(this, u"Text4"_s, u"*.jpg;"_s, TwipsRect(2160, 2280, 372, 264));
+    Text3 = MakeHiddenText(this, u"Text3"_s, QString(), TwipsRect(2520, 2280, 372, 264));
 }
 
 } // namespace vornel
