@@ -2,6 +2,7 @@
 #include "app/program_setup.h"
 #include "app/translations.h"
 #include "main_window/form1.h"
+#include "preview/reader_messages.h"
 #include "shared/ui/program_icon.h"
 #include "shared/volumes.h"
 
@@ -60,6 +61,9 @@ int main(int argc, char *argv[])
         vornel::InstallCommandLineTranslation(QLocale());
         return Answer(vornel::ParseCommandLine(arguments));
     }
+
+    // Before any thread starts: the preview's image readers say nothing on standard error.
+    vornel::RouteReaderMessages();
 
     // Read from here on while the application connects to the display.
     const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
