@@ -119,6 +119,39 @@ qsizetype QtArgumentCount(const QStringList &arguments)
     return arguments.size();
 }
 
+// The parser's error, with an option that has no name ("--=foo", "-=") shown as it was
+// typed: the parser would call it ''.
+QString ErrorText(const QCommandLineParser &parser, const QStringList &arguments,
+                  qsizetype qtArgumentCount)
+{
+    QStringList names = parser.unknownOptionNames();
+    const auto listed = [](const QStringList &unknown) {
+        return unknown.size() == 1
+                   ? QCoreApplication::translate("QCommandLineParser", "Unknown option '%1'.")
+                         .arg(unknown.front())
+                   : QCoreApplication::translate("QCommandLineParser", "Unknown options: %1.")
+                         .arg(unknown.join(u", "_s));
+    };
+    if (!names.contains(QString()) || parser.errorText() != listed(names))
+        return parser.errorText();
+    QStringList nameless;
+    for (qsizetype i = 1; i < qtArgumentCount; ++i) {
+        const QString &argument = arguments.at(i);
+        if (!argument.startsWith(u'-'))
+            continue;
+        const qsizetype dashes = argument.startsWith(u"--") ? 2 : 1;
+        if (argument.size() > dashes && argument.at(dashes) == u'=')
+            nameless.append(argument);
+        else if (!argument.contains(u'=') && QtValueOptions.contains(argument.mid(dashes)))
+            ++i; // its value, whatever it looks like
+    }
+    for (QString &name : names) {
+        if (name.isEmpty() && !nameless.isEmpty())
+            name = nameless.takeFirst();
+    }
+    return listed(names);
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList &arguments)
@@ -129,7 +162,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     line.qtArgumentCount = QtArgumentCount(arguments);
     if (!parser.parse(arguments)) {
         line.action = CommandLine::Action::Error;
-        line.error = parser.errorText();
+        line.error = ErrorText(parser, arguments, line.qtArgumentCount);
         return line;
     }
     if (parser.isSet(HelpName)) {
