@@ -78,10 +78,38 @@ run "unknown option, Japanese" 2 '^$' "^vornel: 「bogus」は不明なオプシ
 run "two paths, Japanese" 2 '^$' "^vornel: パスは一つしか指定できません。.*$usage_ja" /tmp /usr
 run "Qt option without its value, Japanese" 2 '^$' "「-platform」の後に値がありません。.*$usage_ja" \
     -platform
+run "an option without a name, Japanese" 2 '^$' "^vornel: 「--=foo」は不明なオプションです。" --=foo
 lang=en_US.UTF-8
 run "--help, English" 0 "$usage" '^$' --help
 run "unknown option, English" 2 '^$' "^vornel: Unknown option 'bogus'\\.
 .*$usage" --bogus
+run "an option without a name" 2 '^$' "^vornel: Unknown option '--=foo'\\." --=foo
+lang=C.UTF-8
+
+# The help fits an 80-column terminal: every line's width, as wcwidth counts it (wc -L under
+# C.UTF-8), in Japanese and in English; and the lines that go on a row's description start
+# where its first line's description does.
+for lang in ja_JP.UTF-8 C.UTF-8; do
+    env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$lang" "$program" --help >"$work/help" 2>&1
+    widest=$(LC_ALL=C.UTF-8 wc -L <"$work/help")
+    [ "$widest" -le 80 ] || fail "--help under $lang is $widest columns wide: $(cat "$work/help")"
+    column=
+    while IFS= read -r line; do
+        if [[ $line == "  "[!\ ]* ]]; then
+            # A row: its names, then the run of spaces before its description.
+            prefix=$(printf '%s' "$line" | sed -E 's/^(  [^ ].*[^ ]  +)[^ ].*$/\1/')
+            at=$(printf '%s' "$prefix" | LC_ALL=C.UTF-8 wc -L)
+            [ -z "$column" ] || [ "$at" = "$column" ] ||
+                fail "--help under $lang: a description starts at column $at, not $column: $line"
+            column=$at
+        elif [[ $line == "   "* ]]; then
+            lead=${line%%[! ]*}
+            [ "${#lead}" = "$column" ] ||
+                fail "--help under $lang: a line goes on at column ${#lead}, not $column: $line"
+        fi
+    done <"$work/help"
+    [ -n "$column" ] || fail "--help under $lang has no rows: $(cat "$work/help")"
+done
 lang=C.UTF-8
 
 # On a display: the main window comes up at each path, and a path that is gone brings the
