@@ -68,6 +68,8 @@ private slots:
     void firstArrowChoosesTheMarkedEntry_data();
     void firstArrowChoosesTheMarkedEntry();
     void remainderIsOutputOnly();
+    void heldEnterOpensOnce_data();
+    void heldEnterOpensOnce();
 
 private:
     Form1 *open(const QString &folder);
@@ -84,13 +86,13 @@ private:
 
 void TestKeyboard::initTestCase()
 {
-    for (const QString &scheme : {u"http"_s, u"https"_s, u"mailto"_s})
+    for (const QString &scheme : {u"http"_s, u"https"_s, u"mailto"_s, u"file"_s})
         QDesktopServices::setUrlHandler(scheme, &m_browser, "open");
 }
 
 void TestKeyboard::cleanupTestCase()
 {
-    for (const QString &scheme : {u"http"_s, u"https"_s, u"mailto"_s})
+    for (const QString &scheme : {u"http"_s, u"https"_s, u"mailto"_s, u"file"_s})
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
@@ -336,6 +338,53 @@ void TestKeyboard::firstArrowChoosesTheMarkedEntry()
         QVERIFY(preview->hasPicture()); // each choice is previewed
     }
     QVERIFY(m_messages.isEmpty());
+}
+
+void TestKeyboard::heldEnterOpensOnce_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::newRow("a page in the file list, Return") << u"File1"_s << int(Qt::Key_Return);
+    QTest::newRow("a page in the file list, keypad Enter") << u"File1"_s << int(Qt::Key_Enter);
+    QTest::newRow("the title, Return") << u"lbl_タイトル"_s << int(Qt::Key_Return);
+    QTest::newRow("the title, Space") << u"lbl_タイトル"_s << int(Qt::Key_Space);
+}
+
+// A key held down comes as one press and then the presses the window system repeats until it
+// is let go: what it opens is opened once.
+void TestKeyboard::heldEnterOpensOnce()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QVERIFY(WriteFile(path(u"写真/index.html"_s), "<html></html>"));
+    Form1 *form = open(path(u"写真"_s));
+    QUrl expected = QUrl(AppInfo::DownloadPage());
+    if (control == u"File1") {
+        auto *list = form->findChild<FileList *>(u"File1"_s);
+        QVERIFY(list);
+        // "HTML" lists the pages.
+        form->findChild<QWidget *>(u"Check3"_s)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(list->listCount(), 1);
+        list->setFocus();
+        list->setListIndex(0);
+        QCOMPARE(list->fileName(), u"index.html"_s);
+        expected = QUrl::fromLocalFile(path(u"写真/index.html"_s));
+    } else {
+        form->findChild<QWidget *>(control)->setFocus();
+    }
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    const Qt::KeyboardModifiers modifiers =
+        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    for (int press = 0; press < 6; ++press) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), press > 0);
+        QApplication::sendEvent(target, &event);
+    }
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(target, &release);
+    QCOMPARE(m_browser.opened, QList<QUrl>{expected});
+    QCOMPARE(m_messages, QStringList());
 }
 
 void TestKeyboard::remainderIsOutputOnly()

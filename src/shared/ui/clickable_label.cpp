@@ -28,7 +28,9 @@ void ClickableLabel::keyPressEvent(QKeyEvent *event)
                           event->key() == Qt::Key_Enter;
     if (pressKey && !(event->modifiers() & ~Qt::KeypadModifier)) {
         event->accept();
-        emit clicked();
+        // Once for a key held down, as for a button.
+        if (!event->isAutoRepeat())
+            emit clicked();
         return;
     }
     QLabel::keyPressEvent(event);
