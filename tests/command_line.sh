@@ -26,7 +26,7 @@ run() {
     shift 4
     local status_seen=0
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_ALL -u LC_MESSAGES -u LANGUAGE \
-        LANG="$lang" timeout 20 "$program" "$@" \
+        DBUS_SESSION_BUS_ADDRESS=disabled: LANG="$lang" timeout 20 "$program" "$@" \
         >"$work/out" 2>"$work/err" </dev/null || status_seen=$?
     [ "$status_seen" = "$status" ] || fail "$name: status $status_seen, not $status"
     matches "$out_match" "$work/out" || fail "$name: standard output is not $out_match: $(cat "$work/out")"
@@ -90,7 +90,8 @@ lang=C.UTF-8
 # C.UTF-8), in Japanese and in English; and the lines that go on a row's description start
 # where its first line's description does.
 for lang in ja_JP.UTF-8 C.UTF-8; do
-    env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LANG="$lang" "$program" --help >"$work/help" 2>&1
+    env -u LC_ALL -u LC_MESSAGES -u LANGUAGE DBUS_SESSION_BUS_ADDRESS=disabled: LANG="$lang" \
+        "$program" --help >"$work/help" 2>&1
     widest=$(LC_ALL=C.UTF-8 wc -L <"$work/help")
     [ "$widest" -le 80 ] || fail "--help under $lang is $widest columns wide: $(cat "$work/help")"
     column=

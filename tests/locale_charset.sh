@@ -26,6 +26,7 @@ for made in ja_JP.EUC-JP:EUC-JP ja_JP.UTF-8:UTF-8; do
     fi
 done
 export LOCPATH=$work/locales
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 
 # answer NAME LANG ARGUMENTS...: the program's status in $status, its output in $work/NAME.out
 # and $work/NAME.err, with no display and only LANG (and LC_CTYPE when set) naming the locale.

@@ -87,8 +87,8 @@ chmod +x "$work/session.sh"
 browse() {
     local name=$1
     shift
-    DBUS_SESSION_BUS_ADDRESS=disabled: vornel_xvfb_run 1024x768x24 "$work/session.sh" \
-        "$program" "$folder/1a-photo.jpg" "$count" "$work/$name" "$@"
+    vornel_xvfb_run 1024x768x24 "$work/session.sh" "$program" "$folder/1a-photo.jpg" "$count" \
+        "$work/$name" "$@"
     [ "$(cat "$work/$name" 2>/dev/null)" = browsed ] ||
         fail "$name: $(cat "$work/$name" 2>/dev/null || echo 'no result')"
 }
