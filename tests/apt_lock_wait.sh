@@ -5,6 +5,7 @@
 # Nothing is installed.
 set -uo pipefail
 source "$(dirname "$0")/../scripts/lib/common.sh"
+source "$(dirname "$0")/checks.sh"
 
 work=$(mktemp -d)
 holder=
@@ -13,12 +14,6 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 export VORNEL_APT_LOCK_FILES="$work/lock-frontend $work/lists-lock"
 : >"$work/lock-frontend"
@@ -70,8 +65,4 @@ echo >"$work/release"
 wait "$holder"
 holder=
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures package lock checks failed" >&2
-    exit 1
-fi
-echo "package lock wait: every check passed"
+end_checks "package lock wait"

@@ -6,17 +6,12 @@
 # Usage: command_line.sh /path/to/vornel VERSION
 set -uo pipefail
 source "$(dirname "$0")/../scripts/lib/x_display.sh"
+source "$(dirname "$0")/checks.sh"
 
 program=$1
 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # run NAME STATUS STDOUT-MATCH STDERR-MATCH ARGUMENTS...: the program, with no display of any
 # kind and the locale $lang, must end with STATUS; each stream must match its extended regular
@@ -198,8 +193,4 @@ elif [ "$(differing after-dashes dotted)" != 0 ]; then
     fail "a folder named -reverse after -- changed how the window is drawn"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures command line checks failed" >&2
-    exit 1
-fi
-echo "command line: every check passed"
+end_checks "command line"

@@ -6,17 +6,12 @@
 # reason, where the locale cannot be made.
 # Usage: locale_charset.sh /path/to/vornel VERSION
 set -uo pipefail
+source "$(dirname "$0")/checks.sh"
 
 program=$1
 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 mkdir "$work/locales"
 for made in ja_JP.EUC-JP:EUC-JP ja_JP.UTF-8:UTF-8; do
@@ -92,8 +87,4 @@ grep -qx 'Usage: vornel \[options\] \[path\]' "$work/ascii-help.out" ||
 grep -qx "vornel $version" "$work/ascii-version.out" ||
     fail "--version in ASCII is not English: $(cat "$work/ascii-version.out")"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures locale character set checks failed" >&2
-    exit 1
-fi
-echo "locale character set: every check passed"
+end_checks "locale character set"

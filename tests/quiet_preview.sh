@@ -7,16 +7,11 @@
 # Usage: quiet_preview.sh /path/to/vornel
 set -uo pipefail
 source "$(dirname "$0")/../scripts/lib/x_display.sh"
+source "$(dirname "$0")/checks.sh"
 
 program=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 folder=$work/写真
 mkdir -p "$folder" "$work/made"
@@ -110,8 +105,4 @@ fi
 grep -q 'no-such-style' "$work/logged.err" ||
     fail "a warning outside the preview was kept from standard error: $(cat "$work/logged.err")"
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures quiet preview checks failed" >&2
-    exit 1
-fi
-echo "quiet preview: every check passed"
+end_checks "quiet preview"
