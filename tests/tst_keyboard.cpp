@@ -344,18 +344,26 @@ void TestKeyboard::heldEnterOpensOnce_data()
 {
     QTest::addColumn<QString>("control");
     QTest::addColumn<int>("key");
-    QTest::newRow("a page in the file list, Return") << u"File1"_s << int(Qt::Key_Return);
-    QTest::newRow("a page in the file list, keypad Enter") << u"File1"_s << int(Qt::Key_Enter);
-    QTest::newRow("the title, Return") << u"lbl_タイトル"_s << int(Qt::Key_Return);
-    QTest::newRow("the title, Space") << u"lbl_タイトル"_s << int(Qt::Key_Space);
+    QTest::addColumn<bool>("marked"); // the repeats marked as such, or a release and a press each
+    QTest::newRow("a page in the file list, Return") << u"File1"_s << int(Qt::Key_Return) << true;
+    QTest::newRow("a page in the file list, keypad Enter")
+        << u"File1"_s << int(Qt::Key_Enter) << true;
+    QTest::newRow("a page in the file list, repeats read as releases and presses")
+        << u"File1"_s << int(Qt::Key_Return) << false;
+    QTest::newRow("the title, Return") << u"lbl_タイトル"_s << int(Qt::Key_Return) << true;
+    QTest::newRow("the title, Space") << u"lbl_タイトル"_s << int(Qt::Key_Space) << true;
+    QTest::newRow("the title, repeats read as releases and presses")
+        << u"lbl_タイトル"_s << int(Qt::Key_Return) << false;
 }
 
 // A key held down comes as one press and then the presses the window system repeats until it
-// is let go: what it opens is opened once.
+// is let go, marked as repeats or, when Qt reads X's pairs apart, as a release and a press of
+// one moment: what it opens is opened once. The next press opens it again.
 void TestKeyboard::heldEnterOpensOnce()
 {
     QFETCH(QString, control);
     QFETCH(int, key);
+    QFETCH(bool, marked);
     QVERIFY(WriteFile(path(u"写真/index.html"_s), "<html></html>"));
     Form1 *form = open(path(u"写真"_s));
     QUrl expected = QUrl(AppInfo::DownloadPage());
@@ -377,13 +385,22 @@ void TestKeyboard::heldEnterOpensOnce()
     QVERIFY(target);
     const Qt::KeyboardModifiers modifiers =
         key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
-    for (int press = 0; press < 6; ++press) {
-        QKeyEvent event(QEvent::KeyPress, key, modifiers, QString(), press > 0);
+    const auto send = [&](QEvent::Type type, quint64 time, bool repeat) {
+        QKeyEvent event(type, key, modifiers, QString(), repeat);
+        event.setTimestamp(time);
         QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::KeyPress, 1000, false);
+    for (quint64 time = 1500; time < 1700; time += 33) {
+        if (!marked)
+            send(QEvent::KeyRelease, time, false);
+        send(QEvent::KeyPress, time, marked);
     }
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QApplication::sendEvent(target, &release);
+    send(QEvent::KeyRelease, 1800, false);
     QCOMPARE(m_browser.opened, QList<QUrl>{expected});
+    send(QEvent::KeyPress, 2400, false);
+    send(QEvent::KeyRelease, 2500, false);
+    QCOMPARE(m_browser.opened, (QList<QUrl>{expected, expected}));
     QCOMPARE(m_messages, QStringList());
 }
 

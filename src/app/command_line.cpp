@@ -68,6 +68,7 @@ void SetUp(QCommandLineParser &parser)
     parser.setApplicationDescription(QCoreApplication::translate(
         "CommandLine",
         "Previews JPEG photos and writes an HTML photo album page (Album.html) for a folder."));
+    // The options the help shows are ProgramOptions(); Qt's own are accepted but hidden.
     for (const QCommandLineOption &option : ProgramOptions())
         parser.addOption(option);
     for (const QString &name : QtValueOptions) {

@@ -29,11 +29,17 @@ void ClickableLabel::keyPressEvent(QKeyEvent *event)
     if (pressKey && !(event->modifiers() & ~Qt::KeypadModifier)) {
         event->accept();
         // Once for a key held down, as for a button.
-        if (!event->isAutoRepeat())
+        if (!m_held.isRepeat(*event))
             emit clicked();
         return;
     }
     QLabel::keyPressEvent(event);
+}
+
+void ClickableLabel::keyReleaseEvent(QKeyEvent *event)
+{
+    m_held.released(*event);
+    QLabel::keyReleaseEvent(event);
 }
 
 void ClickableLabel::focusInEvent(QFocusEvent *event)

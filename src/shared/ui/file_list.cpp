@@ -179,11 +179,13 @@ bool FileList::eventFilter(QObject *watched, QEvent *event)
         // held: the presses the window system repeats meanwhile open nothing more.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !(key->modifiers() & ~Qt::KeypadModifier) && !fileName().isEmpty()) {
-            if (!key->isAutoRepeat())
+            if (!m_held.isRepeat(*key))
                 emit doubleClicked();
             return true;
         }
     }
+    if (watched == m_view && event->type() == QEvent::KeyRelease)
+        m_held.released(*static_cast<QKeyEvent *>(event));
     return QWidget::eventFilter(watched, event);
 }
 
