@@ -33,6 +33,8 @@ chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 vornel_xvfb_start 1024x768x24 || exit 1
 unset QT_QPA_PLATFORM
+# strace -f follows every child: a session bus started for the program would never end.
+vornel_no_session_bus
 cd "$work/start"
 
 # opens_until_shown LOG: starts the program under strace and prints how often it opened the

@@ -21,6 +21,7 @@ trap cleanup EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 unset WAYLAND_DISPLAY
+vornel_no_session_bus
 failures=0
 
 echo "--- offscreen"

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "app/help_text.h"
 #include "shared/app_info.h"
 
 #include <QCommandLineOption>
@@ -39,6 +40,26 @@ const QStringList QtFlagOptions = {u"reverse"_s, u"widgetcount"_s, u"nograb"_s, 
     QT_TRANSLATE_NOOP("QCommandLineParser", "Missing value after '%1'."),
     QT_TRANSLATE_NOOP("QCommandLineParser", "Unexpected value after '%1'.")};
 
+// The program's own options, in the order the help shows them.
+QList<QCommandLineOption> ProgramOptions()
+{
+    return {QCommandLineOption({u"h"_s, HelpName}, QCoreApplication::translate(
+                                                       "CommandLine", "Print this help and exit.")),
+            QCommandLineOption(
+                {u"v"_s, VersionName},
+                QCoreApplication::translate("CommandLine", "Print the version and exit."))};
+}
+
+// The path's name and what it is, for the parser and the help alike.
+HelpRow PathArgument()
+{
+    return {QCoreApplication::translate("CommandLine", "path"),
+            QCoreApplication::translate("CommandLine",
+                                        "A folder to start in, or a file: its folder is shown with "
+                                        "the file selected and, for a photo, previewed. Without it "
+                                        "the current folder.")};
+}
+
 // One parser for both the parsing and the help text, so they cannot disagree.
 void SetUp(QCommandLineParser &parser)
 {
@@ -47,12 +68,9 @@ void SetUp(QCommandLineParser &parser)
     parser.setApplicationDescription(QCoreApplication::translate(
         "CommandLine",
         "Previews JPEG photos and writes an HTML photo album page (Album.html) for a folder."));
-    parser.addOption(QCommandLineOption(
-        {u"h"_s, HelpName},
-        QCoreApplication::translate("CommandLine", "Print this help and exit.")));
-    parser.addOption(QCommandLineOption(
-        {u"v"_s, VersionName},
-        QCoreApplication::translate("CommandLine", "Print the version and exit.")));
+    // The options the help shows are ProgramOptions(); Qt's own are accepted but hidden.
+    for (const QCommandLineOption &option : ProgramOptions())
+        parser.addOption(option);
     for (const QString &name : QtValueOptions) {
         QCommandLineOption option(name, QString(), u"value"_s);
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -63,13 +81,26 @@ void SetUp(QCommandLineParser &parser)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    parser.addPositionalArgument(
-        QCoreApplication::translate("CommandLine", "path"),
-        QCoreApplication::translate("CommandLine",
-                                    "A folder to start in, or a file: its folder is shown with the "
-                                    "file selected and, for a photo, previewed. Without it the "
-                                    "current folder."),
-        QCoreApplication::translate("CommandLine", "[path]"));
+    const HelpRow path = PathArgument();
+    parser.addPositionalArgument(path.names, path.description,
+                                 QCoreApplication::translate("CommandLine", "[path]"));
+}
+
+// The help's rows for the options: "-h, --help", and " <value>" after an option's names when
+// it takes one.
+QList<HelpRow> OptionRows(const QList<QCommandLineOption> &options)
+{
+    QList<HelpRow> rows;
+    for (const QCommandLineOption &option : options) {
+        QStringList names;
+        for (const QString &name : option.names())
+            names.append((name.size() == 1 ? u"-"_s : u"--"_s) + name);
+        QString typed = names.join(u", "_s);
+        if (!option.valueName().isEmpty())
+            typed += u" <"_s + option.valueName() + u'>';
+        rows.append({typed, option.description()});
+    }
+    return rows;
 }
 
 // Where the parser's "--" is: the first one that is not the value of an option written apart
@@ -89,6 +120,39 @@ qsizetype QtArgumentCount(const QStringList &arguments)
     return arguments.size();
 }
 
+// The parser's error, with an option that has no name ("--=foo", "-=") shown as it was
+// typed: the parser would call it ''.
+QString ErrorText(const QCommandLineParser &parser, const QStringList &arguments,
+                  qsizetype qtArgumentCount)
+{
+    QStringList names = parser.unknownOptionNames();
+    const auto listed = [](const QStringList &unknown) {
+        return unknown.size() == 1
+                   ? QCoreApplication::translate("QCommandLineParser", "Unknown option '%1'.")
+                         .arg(unknown.front())
+                   : QCoreApplication::translate("QCommandLineParser", "Unknown options: %1.")
+                         .arg(unknown.join(u", "_s));
+    };
+    if (!names.contains(QString()) || parser.errorText() != listed(names))
+        return parser.errorText();
+    QStringList nameless;
+    for (qsizetype i = 1; i < qtArgumentCount; ++i) {
+        const QString &argument = arguments.at(i);
+        if (!argument.startsWith(u'-'))
+            continue;
+        const qsizetype dashes = argument.startsWith(u"--") ? 2 : 1;
+        if (argument.size() > dashes && argument.at(dashes) == u'=')
+            nameless.append(argument);
+        else if (!argument.contains(u'=') && QtValueOptions.contains(argument.mid(dashes)))
+            ++i; // its value, whatever it looks like
+    }
+    for (QString &name : names) {
+        if (name.isEmpty() && !nameless.isEmpty())
+            name = nameless.takeFirst();
+    }
+    return listed(names);
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList &arguments)
@@ -99,7 +163,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     line.qtArgumentCount = QtArgumentCount(arguments);
     if (!parser.parse(arguments)) {
         line.action = CommandLine::Action::Error;
-        line.error = parser.errorText();
+        line.error = ErrorText(parser, arguments, line.qtArgumentCount);
         return line;
     }
     if (parser.isSet(HelpName)) {
@@ -130,12 +194,14 @@ QString UsageText()
 {
     QCommandLineParser parser;
     SetUp(parser);
-    // The parser's first line names the running executable, or a placeholder while no
-    // application object exists, as when the program answers --help; it is "vornel" here.
-    QString text = parser.helpText();
-    text.replace(0, text.indexOf(u'\n'),
-                 QCoreApplication::translate("CommandLine", "Usage: vornel [options] [path]"));
-    return text;
+    // Laid out here rather than by the parser, which counts characters, not columns, and
+    // breaks only at spaces.
+    return FormatHelp(
+        QCoreApplication::translate("CommandLine", "Usage: vornel [options] [path]"),
+        parser.applicationDescription(),
+        {{QCoreApplication::translate("QCommandLineParser", "Options:"),
+          OptionRows(ProgramOptions())},
+         {QCoreApplication::translate("QCommandLineParser", "Arguments:"), {PathArgument()}}});
 }
 
 QString VersionText()

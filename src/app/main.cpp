@@ -1,7 +1,9 @@
 #include "app/command_line.h"
 #include "app/program_setup.h"
+#include "app/terminal_text.h"
 #include "app/translations.h"
 #include "main_window/form1.h"
+#include "preview/reader_messages.h"
 #include "shared/ui/program_icon.h"
 #include "shared/volumes.h"
 
@@ -17,24 +19,32 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-void Print(std::FILE *stream, const QString &text)
+void Print(std::FILE *stream, const QByteArray &bytes)
 {
-    const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
 
-// Prints the answer to --help, --version or a mistaken command line, and gives the exit status.
-int Answer(const vornel::CommandLine &line)
+// Prints the answer to --help, --version or a mistaken command line in the locale's character
+// set, and gives the exit status.
+int Answer(const QStringList &arguments)
 {
-    switch (line.action) {
+    const QByteArray codeset = vornel::LocaleCodeset();
+    switch (vornel::ParseCommandLine(arguments).action) {
     case vornel::CommandLine::Action::Help:
-        Print(stdout, vornel::UsageText());
+        Print(stdout, vornel::AnswerInCodeset(&vornel::UsageText, codeset));
         return 0;
     case vornel::CommandLine::Action::Version:
-        Print(stdout, vornel::VersionText());
+        Print(stdout, vornel::AnswerInCodeset(&vornel::VersionText, codeset));
         return 0;
     case vornel::CommandLine::Action::Error:
-        Print(stderr, u"vornel: %1\n\n"_s.arg(line.error) + vornel::UsageText());
+        // Read again for each language the answer is tried in.
+        Print(stderr,
+              vornel::AnswerInCodeset(
+                  [&arguments] {
+                      return u"vornel: %1\n\n"_s.arg(vornel::ParseCommandLine(arguments).error) +
+                             vornel::UsageText();
+                  },
+                  codeset));
         return vornel::UsageErrorStatus;
     case vornel::CommandLine::Action::Start:
         break;
@@ -58,8 +68,11 @@ int main(int argc, char *argv[])
         int coreArgc = 1;
         QCoreApplication core(coreArgc, argv);
         vornel::InstallCommandLineTranslation(QLocale());
-        return Answer(vornel::ParseCommandLine(arguments));
+        return Answer(arguments);
     }
+
+    // Before any thread starts: the preview's image readers say nothing on standard error.
+    vornel::RouteReaderMessages();
 
     // Read from here on while the application connects to the display.
     const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();

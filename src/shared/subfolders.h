@@ -29,7 +29,9 @@ FolderContents ReadFolder(const QString &folder,
 // name of the same folder; an empty text when every part names one folder.
 QString AmbiguousFolderIn(const QString &path);
 
-// Throws PlatformError (BadFileName) naming the first ambiguous part of path, if any.
+// Throws PlatformError (BadFileName) naming the first ambiguous part of path, if any: a
+// "フォルダー" or a "ファイル" when the entries that read as it are all folders or all other
+// entries, neither when there are both or none.
 void CheckFolderNameIsExact(const QString &path);
 
 // path itself when it is a folder that can be listed and whose name says which folder it is,
