@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include "options/capacity_tally.h"
 #include "shared/app_info.h"
 
 #include <QCommandLineOption>
@@ -16,6 +17,11 @@ namespace {
 
 const QString HelpName = u"help"_s;
 const QString VersionName = u"version"_s;
+const QString AlbumName = u"album"_s;
+const QString CheckName = u"check"_s;
+const QString QuotaName = u"quota"_s;
+const QString FormatName = u"format"_s;
+const QString VerboseName = u"verbose"_s;
 
 // The options QGuiApplication and QApplication read from the command line. They are accepted
 // so that, say, "vornel -platform offscreen" works as with any Qt program; QApplication then
@@ -53,6 +59,31 @@ void SetUp(QCommandLineParser &parser)
     parser.addOption(QCommandLineOption(
         {u"v"_s, VersionName},
         QCoreApplication::translate("CommandLine", "Print the version and exit.")));
+    parser.addOption(QCommandLineOption(
+        AlbumName, QCoreApplication::translate(
+                       "CommandLine", "Write Album.html into each folder given, as the Album "
+                                      "button does, and exit. No display is needed.")));
+    parser.addOption(QCommandLineOption(
+        CheckName, QCoreApplication::translate(
+                       "CommandLine", "Print the folder's capacity check, as the Options "
+                                      "window's Check shows it, and exit. No display is needed.")));
+    parser.addOption(QCommandLineOption(
+        QuotaName,
+        QCoreApplication::translate("CommandLine",
+                                    "With --check: the web space quota, read as the Options "
+                                    "window reads it (%1 when not given).")
+            .arg(DefaultQuota),
+        QCoreApplication::translate("CommandLine", "BYTES")));
+    parser.addOption(QCommandLineOption(
+        FormatName,
+        QCoreApplication::translate("CommandLine",
+                                    "With --check: text prints the window's six texts a line "
+                                    "each, tsv each kind and its bytes with a tab between."),
+        QCoreApplication::translate("CommandLine", "FORMAT"), u"text"_s));
+    parser.addOption(QCommandLineOption(
+        VerboseName, QCoreApplication::translate("CommandLine",
+                                                 "With --album: print a line for each folder with "
+                                                 "the entries written and the time taken.")));
     for (const QString &name : QtValueOptions) {
         QCommandLineOption option(name, QString(), u"value"_s);
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -70,6 +101,13 @@ void SetUp(QCommandLineParser &parser)
                                     "file selected and, for a photo, previewed. Without it the "
                                     "current folder."),
         QCoreApplication::translate("CommandLine", "[path]"));
+    parser.addPositionalArgument(
+        QCoreApplication::translate("CommandLine", "folder"),
+        QCoreApplication::translate("CommandLine",
+                                    "With --album, the folders to write the album into; with "
+                                    "--check, the folder to total. Without it the current "
+                                    "folder."),
+        QString());
 }
 
 // Where the parser's "--" is: the first one that is not the value of an option written apart
@@ -87,6 +125,30 @@ qsizetype QtArgumentCount(const QStringList &arguments)
         }
     }
     return arguments.size();
+}
+
+// Why the options given do not go together, or an empty text when they do.
+QString RefusedCombination(const QCommandLineParser &parser)
+{
+    const bool album = parser.isSet(AlbumName);
+    const bool check = parser.isSet(CheckName);
+    if (album && check)
+        return QCoreApplication::translate("CommandLine",
+                                           "--album and --check cannot be given together.");
+    const auto onlyWith = [](const QString &option, const QString &command) {
+        return QCoreApplication::translate("CommandLine", "--%1 can be given only with --%2.")
+            .arg(option, command);
+    };
+    for (const QString &name : {QuotaName, FormatName}) {
+        if (parser.isSet(name) && !check)
+            return onlyWith(name, CheckName);
+    }
+    if (parser.isSet(VerboseName) && !album)
+        return onlyWith(VerboseName, AlbumName);
+    if (const QString format = parser.value(FormatName); format != u"text" && format != u"tsv")
+        return QCoreApplication::translate("CommandLine", "Unknown format '%1': give text or tsv.")
+            .arg(format);
+    return {};
 }
 
 } // namespace
@@ -111,14 +173,32 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         return line;
     }
     const QStringList paths = parser.positionalArguments();
+    if (paths.contains(QString())) {
+        line.action = CommandLine::Action::Error;
+        line.error = QCoreApplication::translate("CommandLine", "The path is empty.");
+        return line;
+    }
+    if (const QString refused = RefusedCombination(parser); !refused.isEmpty()) {
+        line.action = CommandLine::Action::Error;
+        line.error = refused;
+        return line;
+    }
+    if (parser.isSet(AlbumName)) {
+        line.action = CommandLine::Action::Album;
+        line.folders = paths;
+        line.verbose = parser.isSet(VerboseName);
+        return line;
+    }
+    if (parser.isSet(CheckName) && paths.size() <= 1) {
+        line.action = CommandLine::Action::Check;
+        line.folders = paths;
+        line.quota = parser.isSet(QuotaName) ? parser.value(QuotaName) : DefaultQuota.toString();
+        line.tabSeparated = parser.value(FormatName) == u"tsv";
+        return line;
+    }
     if (paths.size() > 1) {
         line.action = CommandLine::Action::Error;
         line.error = QCoreApplication::translate("CommandLine", "Only one path can be given.");
-        return line;
-    }
-    if (paths.size() == 1 && paths.front().isEmpty()) {
-        line.action = CommandLine::Action::Error;
-        line.error = QCoreApplication::translate("CommandLine", "The path is empty.");
         return line;
     }
     if (!paths.isEmpty())
@@ -133,8 +213,14 @@ QString UsageText()
     // The parser's first line names the running executable, or a placeholder while no
     // application object exists, as when the program answers --help; it is "vornel" here.
     QString text = parser.helpText();
-    text.replace(0, text.indexOf(u'\n'),
-                 QCoreApplication::translate("CommandLine", "Usage: vornel [options] [path]"));
+    text.replace(
+        0, text.indexOf(u'\n'),
+        QCoreApplication::translate("CommandLine", "Usage: vornel [options] [path]") + u'\n' +
+            QCoreApplication::translate("CommandLine",
+                                        "       vornel --album [--verbose] [folder...]") +
+            u'\n' +
+            QCoreApplication::translate(
+                "CommandLine", "       vornel --check [--quota BYTES] [--format=tsv] [folder]"));
     return text;
 }
 

@@ -1,3 +1,4 @@
+#include "app/batch_commands.h"
 #include "app/command_line.h"
 #include "app/program_setup.h"
 #include "app/translations.h"
@@ -13,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -23,10 +26,22 @@ void Print(std::FILE *stream, const QString &text)
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
 
-// Prints the answer to --help, --version or a mistaken command line, and gives the exit status.
+vornel::CommandOutput StandardStreams()
+{
+    return {[](const QString &text) { Print(stdout, text); },
+            [](const QString &text) { Print(stderr, text); },
+            vornel::TerminalColumns(STDERR_FILENO)};
+}
+
+// Prints the answer to --help, --version or a mistaken command line, or runs a command that
+// needs no window, and gives the exit status.
 int Answer(const vornel::CommandLine &line)
 {
     switch (line.action) {
+    case vornel::CommandLine::Action::Album:
+        return vornel::RunAlbumCommand(line, QDir::currentPath(), StandardStreams());
+    case vornel::CommandLine::Action::Check:
+        return vornel::RunCheckCommand(line, QDir::currentPath(), StandardStreams());
     case vornel::CommandLine::Action::Help:
         Print(stdout, vornel::UsageText());
         return 0;
@@ -46,8 +61,8 @@ int Answer(const vornel::CommandLine &line)
 
 int main(int argc, char *argv[])
 {
-    // Read before the application object exists, so that --help, --version and a mistyped
-    // option answer without a display.
+    // Read before the application object exists, so that --help, --version, a mistyped
+    // option, --album and --check answer without a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
