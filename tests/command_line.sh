@@ -48,6 +48,11 @@ lang=C.UTF-8
 usage='^Usage: vornel \[options\] \[path\]
 .*  -h, --help .*  -v, --version .*  path '
 run "--help" 0 "$usage" '^$' --help
+run "--help names the commands without a window" 0 '^Usage: vornel \[options\] \[path\]
+       vornel --album \[--verbose\] \[folder\.\.\.\]
+       vornel --check \[--quota BYTES\] \[--format=tsv\] \[folder\]
+.*  --album .*  --check .*  --quota <BYTES> .*  --format <FORMAT> .*  --verbose .*  folder ' \
+    '^$' --help
 run "-h" 0 "$usage" '^$' -h
 run "--help with a path" 0 "$usage" '^$' /tmp --help
 run "--version" 0 "^vornel $version
@@ -71,6 +76,11 @@ usage_ja='^使い方: vornel \[オプション\] \[パス\]
 .*引数:
   パス '
 run "--help, Japanese" 0 "$usage_ja" '^$' --help
+run "--help names the commands without a window, Japanese" 0 '^使い方: vornel \[オプション\] \[パス\]
+        vornel --album \[--verbose\] \[フォルダー\.\.\.\]
+        vornel --check \[--quota バイト数\] \[--format=tsv\] \[フォルダー\]
+.*  --album +指定した各フォルダーに「Album」ボタンと同じ .*  --check +フォルダーの容量チェックを.*  --quota <バイト数> .*  --verbose .*  フォルダー ' \
+    '^$' --help
 run "--version, Japanese" 0 "^vornel バージョン $version
 \$" '^$' --version
 run "unknown option, Japanese" 2 '^$' "^vornel: 「bogus」は不明なオプションです。
