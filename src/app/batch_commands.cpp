@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include <sys/ioctl.h>
@@ -47,6 +48,19 @@ QStringList FoldersOf(const CommandLine &line, const QString &currentFolder)
     if (folders.isEmpty())
         folders.append(QDir::cleanPath(currentFolder));
     return folders;
+}
+
+// Runs work; the reason it failed, as the windows show it, or none when it did not.
+template <typename Work> std::optional<QString> FailureOf(Work &&work)
+{
+    try {
+        work();
+    } catch (const PlatformError &error) {
+        return error.reason();
+    } catch (const std::exception &error) {
+        return QString::fromLocal8Bit(error.what());
+    }
+    return std::nullopt;
 }
 
 // A failure as the window tells it, its sentence and the reason on one line.
@@ -191,25 +205,20 @@ QString Seconds(Clock::duration elapsed)
 bool WriteOneAlbum(const QString &folder, bool verbose, const CommandOutput &output)
 {
     const Clock::time_point start = Clock::now();
-    QString reason;
     int count = 0;
-    try {
+    const std::optional<QString> reason = FailureOf([&] {
         CheckFolderNameIsExact(folder);
         ProgressLine progress(output, folder);
         count = WriteAlbum(folder, {}, SystemReplacementCalls(), [&progress](int pictures) {
                     progress.setCount(pictures);
                 }).count;
-    } catch (const PlatformError &error) {
-        reason = error.reason();
-    } catch (const std::exception &error) {
-        reason = QString::fromLocal8Bit(error.what());
-    }
-    if (!reason.isEmpty()) {
+    });
+    if (reason) {
         output.err(
             FailureLine(QCoreApplication::translate(
                             "BatchCommands", "Could not make the album in the folder \"%1\".")
                             .arg(Native(folder)),
-                        reason));
+                        *reason));
         return false;
     }
     if (verbose) {
@@ -251,19 +260,14 @@ int RunCheckCommand(const CommandLine &line, const QString &currentFolder,
     }
     const QString folder = FoldersOf(line, currentFolder).front();
     CapacityFigures figures;
-    QString reason;
-    try {
+    const std::optional<QString> reason = FailureOf([&] {
         CheckFolderNameIsExact(folder);
         figures = TallyFigures(folder, line.quota);
-    } catch (const PlatformError &error) {
-        reason = error.reason();
-    } catch (const std::exception &error) {
-        reason = QString::fromLocal8Bit(error.what());
-    }
-    if (!reason.isEmpty()) {
+    });
+    if (reason) {
         output.err(FailureLine(
             QCoreApplication::translate("BatchCommands", "Could not total the file sizes."),
-            reason));
+            *reason));
         return FolderFailedStatus;
     }
     QString text;
