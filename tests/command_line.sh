@@ -43,6 +43,11 @@ lang=C.UTF-8
 usage='^Usage: vornel \[options\] \[path\]
 .*  -h, --help .*  -v, --version .*  path '
 run "--help" 0 "$usage" '^$' --help
+run "--help names the commands without a window" 0 '^Usage: vornel \[options\] \[path\]
+       vornel --album \[--verbose\] \[folder\.\.\.\]
+       vornel --check \[--quota BYTES\] \[--format=tsv\] \[folder\]
+.*  --album .*  --check .*  --quota <BYTES> .*  --format <FORMAT> .*  --verbose .*  folder ' \
+    '^$' --help
 run "-h" 0 "$usage" '^$' -h
 run "--help with a path" 0 "$usage" '^$' /tmp --help
 run "--version" 0 "^vornel $version
@@ -66,6 +71,11 @@ usage_ja='^使い方: vornel \[オプション\] \[パス\]
 .*引数:
   パス '
 run "--help, Japanese" 0 "$usage_ja" '^$' --help
+run "--help names the commands without a window, Japanese" 0 '^使い方: vornel \[オプション\] \[パス\]
+        vornel --album \[--verbose\] \[フォルダー\.\.\.\]
+        vornel --check \[--quota バイト数\] \[--format=tsv\] \[フォルダー\]
+.*  --album +指定した各フォルダーに「Album」ボタンと同じ .*  --check +フォルダーの容量チェックを.*  --quota <バイト数> .*  --verbose .*  フォルダー ' \
+    '^$' --help
 run "--version, Japanese" 0 "^vornel バージョン $version
 \$" '^$' --version
 run "unknown option, Japanese" 2 '^$' "^vornel: 「bogus」は不明なオプションです。
@@ -90,7 +100,13 @@ for lang in ja_JP.UTF-8 C.UTF-8; do
     widest=$(LC_ALL=C.UTF-8 wc -L <"$work/help")
     [ "$widest" -le 80 ] || fail "--help under $lang is $widest columns wide: $(cat "$work/help")"
     column=
+    # The usage lines at the top stand under each other; the tables begin at the first title.
+    in_tables=
     while IFS= read -r line; do
+        if [ -z "$in_tables" ]; then
+            [[ $line == [!\ ]*: ]] && in_tables=yes
+            continue
+        fi
         if [[ $line == "  "[!\ ]* ]]; then
             # A row: its names, then the run of spaces before its description.
             prefix=$(printf '%s' "$line" | sed -E 's/^(  [^ ].*[^ ]  +)[^ ].*$/\1/')

@@ -43,6 +43,7 @@ private slots:
     void filesThatAreNotPictures();
     void specialEntriesNeverListed();
     void fileVanishingBetweenPasses();
+    void progressTellsEachPicture();
     void unreadableFolders_data();
     void unreadableFolders();
     void missingFolderFails();
@@ -277,6 +278,24 @@ void TestAlbumWriter::fileVanishingBetweenPasses()
     QCOMPARE(lines.size(), HeaderLines + EntryLines + FooterLines);
     QCOMPARE(QString::fromLatin1(EntryLineAt(lines, 0, 15)), kept);
     QCOMPARE(lines.last(), QByteArray("</html>"));
+}
+
+void TestAlbumWriter::progressTellsEachPicture()
+{
+    QTemporaryDir dir;
+    const QString p = dir.path();
+    for (const QString &name : {u"a.jpg"_s, u"b.txt"_s, u"c.jpeg"_s, u"d.JPG"_s, u"e.gif"_s})
+        QVERIFY(WriteSized(p + u'/' + name, 5));
+    QVERIFY(QDir(p).mkdir(u"sub.jpg"_s));
+    QList<int> told;
+    const AlbumResult result = WriteAlbum(p, {}, SystemReplacementCalls(),
+                                          [&told](int pictures) { told.append(pictures); });
+    QCOMPARE(result.count, 3);
+    QCOMPARE(told, (QList<int>{1, 2, 3}));
+    // Told or not, the page is the same.
+    const QByteArray page = ReadAll(p + u"/Album.html"_s);
+    QCOMPARE(WriteAlbum(p), 3);
+    QCOMPARE(ReadAll(p + u"/Album.html"_s), page);
 }
 
 void TestAlbumWriter::unreadableFolders_data()

@@ -27,6 +27,8 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void commands_data();
+    void commands();
     void qtArguments_data();
     void qtArguments();
     void usageText();
@@ -109,6 +111,24 @@ void TestCommandLine::refused_data()
         << QStringList{u"--bogus"_s, u"--=x"_s} << u"Unknown options: bogus, --=x."_s;
     QTest::newRow("a nameless option after the value of Qt's option")
         << QStringList{u"-style"_s, u"--=foo"_s, u"--=bar"_s} << u"Unknown option '--=bar'."_s;
+    QTest::newRow("an empty folder among others")
+        << QStringList{u"--album"_s, u"/a"_s, QString()} << u"empty"_s;
+    QTest::newRow("album and check together")
+        << QStringList{u"--check"_s, u"--album"_s} << u"together"_s;
+    QTest::newRow("a quota without --check")
+        << QStringList{u"--album"_s, u"--quota=5"_s} << u"--quota can be given only with --check"_s;
+    QTest::newRow("a format on its own")
+        << QStringList{u"--format"_s, u"tsv"_s} << u"--format can be given only with --check"_s;
+    QTest::newRow("--verbose with --check") << QStringList{u"--check"_s, u"--verbose"_s}
+                                            << u"--verbose can be given only with --album"_s;
+    QTest::newRow("--verbose to start the window")
+        << QStringList{u"--verbose"_s, u"/p"_s} << u"--verbose can be given only with --album"_s;
+    QTest::newRow("an unknown format")
+        << QStringList{u"--check"_s, u"--format=csv"_s} << u"'csv'"_s;
+    QTest::newRow("two folders to check")
+        << QStringList{u"--check"_s, u"/a"_s, u"/b"_s} << u"one path"_s;
+    QTest::newRow("a quota without its value")
+        << QStringList{u"--check"_s, u"--quota"_s} << u"quota"_s;
 }
 
 void TestCommandLine::refused()
@@ -119,6 +139,60 @@ void TestCommandLine::refused()
     const CommandLine line = ParseCommandLine(arguments);
     QCOMPARE(line.action, CommandLine::Action::Error);
     QVERIFY2(line.error.contains(reasonNames), qPrintable(line.error));
+    QCOMPARE(line.path, QString());
+}
+
+void TestCommandLine::commands_data()
+{
+    using Action = CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("quota");
+    QTest::addColumn<bool>("tabSeparated");
+    QTest::addColumn<bool>("verbose");
+
+    QTest::newRow("album of the current folder") << QStringList{u"--album"_s} << Action::Album
+                                                 << QStringList{} << QString() << false << false;
+    QTest::newRow("album of folders, the option after them")
+        << QStringList{u"写真"_s, u"/home/u/旅行"_s, u"--album"_s} << Action::Album
+        << QStringList{u"写真"_s, u"/home/u/旅行"_s} << QString() << false << false;
+    QTest::newRow("album of a folder named like an option, after --")
+        << QStringList{u"--album"_s, u"--verbose"_s, u"--"_s, u"--check"_s} << Action::Album
+        << QStringList{u"--check"_s} << QString() << false << true;
+    QTest::newRow("album beside Qt's own option")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"--album"_s, u"/p"_s} << Action::Album
+        << QStringList{u"/p"_s} << QString() << false << false;
+    QTest::newRow("check with the window's quota")
+        << QStringList{u"--check"_s} << Action::Check << QStringList{} << u"5000000"_s << false
+        << false;
+    QTest::newRow("check with a quota as typed, tab separated")
+        << QStringList{u"--check"_s, u"--quota"_s, u"５，０００"_s, u"--format=tsv"_s, u"/p"_s}
+        << Action::Check << QStringList{u"/p"_s} << u"５，０００"_s << true << false;
+    QTest::newRow("check with a negative quota and the text format")
+        << QStringList{u"--check"_s, u"--quota=-1"_s, u"--format"_s, u"text"_s} << Action::Check
+        << QStringList{} << u"-1"_s << false << false;
+    QTest::newRow("help wins over a command")
+        << QStringList{u"--album"_s, u"--help"_s} << Action::Help << QStringList{} << QString()
+        << false << false;
+}
+
+void TestCommandLine::commands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QStringList, folders);
+    QFETCH(QString, quota);
+    QFETCH(bool, tabSeparated);
+    QFETCH(bool, verbose);
+    arguments.prepend(u"vornel"_s);
+    const CommandLine line = ParseCommandLine(arguments);
+    QCOMPARE(line.error, QString());
+    QCOMPARE(line.action, action);
+    QCOMPARE(line.folders, folders);
+    QCOMPARE(line.quota, quota);
+    QCOMPARE(line.tabSeparated, tabSeparated);
+    QCOMPARE(line.verbose, verbose);
     QCOMPARE(line.path, QString());
 }
 
@@ -326,7 +400,7 @@ void TestCommandLine::inLocaleCharacterSet_data()
                                         << u"使い方: vornel [オプション] [パス]"_s;
     QTest::newRow("Japanese in Shift_JIS")
         << u"ja_JP"_s << QByteArray("SHIFT_JIS") << QString()
-        << u"  -h, --help     このヘルプを表示して終了します。"_s;
+        << u"  -h, --help          このヘルプを表示して終了します。"_s;
     QTest::newRow("Japanese in UTF-8") << u"ja_JP"_s << QByteArray("UTF-8") << u"--bogus"_s
                                        << u"vornel: 「bogus」は不明なオプションです。"_s;
     QTest::newRow("unreadable bytes of an argument as '?', in EUC-JP")

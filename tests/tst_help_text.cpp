@@ -40,6 +40,11 @@ void TestHelpText::displayWidth_data()
     QTest::newRow("a combining mark takes none") << u"e\u0301"_s << 1;
     QTest::newRow("a wide character beyond the BMP") << u"𠀋"_s << 2;
     QTest::newRow("empty") << QString() << 0;
+    QTest::newRow("a path") << u"/home/u/photos"_s << 14;
+    QTest::newRow("Japanese with brackets") << u"写真の「夏」"_s << 12;
+    QTest::newRow("full-width digits") << u"５０"_s << 4;
+    QTest::newRow("an emoji and a wide character beyond the BMP") << u"😀𠀋"_s << 4;
+    QTest::newRow("Hangul") << u"한국"_s << 4;
 }
 
 void TestHelpText::displayWidth()

@@ -78,7 +78,7 @@ private:
 } // namespace
 
 AlbumResult WriteAlbum(const QString &folder, const std::function<bool(QStringView)> &wantedPages,
-                       ReplacementCalls &calls)
+                       ReplacementCalls &calls, const AlbumProgress &progress)
 {
     // From before the pass, so every change but the page's own shows.
     std::optional<FolderWatch> watch;
@@ -123,6 +123,8 @@ AlbumResult WriteAlbum(const QString &folder, const std::function<bool(QStringVi
             }
             if (regular)
                 page->add(found.entry);
+            if (progress && (found.plainByType || regular))
+                progress(result.count);
         });
     if (!page)
         return result;

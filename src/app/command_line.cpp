@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include "app/help_text.h"
+#include "options/capacity_tally.h"
 #include "shared/app_info.h"
 
 #include <QCommandLineOption>
@@ -17,6 +18,11 @@ namespace {
 
 const QString HelpName = u"help"_s;
 const QString VersionName = u"version"_s;
+const QString AlbumName = u"album"_s;
+const QString CheckName = u"check"_s;
+const QString QuotaName = u"quota"_s;
+const QString FormatName = u"format"_s;
+const QString VerboseName = u"verbose"_s;
 
 // The options QGuiApplication and QApplication read from the command line. They are accepted
 // so that, say, "vornel -platform offscreen" works as with any Qt program; QApplication then
@@ -43,11 +49,37 @@ const QStringList QtFlagOptions = {u"reverse"_s, u"widgetcount"_s, u"nograb"_s, 
 // The program's own options, in the order the help shows them.
 QList<QCommandLineOption> ProgramOptions()
 {
-    return {QCommandLineOption({u"h"_s, HelpName}, QCoreApplication::translate(
-                                                       "CommandLine", "Print this help and exit.")),
-            QCommandLineOption(
-                {u"v"_s, VersionName},
-                QCoreApplication::translate("CommandLine", "Print the version and exit."))};
+    return {
+        QCommandLineOption({u"h"_s, HelpName},
+                           QCoreApplication::translate("CommandLine", "Print this help and exit.")),
+        QCommandLineOption(
+            {u"v"_s, VersionName},
+            QCoreApplication::translate("CommandLine", "Print the version and exit.")),
+        QCommandLineOption(AlbumName, QCoreApplication::translate(
+                                          "CommandLine",
+                                          "Write Album.html into each folder given, as the "
+                                          "Album button does, and exit. No display is needed.")),
+        QCommandLineOption(
+            CheckName, QCoreApplication::translate("CommandLine",
+                                                   "Print the folder's capacity check, as the "
+                                                   "Options window's Check shows it, and exit. No "
+                                                   "display is needed.")),
+        QCommandLineOption(QuotaName,
+                           QCoreApplication::translate(
+                               "CommandLine", "With --check: the web space quota, read as the "
+                                              "Options window reads it (%1 when not given).")
+                               .arg(DefaultQuota),
+                           QCoreApplication::translate("CommandLine", "BYTES")),
+        QCommandLineOption(FormatName,
+                           QCoreApplication::translate(
+                               "CommandLine", "With --check: text prints the window's six texts a "
+                                              "line each, tsv each kind and its bytes with a tab "
+                                              "between."),
+                           QCoreApplication::translate("CommandLine", "FORMAT"), u"text"_s),
+        QCommandLineOption(VerboseName,
+                           QCoreApplication::translate(
+                               "CommandLine", "With --album: print a line for each folder "
+                                              "with the entries written and the time taken."))};
 }
 
 // The path's name and what it is, for the parser and the help alike.
@@ -58,6 +90,16 @@ HelpRow PathArgument()
                                         "A folder to start in, or a file: its folder is shown with "
                                         "the file selected and, for a photo, previewed. Without it "
                                         "the current folder.")};
+}
+
+// The folders the window-less commands work on.
+HelpRow FolderArgument()
+{
+    return {QCoreApplication::translate("CommandLine", "folder"),
+            QCoreApplication::translate("CommandLine",
+                                        "With --album, the folders to write the album into; with "
+                                        "--check, the folder to total. Without it the current "
+                                        "folder.")};
 }
 
 // One parser for both the parsing and the help text, so they cannot disagree.
@@ -84,6 +126,8 @@ void SetUp(QCommandLineParser &parser)
     const HelpRow path = PathArgument();
     parser.addPositionalArgument(path.names, path.description,
                                  QCoreApplication::translate("CommandLine", "[path]"));
+    const HelpRow folder = FolderArgument();
+    parser.addPositionalArgument(folder.names, folder.description, QString());
 }
 
 // The help's rows for the options: "-h, --help", and " <value>" after an option's names when
@@ -153,6 +197,30 @@ QString ErrorText(const QCommandLineParser &parser, const QStringList &arguments
     return listed(names);
 }
 
+// Why the options given do not go together, or an empty text when they do.
+QString RefusedCombination(const QCommandLineParser &parser)
+{
+    const bool album = parser.isSet(AlbumName);
+    const bool check = parser.isSet(CheckName);
+    if (album && check)
+        return QCoreApplication::translate("CommandLine",
+                                           "--album and --check cannot be given together.");
+    const auto onlyWith = [](const QString &option, const QString &command) {
+        return QCoreApplication::translate("CommandLine", "--%1 can be given only with --%2.")
+            .arg(option, command);
+    };
+    for (const QString &name : {QuotaName, FormatName}) {
+        if (parser.isSet(name) && !check)
+            return onlyWith(name, CheckName);
+    }
+    if (parser.isSet(VerboseName) && !album)
+        return onlyWith(VerboseName, AlbumName);
+    if (const QString format = parser.value(FormatName); format != u"text" && format != u"tsv")
+        return QCoreApplication::translate("CommandLine", "Unknown format '%1': give text or tsv.")
+            .arg(format);
+    return {};
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList &arguments)
@@ -175,14 +243,32 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         return line;
     }
     const QStringList paths = parser.positionalArguments();
+    if (paths.contains(QString())) {
+        line.action = CommandLine::Action::Error;
+        line.error = QCoreApplication::translate("CommandLine", "The path is empty.");
+        return line;
+    }
+    if (const QString refused = RefusedCombination(parser); !refused.isEmpty()) {
+        line.action = CommandLine::Action::Error;
+        line.error = refused;
+        return line;
+    }
+    if (parser.isSet(AlbumName)) {
+        line.action = CommandLine::Action::Album;
+        line.folders = paths;
+        line.verbose = parser.isSet(VerboseName);
+        return line;
+    }
+    if (parser.isSet(CheckName) && paths.size() <= 1) {
+        line.action = CommandLine::Action::Check;
+        line.folders = paths;
+        line.quota = parser.isSet(QuotaName) ? parser.value(QuotaName) : DefaultQuota.toString();
+        line.tabSeparated = parser.value(FormatName) == u"tsv";
+        return line;
+    }
     if (paths.size() > 1) {
         line.action = CommandLine::Action::Error;
         line.error = QCoreApplication::translate("CommandLine", "Only one path can be given.");
-        return line;
-    }
-    if (paths.size() == 1 && paths.front().isEmpty()) {
-        line.action = CommandLine::Action::Error;
-        line.error = QCoreApplication::translate("CommandLine", "The path is empty.");
         return line;
     }
     if (!paths.isEmpty())
@@ -197,11 +283,17 @@ QString UsageText()
     // Laid out here rather than by the parser, which counts characters, not columns, and
     // breaks only at spaces.
     return FormatHelp(
-        QCoreApplication::translate("CommandLine", "Usage: vornel [options] [path]"),
+        QCoreApplication::translate("CommandLine", "Usage: vornel [options] [path]") + u'\n' +
+            QCoreApplication::translate("CommandLine",
+                                        "       vornel --album [--verbose] [folder...]") +
+            u'\n' +
+            QCoreApplication::translate(
+                "CommandLine", "       vornel --check [--quota BYTES] [--format=tsv] [folder]"),
         parser.applicationDescription(),
         {{QCoreApplication::translate("QCommandLineParser", "Options:"),
           OptionRows(ProgramOptions())},
-         {QCoreApplication::translate("QCommandLineParser", "Arguments:"), {PathArgument()}}});
+         {QCoreApplication::translate("QCommandLineParser", "Arguments:"),
+          {PathArgument(), FolderArgument()}}});
 }
 
 QString VersionText()

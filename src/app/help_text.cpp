@@ -196,8 +196,15 @@ QString FormatHelp(const QString &usage, const QString &description,
     const int column = qMin(2 + widest + 2, width / 3);
 
     QString text;
-    for (const QString &line : WrapToWidth(usage, width))
-        text += line + u'\n';
+    // A usage line after the first keeps its indent, so the commands stand under each other.
+    for (const QString &usageLine : usage.split(u'\n')) {
+        qsizetype indent = 0;
+        while (indent < usageLine.size() && usageLine.at(indent) == u' ')
+            ++indent;
+        for (const QString &line :
+             WrapToWidth(QStringView(usageLine).sliced(indent), width - int(indent)))
+            text += Spaces(int(indent)) + line + u'\n';
+    }
     for (const QString &line : WrapToWidth(description, width))
         text += line + u'\n';
     for (const HelpSection &section : sections) {

@@ -39,7 +39,7 @@ int DisplayWidth(QStringView text);
 // a word longer than a line is cut where the line ends.
 QStringList WrapToWidth(QStringView text, int width);
 
-// The whole help: the usage line and the description, each wrapped, then each section under
+// The whole help: the usage lines and the description, each wrapped, then each section under
 // its title, its names indented by two columns and the descriptions in one column for every
 // section, two columns after the widest names (or on the next line when a row's names reach
 // past a third of the width), their continuation lines in that column. No line is wider

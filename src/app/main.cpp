@@ -1,3 +1,4 @@
+#include "app/batch_commands.h"
 #include "app/command_line.h"
 #include "app/program_setup.h"
 #include "app/terminal_text.h"
@@ -15,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -24,12 +27,27 @@ void Print(std::FILE *stream, const QByteArray &bytes)
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
 
+// The window-less commands write in the locale's character set too; a character it cannot
+// carry (in a folder's name, say) is written as '?'.
+vornel::CommandOutput StandardStreams(const QByteArray &codeset)
+{
+    return {
+        [codeset](const QString &text) { Print(stdout, vornel::EncodeEachCarried(text, codeset)); },
+        [codeset](const QString &text) { Print(stderr, vornel::EncodeEachCarried(text, codeset)); },
+        vornel::TerminalColumns(STDERR_FILENO)};
+}
+
 // Prints the answer to --help, --version or a mistaken command line in the locale's character
-// set, and gives the exit status.
+// set, or runs a command that needs no window, and gives the exit status.
 int Answer(const QStringList &arguments)
 {
     const QByteArray codeset = vornel::LocaleCodeset();
-    switch (vornel::ParseCommandLine(arguments).action) {
+    const vornel::CommandLine line = vornel::ParseCommandLine(arguments);
+    switch (line.action) {
+    case vornel::CommandLine::Action::Album:
+        return vornel::RunAlbumCommand(line, QDir::currentPath(), StandardStreams(codeset));
+    case vornel::CommandLine::Action::Check:
+        return vornel::RunCheckCommand(line, QDir::currentPath(), StandardStreams(codeset));
     case vornel::CommandLine::Action::Help:
         Print(stdout, vornel::AnswerInCodeset(&vornel::UsageText, codeset));
         return 0;
@@ -56,8 +74,8 @@ int Answer(const QStringList &arguments)
 
 int main(int argc, char *argv[])
 {
-    // Read before the application object exists, so that --help, --version and a mistyped
-    // option answer without a display.
+    // Read before the application object exists, so that --help, --version, a mistyped
+    // option, --album and --check answer without a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

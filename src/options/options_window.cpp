@@ -148,7 +148,7 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     Label5 = sumLabel(u"Label5"_s, u"ETC data file size"_s, 3240);
 
     // The quota, the total below it and the remainder under the rule read as a subtraction.
-    Text7 = MakeTextBox(this, u"Text7"_s, u"5000000"_s, TwipsRect(3000, 2640, 972, 264));
+    Text7 = MakeTextBox(this, u"Text7"_s, DefaultQuota.toString(), TwipsRect(3000, 2640, 972, 264));
     SetBackground(Text7, u"&H80000004&");
     Text7->setToolTip(u"お使いのホームページの容量を入れると残り容量の計算できます。"_s);
     Text7->setAccessibleName(u"ホームページの容量"_s);
