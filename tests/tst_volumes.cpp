@@ -1,12 +1,14 @@
 // The system's volumes, read from the mount table of a private mount namespace in which the
 // test mounts what each case needs: the drive list is offered exactly what the reading through
-// QStorageInfo offered, a volume's state is judged as before, and the table is read once per
-// change however many mounts it holds. Needs root; skipped otherwise.
+// QStorageInfo offered, a volume's state is judged as before, the table is read on a worker
+// once per change however many mounts it holds, and a change arrives without anyone asking.
+// Needs root; skipped otherwise.
 #include "shared/volumes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,8 +19,11 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -56,6 +61,23 @@ QList<Volume> ChosenByStorageInfo()
             result.append({root, storage.name()});
     }
     return result;
+}
+
+// Waits until the source has read the table and looked at every mount it may list.
+bool Settled(const VolumeSource &volumes)
+{
+    return QTest::qWaitFor([&volumes] { return !volumes.reading(); }, 10000);
+}
+
+// The source's answer to whether the volume at rootPath is ready, none after ten seconds.
+std::optional<Readiness> AskReady(VolumeSource &volumes, const QString &rootPath)
+{
+    std::optional<Readiness> answer;
+    QObject context;
+    volumes.checkReady(rootPath, &context, [&answer](Readiness readiness) { answer = readiness; });
+    // No answer in that time is what the caller compares.
+    static_cast<void>(QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000));
+    return answer;
 }
 
 bool ReadyByStorageInfo(const QString &rootPath)
@@ -147,7 +169,9 @@ private slots:
     void readiness_data();
     void readiness();
     void oneReadPerChange();
-    void readBeforeAsked();
+    void changeArrivesUnasked();
+    void mountPointOf_data();
+    void mountPointOf();
 
 private:
     // A folder on a block device, bound wherever a case wants a real volume. Empty when the
@@ -185,6 +209,7 @@ void TestVolumes::initTestCase()
 void TestVolumes::init()
 {
     g_tableReads = 0;
+    g_readsOnMainThread = 0;
 }
 
 void TestVolumes::sameChoice_data()
@@ -240,8 +265,11 @@ void TestVolumes::sameChoice()
 
     const QList<Volume> expected = ChosenByStorageInfo();
     QCOMPARE(expected.size(), before + added);
-    QCOMPARE(Described(SystemVolumes()->volumes()), Described(expected));
+    const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
+    QVERIFY(Settled(*volumes));
+    QCOMPARE(Described(volumes->volumes()), Described(expected));
     QCOMPARE(g_tableReads, 1);
+    QCOMPARE(g_readsOnMainThread, 0);
 }
 
 void TestVolumes::readiness_data()
@@ -271,6 +299,7 @@ void TestVolumes::readiness()
     if (mounted == u"disk" && source.isEmpty())
         QSKIP("the build folder is on no block device, so no real volume can be bound");
     const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
+    const std::optional<Readiness> expected = ready ? Readiness::Ready : Readiness::NotReady;
     {
         Mounts mounts;
         if (mounted == u"disk")
@@ -279,15 +308,17 @@ void TestVolumes::readiness()
             QVERIFY(mounts.tmpfs(place));
         else if (mounted.isEmpty())
             QVERIFY(QDir().mkpath(place));
+        QVERIFY(Settled(*volumes));
         // Asked once while mounted, so that an answer kept from before the unmount shows.
-        volumes->isReady(place);
+        AskReady(*volumes, place);
         if (!unmountFirst) {
-            QCOMPARE(volumes->isReady(place), ready);
+            QCOMPARE(AskReady(*volumes, place), expected);
             QCOMPARE(ReadyByStorageInfo(place), ready);
             return;
         }
     }
-    QCOMPARE(volumes->isReady(place), ready);
+    // Asked before the unmount has been read again.
+    QCOMPARE(AskReady(*volumes, place), expected);
     QCOMPARE(ReadyByStorageInfo(place), ready);
 }
 
@@ -300,43 +331,82 @@ void TestVolumes::oneReadPerChange()
     QVERIFY(mounts.tmpfs(card));
 
     const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
+    QVERIFY(Settled(*volumes));
     const QList<Volume> first = volumes->volumes();
     QCOMPARE(g_tableReads, 1);
     // Folder changes, opening the drive list and choosing a drive, while nothing is mounted.
     for (int i = 0; i < 20; ++i) {
         QCOMPARE(Described(volumes->volumes()), Described(first));
-        QVERIFY(volumes->isReady(card));
+        QCOMPARE(AskReady(*volumes, card), Readiness::Ready);
     }
     QCOMPARE(g_tableReads, 1);
 
-    // After a change the next question reads the table once more, and then again only after
-    // the next change.
+    // A change is read once, and then again only after the next change.
     QVERIFY(mounts.tmpfs(m_stage + u"/another"_s));
-    QVERIFY(volumes->isReady(m_stage + u"/another"_s));
-    QCOMPARE(g_tableReads, 2);
+    QTRY_COMPARE(g_tableReads.load(), 2);
+    QVERIFY(Settled(*volumes));
+    QCOMPARE(AskReady(*volumes, m_stage + u"/another"_s), Readiness::Ready);
     for (int i = 0; i < 20; ++i)
         volumes->volumes();
     QCOMPARE(g_tableReads, 2);
+    QCOMPARE(g_readsOnMainThread, 0);
 }
 
-void TestVolumes::readBeforeAsked()
+void TestVolumes::changeArrivesUnasked()
 {
-    Mounts mounts;
-    for (int i = 0; i < 2000; ++i)
-        QVERIFY(mounts.tmpfs(m_stage + u"/pseudo/%1"_s.arg(i)));
+    const QString source = diskFolder(u"usb-source"_s);
+    if (source.isEmpty())
+        QSKIP("the build folder is on no block device, so no real volume can be bound");
     const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
-    volumes->volumes();
-    QCOMPARE(g_tableReads.load(), 1);
-
-    const QString card = m_stage + u"/card"_s;
-    QVERIFY(mounts.tmpfs(card));
-    // The change is read without anyone asking, ...
-    QTRY_COMPARE(g_tableReads.load(), 2);
-    // ... so the next folder change or choice of a drive finds it read, and the window's
-    // thread never reads the table itself.
-    QVERIFY(volumes->isReady(card));
-    QCOMPARE(g_tableReads.load(), 2);
+    QVERIFY(Settled(*volumes));
+    const QStringList before = Described(volumes->volumes());
+    QSignalSpy changes(volumes.get(), &VolumeSource::volumesChanged);
+    const QString usb = u"/mnt/usb"_s;
+    const auto listed = [&volumes, &usb] {
+        const QList<Volume> now = volumes->volumes();
+        return std::any_of(now.begin(), now.end(),
+                           [&usb](const Volume &volume) { return volume.rootPath == usb; });
+    };
+    {
+        Mounts mounts;
+        QVERIFY(mounts.bind(source, usb));
+        // Nobody asks: the change is read and said.
+        QTRY_VERIFY(listed());
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(g_tableReads.load(), 2);
+    }
+    QTRY_VERIFY(!listed());
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(Described(volumes->volumes()), before);
     QCOMPARE(g_readsOnMainThread.load(), 0);
+}
+
+void TestVolumes::mountPointOf_data()
+{
+    // "STAGE" is the test's own tmpfs; STAGE/a and STAGE/a/b are mounted.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("place");
+
+    QTest::newRow("a mount point itself") << u"STAGE/a"_s << u"STAGE/a"_s;
+    QTest::newRow("the nearer of two") << u"STAGE/a/b/photos"_s << u"STAGE/a/b"_s;
+    QTest::newRow("a folder that is not there") << u"STAGE/a/b/no/such"_s << u"STAGE/a/b"_s;
+    QTest::newRow("a sibling sharing the prefix") << u"STAGE/a/bc"_s << u"STAGE/a"_s;
+    QTest::newRow("beside the mounts") << u"STAGE/z"_s << u"STAGE"_s;
+    QTest::newRow("the root") << u"/"_s << u"/"_s;
+    QTest::newRow("not a path") << u"relative/a"_s << u"/"_s;
+}
+
+void TestVolumes::mountPointOf()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, place);
+    Mounts mounts;
+    QVERIFY(mounts.tmpfs(m_stage + u"/a"_s));
+    QVERIFY(mounts.tmpfs(m_stage + u"/a/b"_s));
+    const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
+    QVERIFY(Settled(*volumes));
+    QCOMPARE(volumes->mountPointOf(path.replace(u"STAGE"_s, m_stage)),
+             place.replace(u"STAGE"_s, m_stage));
 }
 
 int main(int argc, char *argv[])

@@ -1,4 +1,4 @@
-// The drive list's entries, read from the volumes, with the open folder's drive chosen.
+// The drive list's entries, the volumes as they come, with the open folder's drive chosen.
 #include "shared/ui/drive_list.h"
 
 #include "shared/open_folder.h"
@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QPointer>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +19,8 @@ namespace {
 QString ItemText(const Volume &volume)
 {
     const QString root = QDir::toNativeSeparators(volume.rootPath);
-    if (volume.label.isEmpty())
+    // A mount that gave no answer is listed as a drive without a disk.
+    if (volume.label.isEmpty() || !volume.answered)
         return root;
     return root + u" ["_s + volume.label + u']';
 }
@@ -29,6 +32,7 @@ DriveList::DriveList(OpenFolder *folder, QWidget *parent) : QComboBox(parent), m
     setEditable(false);
     connect(this, &QComboBox::activated, this, &DriveList::choose);
     connect(m_folder, &OpenFolder::driveChanged, this, &DriveList::refresh);
+    connect(m_folder->volumes().get(), &VolumeSource::volumesChanged, this, &DriveList::refresh);
     refresh();
     // The list of entries is a popup of widgets of its own, made the first time it is asked
     // for; the window's first frame shows only the chosen entry, so it is made right after.
@@ -72,6 +76,7 @@ void DriveList::selectCurrent()
     }
     // The list tells screen readers of a new current entry itself.
     setCurrentIndex(index);
+    m_shown = drive;
     if (m_entriesMade)
         SelectCurrentEntry(this);
 }
@@ -85,6 +90,7 @@ void DriveList::markCurrentEntry()
 void DriveList::showPopup()
 {
     m_entriesMade = true;
+    // The volumes as last read: the list follows their changes, so opening it waits for none.
     refresh();
     QComboBox::showPopup();
 }
@@ -92,7 +98,9 @@ void DriveList::showPopup()
 void DriveList::choose(int index)
 {
     const QString root = itemData(index).toString();
-    if (root.isEmpty() || root == m_folder->drive())
+    // The entry shown before is the open folder's drive, or one chosen whose answer is awaited:
+    // going back to the folder's drive then counts as a choice too.
+    if (root.isEmpty() || root == std::exchange(m_shown, root))
         return;
     // Chosen with the arrow keys, the entry is not selected in the list, which is closed.
     SelectCurrentEntry(this);
