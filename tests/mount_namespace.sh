@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The real program started on a virtual X display in a mount namespace of its own, once as the
 # namespace is and once with 2,000 extra tmpfs mounts: until its window shows, it opens the
-# mount table as often with them as without them. Needs root (exit 77, skipped, otherwise).
+# mount table as often with them as without them, whichever of its threads reads it. Then once
+# more with a mount under /media whose server never answers (the tests' FUSE file system,
+# stopped): its window still shows. Needs root (exit 77, skipped, otherwise); the last start is
+# left out, saying why, where FUSE or python3-fusepy is missing.
 # Usage: mount_namespace.sh /path/to/vornel
 set -uo pipefail
 
 program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: needs root to make a mount namespace of its own"
     exit 77
@@ -24,13 +28,16 @@ if [ "${VORNEL_IN_NAMESPACE:-}" != 1 ]; then
     VORNEL_IN_NAMESPACE=1 exec unshare -m --propagation private bash "$0" "$@"
 fi
 
-source "$(dirname "$0")/../scripts/lib/x_display.sh"
+source "$here/../scripts/lib/x_display.sh"
 work=$(mktemp -d)
 mount -t tmpfs -o size=1m none "$work"
 trap 'vornel_xvfb_stop; umount -l "$work"; rm -rf "$work"' EXIT
 mkdir -p "$work/start" "$work/mounts" "$work/runtime"
 chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
+# No session bus to start: under strace -f an autolaunched bus daemon is traced too, and one
+# that outlives the program keeps strace waiting.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 vornel_xvfb_start 1024x768x24 || exit 1
 unset QT_QPA_PLATFORM
 cd "$work/start"
@@ -84,3 +91,46 @@ with=$(opens_until_shown "$work/with.log") || exit 1
 echo "mount table opened $without times as the namespace was, $with times with 2000 more mounts"
 [ "$without" -ge 1 ] || { echo "FAIL: the program never read the mount table"; exit 1; }
 [ "$with" -eq "$without" ] || { echo "FAIL: the opens grow with the number of mounts"; exit 1; }
+
+# A mount that never answers, where removable media are mounted.
+if [ ! -c /dev/fuse ] || ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
+    echo "the start beside a silent mount is left out: no /dev/fuse or no python3-fusepy"
+    exit 0
+fi
+mount -t tmpfs -o size=1m none /media || exit 1
+mkdir -p "$work/backing" "$work/control" /media/dead
+/usr/bin/python3 "$here/stalling_fs.py" "$work/backing" /media/dead "$work/control" \
+    >"$work/server.log" 2>&1 &
+server=$!
+trap '{ kill -CONT $server; kill $server; wait $server; umount -l /media/dead; umount -l /media
+      } 2>/dev/null; vornel_xvfb_stop; umount -l "$work"; rm -rf "$work"' EXIT
+for _ in $(seq 1 150); do
+    [ -s "$work/control/ready" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+done
+if [ ! -s "$work/control/ready" ]; then
+    echo "the start beside a silent mount is left out: the FUSE server did not mount:"
+    cat "$work/server.log"
+    exit 0
+fi
+# Stopped, the server answers nothing: the calls wait in the kernel as on a dead share, and a
+# caller that ends is let go.
+kill -STOP "$server"
+"$program" >"$work/silent.out" 2>&1 &
+pid=$!
+window=
+for _ in $(seq 1 300); do
+    window=$(xdotool search --onlyvisible --name '^ImageViewer Vornel$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -KILL "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+if [ -z "$window" ]; then
+    echo "FAIL: with a mount that never answers, the window did not show within 30 seconds:"
+    cat "$work/silent.out"
+    exit 1
+fi
+echo "with a mount that never answers under /media the window showed"
