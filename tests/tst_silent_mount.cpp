@@ -309,6 +309,9 @@ int main(int argc, char *argv[])
         g_problem = u"cannot make a private mount namespace: %1"_s.arg(
             QString::fromLocal8Bit(std::strerror(errno)));
     }
+    // A window's thread held by a silent mount never comes back: the case fails within a
+    // minute instead of at the suite's time limit.
+    qputenv("QTEST_FUNCTION_TIMEOUT", "60000");
     QApplication app(argc, argv);
     TestSilentMount test;
     return QTest::qExec(&test, argc, argv);

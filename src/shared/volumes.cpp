@@ -16,6 +16,7 @@
 
 #include <libmount.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <fcntl.h>
@@ -34,6 +35,10 @@ namespace vornel {
 namespace {
 
 constexpr char MountTable[] = "/proc/self/mountinfo";
+// The kernel writes its table out without asking any mount, so only its size sets how long a
+// reading takes: thousands of mounts take tens of milliseconds, the bound of storage work would
+// cut a table of a hundred thousand short.
+constexpr std::chrono::minutes TableReadingBound{1};
 
 bool IsPseudoFileSystem(const QByteArray &type)
 {
@@ -369,7 +374,8 @@ private:
                     takeTable(std::move(*got.value));
                 if (std::exchange(m_readAgain, false))
                     readTable();
-            });
+            },
+            TableReadingBound);
     }
 
     void takeTable(std::shared_ptr<const TableReading> table)
