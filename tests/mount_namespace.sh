@@ -64,19 +64,26 @@ opens_until_shown() {
     grep -cE '"/proc/(self|[0-9]+)/(mountinfo|mounts)"|"/etc/mtab"' "$log"
 }
 
-# start_and_wait LOG: starts the program under strace and waits until its window shows (true)
-# or it ends; sets window.
-start_and_wait() {
-    local log=$1 pid
+# wait_for_window PID TENTHS: waits until the program's window shows or the process PID ends,
+# for at most TENTHS tenths of a second; sets window.
+wait_for_window() {
+    local pid=$1 tenths=$2
     window=
-    strace -f -qq -e trace=open,openat -e signal=none -o "$log" "$program" >"$log.out" 2>&1 &
-    pid=$!
-    for _ in $(seq 1 1200); do
+    for _ in $(seq 1 "$tenths"); do
         window=$(xdotool search --onlyvisible --name '^ImageViewer Vornel$' 2>/dev/null | head -n 1)
         [ -n "$window" ] && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
+}
+
+# start_and_wait LOG: starts the program under strace and waits until its window shows (true)
+# or it ends; sets window.
+start_and_wait() {
+    local log=$1 pid
+    strace -f -qq -e trace=open,openat -e signal=none -o "$log" "$program" >"$log.out" 2>&1 &
+    pid=$!
+    wait_for_window "$pid" 1200
     # strace leaves its tracee running when it is ended itself.
     kill $(cat "/proc/$pid/task/$pid/children" 2>/dev/null) 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -119,13 +126,7 @@ fi
 kill -STOP "$server"
 "$program" >"$work/silent.out" 2>&1 &
 pid=$!
-window=
-for _ in $(seq 1 300); do
-    window=$(xdotool search --onlyvisible --name '^ImageViewer Vornel$' 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
+wait_for_window "$pid" 300
 kill -KILL "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 if [ -z "$window" ]; then

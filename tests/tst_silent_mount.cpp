@@ -153,9 +153,10 @@ private slots:
     void driveStopsAnswering();
 
 private:
-    // Opens the drive list, chooses the drive at root in it with Enter, and waits for the one
-    // message that follows.
-    void chooseInPopup(Form1 *form, const QString &root);
+    // Opens the drive list, chooses the drive at root in it with Enter, and waits for the
+    // message that it is not ready, the lists back on the folder's drive; `took` is how long
+    // that took.
+    void chooseUnready(Form1 *form, const QString &root, qint64 *took);
 
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<StallingMount> m_dead;
@@ -200,17 +201,26 @@ void TestSilentMount::cleanupTestCase()
         umount2(UsbPlace.toLocal8Bit().constData(), MNT_DETACH);
 }
 
-void TestSilentMount::chooseInPopup(Form1 *form, const QString &root)
+void TestSilentMount::chooseUnready(Form1 *form, const QString &root, qint64 *took)
 {
     DriveList *drives = Controls(form).Drive1;
     const int row = RowOf(drives, root);
     QVERIFY(row >= 0);
+    QElapsedTimer chosen;
+    chosen.start();
     drives->setFocus();
     drives->showPopup();
     QAbstractItemView *entries = drives->view();
     QVERIFY(QTest::qWaitForWindowExposed(entries->window()));
     entries->setCurrentIndex(entries->model()->index(row, 0));
     QTest::keyClick(entries, Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
+    *took = chosen.elapsed();
+    QCOMPARE(m_messages.first().text,
+             u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_s);
+    QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
+    QCOMPARE(drives->currentData().toString(), u"/"_s);
+    QCOMPARE(Controls(form).Dir1->path(), m_dir->path());
 }
 
 // One mount that never answers holds up neither the others nor the answers about them.
@@ -250,17 +260,12 @@ void TestSilentMount::windowStartsBesideSilentMount()
     QTRY_VERIFY_WITH_TIMEOUT(RowOf(drives, DeadPlace) >= 0, 10000);
     QCOMPARE(drives->itemText(RowOf(drives, DeadPlace)), DeadPlace);
 
-    QElapsedTimer chosen;
-    chosen.start();
-    chooseInPopup(form, DeadPlace);
-    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
-    QCOMPARE(m_messages.first().text,
-             u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_s);
-    QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
-    QVERIFY2(chosen.elapsed() < (StorageAnswerBound + std::chrono::seconds(1)).count(),
-             qPrintable(u"said after %1 ms"_s.arg(chosen.elapsed())));
-    QCOMPARE(drives->currentData().toString(), u"/"_s);
-    QCOMPARE(Controls(form).Dir1->path(), m_dir->path());
+    qint64 took = 0;
+    chooseUnready(form, DeadPlace, &took);
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(took < (StorageAnswerBound + std::chrono::seconds(1)).count(),
+             qPrintable(u"said after %1 ms"_s.arg(took)));
     QVERIFY2(
         heartbeat.longestGap() < 100,
         qPrintable(u"the window's thread stood still for %1 ms"_s.arg(heartbeat.longestGap())));
@@ -279,17 +284,14 @@ void TestSilentMount::driveStopsAnswering()
 
     Heartbeat heartbeat;
     heartbeat.start();
-    QElapsedTimer chosen;
-    chosen.start();
-    chooseInPopup(form, LatePlace);
-    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
-    QCOMPARE(m_messages.first().text,
-             u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_s);
-    QVERIFY2(chosen.elapsed() >= StorageAnswerBound.count() &&
-                 chosen.elapsed() < (StorageAnswerBound + std::chrono::seconds(1)).count(),
-             qPrintable(u"said after %1 ms"_s.arg(chosen.elapsed())));
-    QCOMPARE(drives->currentData().toString(), u"/"_s);
-    QCOMPARE(Controls(form).Dir1->path(), m_dir->path());
+    qint64 took = 0;
+    chooseUnready(form, LatePlace, &took);
+    if (QTest::currentTestFailed())
+        return;
+    // Looked at anew, for as long as the bound.
+    QVERIFY2(took >= StorageAnswerBound.count() &&
+                 took < (StorageAnswerBound + std::chrono::seconds(1)).count(),
+             qPrintable(u"said after %1 ms"_s.arg(took)));
     QCOMPARE(Listed(*volumes, LatePlace), (Volume{LatePlace, {}, false}));
     QVERIFY2(
         heartbeat.longestGap() < 100,
