@@ -15,6 +15,9 @@ folder outside the mount through which a test steers it:
                     slow share
     CONTROL/calls   one line per call the file system answered: the call and its path
 
+The mount's source in the mount table is "stallingfs", or STALLING_FS_SOURCE when that is
+set (a device node's name, say, as a disk's FUSE driver shows its disk).
+
 To stop answering the way a dead share or a sleeping NAS does, stop the server instead
 (kill -STOP with the process id that CONTROL/ready holds): the calls then wait in the kernel,
 unread, and a caller that is killed (a program that exits) is let go at once; kill -CONT
@@ -169,7 +172,8 @@ def main():
     # As root the program under test may run as another user (the tests drop rights where
     # permissions must bite).
     FUSE(Stalling(backing, control), mountpoint, foreground=True, nothreads=False,
-         allow_other=os.geteuid() == 0, fsname="stallingfs")
+         allow_other=os.geteuid() == 0,
+         fsname=os.environ.get("STALLING_FS_SOURCE", "stallingfs"))
 
 
 if __name__ == "__main__":

@@ -1,8 +1,9 @@
 // Mounts that stop answering, served by the tests' own FUSE file system in a private mount
-// namespace: the volumes list the others at once and the silent one by its place alone after
-// the bound, the main window starts and paints with a silent mount present, its drive list
-// opens, and choosing the silent drive says it is not ready, while a timer on the window's
-// thread keeps firing. Needs root, /dev/fuse and python3-fusepy; skipped otherwise.
+// namespace: the volumes list the others at once and the silent ones (where removable media
+// are mounted, or from a device node anywhere) by their places alone after the bound, the main
+// window starts and paints with a silent mount present, its drive list opens, and choosing the
+// silent drive says it is not ready, while a timer on the window's thread keeps firing. Needs root,
+// /dev/fuse and python3-fusepy; skipped otherwise.
 #include "shared/storage_work.h"
 #include "shared/volumes.h"
 #include "window_support.h"
@@ -12,7 +13,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -70,13 +73,19 @@ private:
 class StallingMount
 {
 public:
-    StallingMount(const QString &place, const QString &work) : m_place(place)
+    // source: what the mount table names as the mount's source.
+    StallingMount(const QString &place, const QString &work,
+                  const QString &source = u"stallingfs"_s)
+        : m_place(place)
     {
         m_backing = work + u"/backing"_s + place;
         m_control = work + u"/control"_s + place;
         QDir().mkpath(m_backing + u"/photos"_s);
         QDir().mkpath(m_control);
         QDir().mkpath(place);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"STALLING_FS_SOURCE"_s, source);
+        m_server.setProcessEnvironment(environment);
         m_server.setProcessChannelMode(QProcess::MergedChannels);
         m_server.start(u"/usr/bin/python3"_s,
                        {QString::fromUtf8(QT_TESTCASE_SOURCEDIR) + u"/stalling_fs.py"_s, m_backing,
@@ -161,6 +170,9 @@ private:
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<StallingMount> m_dead;
     std::unique_ptr<StallingMount> m_late;
+    // A disk's FUSE driver mounted away from the places of removable media, stalled too.
+    QString m_nodePlace;
+    std::unique_ptr<StallingMount> m_node;
     bool m_usbMounted = false;
 };
 
@@ -179,11 +191,14 @@ void TestSilentMount::initTestCase()
 
     m_dead = std::make_unique<StallingMount>(DeadPlace, m_work->path());
     m_late = std::make_unique<StallingMount>(LatePlace, m_work->path());
-    for (StallingMount *server : {m_dead.get(), m_late.get()}) {
+    m_nodePlace = QFileInfo(m_work->path()).canonicalFilePath() + u"/disk"_s;
+    m_node = std::make_unique<StallingMount>(m_nodePlace, m_work->path(), u"/dev/sdz1"_s);
+    for (StallingMount *server : {m_dead.get(), m_late.get(), m_node.get()}) {
         if (const QString problem = server->waitUntilUp(); !problem.isEmpty())
             QSKIP(qPrintable(problem));
     }
     QVERIFY(m_dead->stall());
+    QVERIFY(m_node->stall());
     // A real volume listed after the silent one: a folder of the disk the build is on, where
     // that is a block device.
     const QString disk = m_work->filePath(u"usb"_s);
@@ -197,6 +212,7 @@ void TestSilentMount::cleanupTestCase()
     // The calls left waiting go on, so that the workers in them come back before the end.
     m_dead.reset();
     m_late.reset();
+    m_node.reset();
     if (m_usbMounted)
         umount2(UsbPlace.toLocal8Bit().constData(), MNT_DETACH);
 }
@@ -231,8 +247,9 @@ void TestSilentMount::othersListedFirst()
         QTRY_VERIFY(Listed(*volumes, UsbPlace));
         QVERIFY(!Listed(*volumes, DeadPlace));
     }
-    QTRY_VERIFY_WITH_TIMEOUT(Listed(*volumes, DeadPlace), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(Listed(*volumes, DeadPlace) && Listed(*volumes, m_nodePlace), 10000);
     QCOMPARE(*Listed(*volumes, DeadPlace), (Volume{DeadPlace, {}, false}));
+    QCOMPARE(*Listed(*volumes, m_nodePlace), (Volume{m_nodePlace, {}, false}));
     QCOMPARE(Listed(*volumes, LatePlace), (Volume{LatePlace, {}, true}));
     QTRY_VERIFY(!volumes->reading());
     // Told from the table alone, without a look at the silent mount.
