@@ -230,6 +230,12 @@ void TestNavigation::driveAnswersLateOrNever()
     QCoreApplication::processEvents();
     unchanged();
     QVERIFY(m_messages.isEmpty());
+    // A volume plugged in meanwhile is listed; the choice awaiting its answer stays shown.
+    QList<Volume> plugged = m_volumes->list;
+    plugged.insert(1, {path(u"card"_s), u"CARD"_s});
+    m_volumes->change(plugged);
+    QCOMPARE(drives->findData(path(u"card"_s)), 1);
+    QCOMPARE(drives->currentData().toString(), silent);
 
     // Back to the folder's own drive before the answer: that choice counts, the late "ready"
     // of the other does not.

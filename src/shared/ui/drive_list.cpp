@@ -32,7 +32,8 @@ DriveList::DriveList(OpenFolder *folder, QWidget *parent) : QComboBox(parent), m
     setEditable(false);
     connect(this, &QComboBox::activated, this, &DriveList::choose);
     connect(m_folder, &OpenFolder::driveChanged, this, &DriveList::refresh);
-    connect(m_folder->volumes().get(), &VolumeSource::volumesChanged, this, &DriveList::refresh);
+    connect(m_folder->volumes().get(), &VolumeSource::volumesChanged, this,
+            &DriveList::followVolumes);
     refresh();
     // The list of entries is a popup of widgets of its own, made the first time it is asked
     // for; the window's first frame shows only the chosen entry, so it is made right after.
@@ -49,6 +50,19 @@ QString DriveList::drive() const
 
 void DriveList::refresh()
 {
+    fill();
+    selectCurrent(m_folder->drive());
+}
+
+void DriveList::followVolumes()
+{
+    fill();
+    // A drive chosen whose readiness is still awaited stays shown while it is listed.
+    selectCurrent(findData(m_shown) >= 0 ? m_shown : m_folder->drive());
+}
+
+void DriveList::fill()
+{
     const QList<Volume> listed = m_folder->volumes()->volumes();
     // Filled again only when the volumes differ: a refill passes the list through other
     // current entries, and a screen reader hears each of them as a change of drive.
@@ -61,22 +75,20 @@ void DriveList::refresh()
         for (const Volume &volume : listed)
             addItem(ItemText(volume), volume.rootPath);
     }
-    selectCurrent();
 }
 
-void DriveList::selectCurrent()
+void DriveList::selectCurrent(const QString &root)
 {
     const QSignalBlocker blocker(this);
-    const QString drive = m_folder->drive();
-    int index = findData(drive);
+    int index = findData(root);
     if (index < 0) {
         // A volume that went away stays shown while it is the current one.
-        addItem(QDir::toNativeSeparators(drive), drive);
+        addItem(QDir::toNativeSeparators(root), root);
         index = count() - 1;
     }
     // The list tells screen readers of a new current entry itself.
     setCurrentIndex(index);
-    m_shown = drive;
+    m_shown = root;
     if (m_entriesMade)
         SelectCurrentEntry(this);
 }
@@ -91,7 +103,7 @@ void DriveList::showPopup()
 {
     m_entriesMade = true;
     // The volumes as last read: the list follows their changes, so opening it waits for none.
-    refresh();
+    followVolumes();
     QComboBox::showPopup();
 }
 

@@ -19,6 +19,7 @@ public:
     // The root of the chosen volume.
     QString drive() const;
 
+    // Shows the volumes with the open folder's drive chosen.
     void refresh();
     // Opens on the volumes as last read.
     void showPopup() override;
@@ -29,7 +30,12 @@ signals:
 
 private:
     void choose(int index);
-    void selectCurrent();
+    // The volumes changed: shown with the entry shown before, when it is still there.
+    void followVolumes();
+    // Fills the list with the volumes, unless it holds them already.
+    void fill();
+    // Makes the entry of root the current one, adding it when it is not listed.
+    void selectCurrent(const QString &root);
     // Marks the chosen entry in the list of entries, which is made for it if it is not yet.
     void markCurrentEntry();
 
