@@ -403,10 +403,13 @@ void TestVolumes::mountPointOf()
     Mounts mounts;
     QVERIFY(mounts.tmpfs(m_stage + u"/a"_s));
     QVERIFY(mounts.tmpfs(m_stage + u"/a/b"_s));
+    path.replace(u"STAGE"_s, m_stage);
     const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
+    // Before the table's first reading reaches the window's thread, a path is its own place:
+    // work stuck there then holds up no other path, and "/" least of all.
+    QCOMPARE(volumes->mountPointOf(path), path.startsWith(u'/') ? path : u"/"_s);
     QVERIFY(Settled(*volumes));
-    QCOMPARE(volumes->mountPointOf(path.replace(u"STAGE"_s, m_stage)),
-             place.replace(u"STAGE"_s, m_stage));
+    QCOMPARE(volumes->mountPointOf(path), place.replace(u"STAGE"_s, m_stage));
 }
 
 int main(int argc, char *argv[])

@@ -313,7 +313,11 @@ public:
 
     QString mountPointOf(const QString &path) const override
     {
-        return m_table ? m_table->mountHolding(path) : u"/"_s;
+        if (m_table)
+            return m_table->mountHolding(path);
+        // Before the first reading the path is its own place, so that work stuck there holds
+        // up nothing else.
+        return path.startsWith(u'/') ? path : u"/"_s;
     }
 
     void checkReady(const QString &rootPath, QObject *context,

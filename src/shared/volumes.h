@@ -42,7 +42,8 @@ public:
     virtual QList<Volume> volumes() const = 0;
 
     // The mount point that holds path (absolute, clean), by the mount table as last read and by
-    // the text of the paths alone: "/" when none is nearer. Work on the user's storage runs in
+    // the text of the paths alone: "/" when none is nearer, path itself before the table is
+    // first read (at start-up, until the event loop runs). Work on the user's storage runs in
     // its place.
     virtual QString mountPointOf(const QString &path) const = 0;
 
