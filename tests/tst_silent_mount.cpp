@@ -163,8 +163,8 @@ private slots:
 
 private:
     // Opens the drive list, chooses the drive at root in it with Enter, and waits for the
-    // message that it is not ready, the lists back on the folder's drive; `took` is how long
-    // that took.
+    // message that it is not ready, the lists back on the folder shown before and its drive;
+    // `took` is how long that took.
     void chooseUnready(Form1 *form, const QString &root, qint64 *took);
 
     std::unique_ptr<QTemporaryDir> m_work;
@@ -222,6 +222,8 @@ void TestSilentMount::chooseUnready(Form1 *form, const QString &root, qint64 *to
     DriveList *drives = Controls(form).Drive1;
     const int row = RowOf(drives, root);
     QVERIFY(row >= 0);
+    const QString drive = drives->drive();
+    const QString folder = Controls(form).Dir1->path();
     QElapsedTimer chosen;
     chosen.start();
     drives->setFocus();
@@ -235,8 +237,8 @@ void TestSilentMount::chooseUnready(Form1 *form, const QString &root, qint64 *to
     QCOMPARE(m_messages.first().text,
              u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_s);
     QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
-    QCOMPARE(drives->currentData().toString(), u"/"_s);
-    QCOMPARE(Controls(form).Dir1->path(), m_dir->path());
+    QCOMPARE(drives->currentData().toString(), drive);
+    QCOMPARE(Controls(form).Dir1->path(), folder);
 }
 
 // One mount that never answers holds up neither the others nor the answers about them.
@@ -271,9 +273,15 @@ void TestSilentMount::windowStartsBesideSilentMount()
 {
     Heartbeat heartbeat;
     heartbeat.start();
-    Form1 *form = open(m_dir->path(), SystemVolumes());
+    // Started on the disk volume where there is one: the window shows before the volumes are
+    // read, and its drive follows them.
+    const QString start = m_usbMounted ? UsbPlace + u"/photos"_s : m_dir->path();
+    QVERIFY(QDir().mkpath(start));
+    Form1 *form = open(start, SystemVolumes());
     QVERIFY(form->isVisible());
     DriveList *drives = Controls(form).Drive1;
+    QTRY_COMPARE(drives->drive(), m_usbMounted ? UsbPlace : u"/"_s);
+    QCOMPARE(Controls(form).Dir1->path(), start);
     QTRY_VERIFY_WITH_TIMEOUT(RowOf(drives, DeadPlace) >= 0, 10000);
     QCOMPARE(drives->itemText(RowOf(drives, DeadPlace)), DeadPlace);
 
