@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
@@ -37,16 +38,31 @@ std::atomic<int> g_readsOnMainThread = 0;
 std::thread::id g_mainThread;
 QString g_namespaceProblem; // why the test cannot run, empty when it can
 
+// The file systems that hold nobody's files: those the kernel serves from no device, by its
+// own list, less those that bring files from elsewhere (FUSE helpers and shares).
+QSet<QByteArray> PseudoFileSystems()
+{
+    static const QSet<QByteArray> fromElsewhere{"fuse", "nfs",      "nfs4", "cifs", "smb3",
+                                                "9p",   "virtiofs", "ceph", "afs"};
+    QSet<QByteArray> pseudo;
+    QFile kinds(u"/proc/filesystems"_s);
+    if (!kinds.open(QIODevice::ReadOnly))
+        return pseudo;
+    for (const QByteArray &line : kinds.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 2 && fields.first() == "nodev" &&
+            !fromElsewhere.contains(fields.last().trimmed()))
+            pseudo.insert(fields.last().trimmed());
+    }
+    return pseudo;
+}
+
 // The choice of volumes as it was made through QStorageInfo, one QStorageInfo per mount. Kept
-// here, apart from the code under test, as the reference that choice must match.
+// here, apart from the code under test, as the reference that choice must match; the pseudo
+// file systems are the kernel's, not the program's list.
 QList<Volume> ChosenByStorageInfo()
 {
-    static const QList<QByteArray> pseudo{
-        "proc",        "sysfs",          "devtmpfs", "devpts",    "tmpfs",   "cgroup",
-        "cgroup2",     "pstore",         "bpf",      "tracefs",   "debugfs", "securityfs",
-        "configfs",    "fusectl",        "mqueue",   "hugetlbfs", "autofs",  "binfmt_misc",
-        "efivarfs",    "rpc_pipefs",     "nsfs",     "squashfs",  "overlay", "ramfs",
-        "fuse.portal", "fuse.gvfsd-fuse"};
+    const QSet<QByteArray> pseudo = PseudoFileSystems();
     QList<Volume> result{{u"/"_s, {}}};
     for (const QStorageInfo &storage : QStorageInfo::mountedVolumes()) {
         const QString root = storage.rootPath();
@@ -192,6 +208,8 @@ void TestVolumes::initTestCase()
 {
     if (!g_namespaceProblem.isEmpty())
         QSKIP(qPrintable(g_namespaceProblem));
+    // The reference's own reading of the kernel's list, where the cases' tmpfs must be.
+    QVERIFY(PseudoFileSystems().contains("tmpfs"));
     m_disk = std::make_unique<QTemporaryDir>(QDir::current().filePath(u"volumes-XXXXXX"_s));
     QVERIFY(m_disk->isValid());
     const QStorageInfo disk(m_disk->path());
