@@ -3,8 +3,9 @@
 # namespace is and once with 2,000 extra tmpfs mounts: until its window shows, it opens the
 # mount table as often with them as without them, whichever of its threads reads it. Then once
 # more with a mount under /media whose server never answers (the tests' FUSE file system,
-# stopped): its window still shows. Needs root (exit 77, skipped, otherwise); the last start is
-# left out, saying why, where FUSE or python3-fusepy is missing.
+# stopped): its window still shows, choosing that drive brings a message, and the window's
+# thread never names the mount in a system call. Needs root (exit 77, skipped, otherwise); the
+# last start is left out, saying why, where FUSE or python3-fusepy is missing.
 # Usage: mount_namespace.sh /path/to/vornel
 set -uo pipefail
 
@@ -124,14 +125,44 @@ fi
 # Stopped, the server answers nothing: the calls wait in the kernel as on a dead share, and a
 # caller that ends is let go.
 kill -STOP "$server"
-"$program" >"$work/silent.out" 2>&1 &
-pid=$!
-wait_for_window "$pid" 300
-kill -KILL "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
+strace -f -qq -e trace=%file,statfs -e signal=none -o "$work/silent.log" "$program" \
+    >"$work/silent.out" 2>&1 &
+tracer=$!
+wait_for_window "$tracer" 300
+pid=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null)
 if [ -z "$window" ]; then
+    kill -KILL $pid 2>/dev/null
+    wait "$tracer" 2>/dev/null
     echo "FAIL: with a mount that never answers, the window did not show within 30 seconds:"
     cat "$work/silent.out"
     exit 1
 fi
 echo "with a mount that never answers under /media the window showed"
+# Once its look has gone unanswered for the bound the drive list lists it; chosen there, it
+# brings the message that the drive is not ready, a window of the program's own.
+sleep 3
+xdotool key --window "$window" alt+Down 2>/dev/null
+sleep 0.5
+xdotool key End Return 2>/dev/null
+message=
+for _ in $(seq 1 50); do
+    if [ "$(xdotool search --onlyvisible --class vornel 2>/dev/null | wc -l)" -ge 2 ]; then
+        message=1
+        break
+    fi
+    sleep 0.1
+done
+kill -KILL $pid 2>/dev/null
+wait "$tracer" 2>/dev/null
+[ -n "$message" ] || { echo "FAIL: choosing the silent drive brought no message"; exit 1; }
+echo "choosing it brought a message"
+# The window's thread (its id is the process's) never named the silent mount in a call.
+looked=$(grep -c '"/media/dead' "$work/silent.log")
+on_window=$(grep -E "^$pid " "$work/silent.log" | grep -c '"/media/dead')
+echo "calls naming the silent mount: $looked, on the window's thread: $on_window"
+[ "$looked" -ge 1 ] || { echo "FAIL: nothing looked at the silent mount"; exit 1; }
+[ "$on_window" -eq 0 ] || {
+    echo "FAIL: the window's thread made calls on the silent mount:"
+    grep -E "^$pid " "$work/silent.log" | grep '"/media/dead'
+    exit 1
+}
