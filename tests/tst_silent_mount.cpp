@@ -162,9 +162,10 @@ private slots:
     void driveStopsAnswering();
 
 private:
-    // Opens the drive list, chooses the drive at root in it with Enter, and waits for the
-    // message that it is not ready, the lists back on the folder shown before and its drive;
-    // `took` is how long that took.
+    // Opens the drive list and chooses the drive at root in it with Enter.
+    void chooseInPopup(Form1 *form, const QString &root);
+    // Chooses so, and waits for the message that the drive is not ready, the lists back on
+    // the folder shown before and its drive; `took` is how long that took.
     void chooseUnready(Form1 *form, const QString &root, qint64 *took);
 
     std::unique_ptr<QTemporaryDir> m_work;
@@ -217,21 +218,29 @@ void TestSilentMount::cleanupTestCase()
         umount2(UsbPlace.toLocal8Bit().constData(), MNT_DETACH);
 }
 
-void TestSilentMount::chooseUnready(Form1 *form, const QString &root, qint64 *took)
+void TestSilentMount::chooseInPopup(Form1 *form, const QString &root)
 {
     DriveList *drives = Controls(form).Drive1;
     const int row = RowOf(drives, root);
     QVERIFY(row >= 0);
-    const QString drive = drives->drive();
-    const QString folder = Controls(form).Dir1->path();
-    QElapsedTimer chosen;
-    chosen.start();
     drives->setFocus();
     drives->showPopup();
     QAbstractItemView *entries = drives->view();
     QVERIFY(QTest::qWaitForWindowExposed(entries->window()));
     entries->setCurrentIndex(entries->model()->index(row, 0));
     QTest::keyClick(entries, Qt::Key_Return);
+}
+
+void TestSilentMount::chooseUnready(Form1 *form, const QString &root, qint64 *took)
+{
+    DriveList *drives = Controls(form).Drive1;
+    const QString drive = drives->drive();
+    const QString folder = Controls(form).Dir1->path();
+    QElapsedTimer chosen;
+    chosen.start();
+    chooseInPopup(form, root);
+    if (QTest::currentTestFailed())
+        return;
     QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
     *took = chosen.elapsed();
     QCOMPARE(m_messages.first().text,
@@ -321,6 +330,15 @@ void TestSilentMount::driveStopsAnswering()
     QVERIFY2(
         heartbeat.longestGap() < 100,
         qPrintable(u"the window's thread stood still for %1 ms"_s.arg(heartbeat.longestGap())));
+
+    // Answering again, it is looked at anew when chosen, and opens.
+    m_late->answer();
+    QTRY_VERIFY(!StorageIsStuck(LatePlace));
+    chooseInPopup(form, LatePlace);
+    QTRY_COMPARE(drives->drive(), LatePlace);
+    QCOMPARE(Controls(form).Dir1->path(), LatePlace);
+    QTRY_COMPARE(Listed(*volumes, LatePlace), (Volume{LatePlace, {}, true}));
+    QCOMPARE(m_messages.size(), 1);
 }
 
 int main(int argc, char *argv[])
