@@ -1,9 +1,9 @@
 // Mounts that stop answering, served by the tests' own FUSE file system in a private mount
 // namespace: the volumes list the others at once and the silent ones (where removable media
-// are mounted, or from a device node anywhere) by their places alone after the bound, the main
+// are mounted, or from a device node anywhere) by their places alone after the bound; the main
 // window starts and paints with a silent mount present, its drive list opens, and choosing the
-// silent drive says it is not ready, while a timer on the window's thread keeps firing. Needs root,
-// /dev/fuse and python3-fusepy; skipped otherwise.
+// silent drive says it is not ready, while a timer on the window's thread keeps firing. Needs
+// root, /dev/fuse and python3-fusepy; skipped otherwise.
 #include "shared/storage_work.h"
 #include "shared/volumes.h"
 #include "window_support.h"
@@ -21,7 +21,6 @@
 #include <QTimer>
 
 #include <sched.h>
-#include <signal.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
