@@ -29,11 +29,10 @@ using namespace Qt::Literals::StringLiterals;
 
 int main(int argc, char *argv[])
 {
-    // As the program does: the mount table is read while the application connects to the
-    // display.
-    const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
     QApplication app(argc, argv);
     vornel::SetUpProgram();
+    // As the program does: the volumes are read on storage workers.
+    const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
 
     const QString start = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     const bool album = argc > 2 && std::strcmp(argv[2], "album") == 0;

@@ -293,7 +293,7 @@ void TestAccessibility::listsByKeyboard()
     // Another drive chosen with the arrow keys moves both lists there.
     Controls(form).Drive1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(Controls(form).Drive1, Qt::Key_Down);
-    QCOMPARE(Controls(form).Drive1->drive(), path(u"stick"_s));
+    QTRY_COMPARE(Controls(form).Drive1->drive(), path(u"stick"_s));
     QCOMPARE(Controls(form).File1->path(), path(u"stick"_s));
     QVERIFY(m_messages.isEmpty());
 }

@@ -63,7 +63,7 @@ private slots:
     void fileListLostFocus_data();
     void fileListLostFocus();
     void folderListShowsPathAndSubfolders();
-    void driveListRefreshesWhenOpened();
+    void driveListFollowsVolumes();
     void volumeRootOf_data();
     void volumeRootOf();
 };
@@ -265,9 +265,12 @@ void TestListWidgets::folderListShowsPathAndSubfolders()
                        QList<int>{0, 1, 2}));
 }
 
-void TestListWidgets::driveListRefreshesWhenOpened()
+void TestListWidgets::driveListFollowsVolumes()
 {
     QTemporaryDir dir;
+    const QString stick = dir.filePath(u"stick"_s);
+    const QString silent = dir.filePath(u"silent"_s);
+    QVERIFY(QDir().mkpath(stick + u"/deep/inside"_s));
     auto volumes = std::make_shared<FakeVolumes>();
     volumes->list = {{u"/"_s, {}}};
     OpenFolder folder(volumes);
@@ -276,18 +279,39 @@ void TestListWidgets::driveListRefreshesWhenOpened()
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(list.count(), 1);
 
-    volumes->list.append({dir.path(), u"STICK"_s});
+    // Volumes read meanwhile are listed as they come, before the list is opened; a mount that
+    // gave no answer by its place alone, whatever label it had.
+    volumes->change({{u"/"_s, {}}, {stick, u"STICK"_s}, {silent, u"OLD"_s, false}});
+    QCOMPARE(list.count(), 3);
+    QCOMPARE(list.itemText(1), QDir::toNativeSeparators(stick) + u" [STICK]"_s);
+    QCOMPARE(list.itemText(2), QDir::toNativeSeparators(silent));
+    QCOMPARE(list.drive(), u"/"_s);
+    QCOMPARE(list.currentIndex(), 0);
     list.showPopup();
     list.hidePopup();
-    QCOMPARE(list.count(), 2);
-    QCOMPARE(list.itemText(1), QDir::toNativeSeparators(dir.path()) + u" [STICK]"_s);
-    QCOMPARE(list.drive(), u"/"_s);
+    QCOMPARE(list.count(), 3);
 
-    QVERIFY(QDir().mkpath(dir.path() + u"/deep/inside"_s));
-    folder.open(dir.path() + u"/deep/inside"_s);
+    // A drive chosen by the folder shown follows the volumes: the folder was shown before its
+    // volume was read, and its volume goes away.
+    volumes->list = {{u"/"_s, {}}};
+    folder.open(stick + u"/deep/inside"_s);
     folder.chooseDriveOfFolder();
-    QCOMPARE(list.drive(), dir.path());
+    QCOMPARE(list.drive(), u"/"_s);
+    QCOMPARE(folder.folderRoot(), u"/"_s);
+    volumes->change({{u"/"_s, {}}, {stick, u"STICK"_s}});
+    QCOMPARE(list.drive(), stick);
     QCOMPARE(list.currentIndex(), 1);
+    QCOMPARE(folder.folderRoot(), stick);
+    volumes->change({{u"/"_s, {}}});
+    QCOMPARE(list.drive(), u"/"_s);
+    QCOMPARE(list.count(), 1);
+
+    // A drive the user opened stays chosen while the volumes change.
+    volumes->change({{u"/"_s, {}}, {stick, u"STICK"_s}});
+    folder.openDrive(stick);
+    volumes->change({{u"/"_s, {}}, {silent, {}, false}, {stick, u"STICK"_s}});
+    QCOMPARE(list.drive(), stick);
+    QCOMPARE(list.currentIndex(), 2);
 }
 
 void TestListWidgets::volumeRootOf_data()

@@ -45,7 +45,10 @@ namespace {
 class SystemPlusCard final : public VolumeSource
 {
 public:
-    explicit SystemPlusCard(QString card) : m_card(std::move(card)) {}
+    explicit SystemPlusCard(QString card) : m_card(std::move(card))
+    {
+        connect(m_system.get(), &VolumeSource::volumesChanged, this, &VolumeSource::volumesChanged);
+    }
     QList<Volume> volumes() const override
     {
         QList<Volume> list = m_system->volumes();
@@ -53,7 +56,15 @@ public:
             list.append({m_card, u"CARD"_s});
         return list;
     }
-    bool isReady(const QString &rootPath) const override { return m_system->isReady(rootPath); }
+    QString mountPointOf(const QString &path) const override
+    {
+        return m_system->mountPointOf(path);
+    }
+    void checkReady(const QString &rootPath, QObject *context,
+                    std::function<void(Readiness)> answer) override
+    {
+        m_system->checkReady(rootPath, context, std::move(answer));
+    }
 
 private:
     QString m_card;
@@ -89,6 +100,7 @@ private slots:
     void windowLayout();
     void listCoupling();
     void unreadyDrive();
+    void driveAnswersLateOrNever();
     void listModes();
     void doubleClickAndTitleOpen();
     void folderVanishedWhileShown();
@@ -166,11 +178,11 @@ void TestNavigation::listCoupling()
     // Another drive starts at its root; coming back finds the folder left there.
     Controls(form).Drive1->setFocus();
     QTest::keyClick(Controls(form).Drive1, Qt::Key_Down);
-    QCOMPARE(Controls(form).Drive1->drive(), path(u"stick"_s));
+    QTRY_COMPARE(Controls(form).Drive1->drive(), path(u"stick"_s));
     QCOMPARE(Controls(form).Dir1->path(), path(u"stick"_s));
     QCOMPARE(Names(Controls(form).File1), QStringList{u"s.jpg"_s});
     QTest::keyClick(Controls(form).Drive1, Qt::Key_Up);
-    QCOMPARE(Controls(form).Dir1->path(), photos + u"/sub"_s);
+    QTRY_COMPARE(Controls(form).Dir1->path(), photos + u"/sub"_s);
     QCOMPARE(Controls(form).File1->path(), photos + u"/sub"_s);
     QVERIFY(m_messages.isEmpty());
 }
@@ -183,7 +195,7 @@ void TestNavigation::unreadyDrive()
 
     Controls(form).Drive1->setFocus();
     QTest::keyClick(Controls(form).Drive1, Qt::Key_End);
-    QCOMPARE(m_messages.size(), 1);
+    QTRY_COMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text,
              u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_s);
     QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
@@ -192,6 +204,58 @@ void TestNavigation::unreadyDrive()
     QCOMPARE(Controls(form).Dir1->path(), photos);
     QCOMPARE(Controls(form).File1->path(), photos);
     QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_s});
+}
+
+// A drive whose storage takes its time: nothing moves until it answers, an answer to a choice
+// the user has since replaced is dropped, and one that never comes is a drive not ready.
+void TestNavigation::driveAnswersLateOrNever()
+{
+    const QString photos = path(u"photos"_s);
+    const QString silent = path(u"silent"_s);
+    QVERIFY(MakeFiles(photos, {u"a.jpg"_s}));
+    QVERIFY(MakeFiles(silent, {u"s.jpg"_s}));
+    m_volumes->list.append({silent, {}, false});
+    m_volumes->held = {silent};
+    Form1 *form = open(photos);
+    DriveList *drives = Controls(form).Drive1;
+    const auto unchanged = [&] {
+        QCOMPARE(drives->drive(), u"/"_s);
+        QCOMPARE(Controls(form).Dir1->path(), photos);
+        QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_s});
+    };
+
+    drives->setFocus();
+    QTest::keyClick(drives, Qt::Key_End);
+    QTRY_VERIFY(m_volumes->asked(silent));
+    QCoreApplication::processEvents();
+    unchanged();
+    QVERIFY(m_messages.isEmpty());
+    // A volume plugged in meanwhile is listed; the choice awaiting its answer stays shown.
+    QList<Volume> plugged = m_volumes->list;
+    plugged.insert(1, {path(u"card"_s), u"CARD"_s});
+    m_volumes->change(plugged);
+    QCOMPARE(drives->findData(path(u"card"_s)), 1);
+    QCOMPARE(drives->currentData().toString(), silent);
+
+    // Back to the folder's own drive before the answer: that choice counts, the late "ready"
+    // of the other does not.
+    QTest::keyClick(drives, Qt::Key_Home);
+    QTRY_COMPARE(drives->currentData().toString(), u"/"_s);
+    m_volumes->release(silent, Readiness::Ready);
+    QCoreApplication::processEvents();
+    unchanged();
+    QVERIFY(m_messages.isEmpty());
+
+    // No answer within the bound: the drive is not ready, and the list shows the folder's.
+    QTest::keyClick(drives, Qt::Key_End);
+    QTRY_VERIFY(m_volumes->asked(silent));
+    m_volumes->release(silent, Readiness::NotAnswering);
+    QTRY_COMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text,
+             u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_s);
+    QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
+    QCOMPARE(drives->currentData().toString(), u"/"_s);
+    unchanged();
 }
 
 void TestNavigation::listModes()
@@ -673,8 +737,10 @@ void TestNavigation::driveListAfterUnmount()
     // The drive list no longer offers the card, and shows the drive of the folder shown.
     for (int i = 0; i < Controls(form).Drive1->count(); ++i)
         QVERIFY(Controls(form).Drive1->itemData(i).toString() != card);
+    const std::shared_ptr<VolumeSource> system = SystemVolumes();
+    QTRY_VERIFY(!system->reading());
     QCOMPARE(Controls(form).Drive1->drive(),
-             VolumeRootOf(SystemVolumes()->volumes(), Controls(form).Dir1->path()));
+             VolumeRootOf(system->volumes(), Controls(form).Dir1->path()));
     // Moving on to a folder that is there works as ever; the list is in HTML mode now.
     m_messages.clear();
     emit Controls(form).Dir1->chosen(path(u"home"_s));

@@ -174,10 +174,12 @@ void TestOpenFolder::drives()
     QCOMPARE(m_open->names().toStringList(), QStringList{u"s.jpg"_s});
     QCOMPARE(driveChanges.size(), 4);
 
-    // A drive that is not ready changes nothing.
+    // A drive whose root cannot be listed (its disk taken out since it was found ready)
+    // changes nothing.
+    QVERIFY(QDir(path(u"cd"_s)).removeRecursively());
     try {
         m_open->openDrive(path(u"cd"_s));
-        QFAIL("an unready drive was opened");
+        QFAIL("a drive that cannot be listed was opened");
     } catch (const PlatformError &error) {
         QCOMPARE(error.number(), ErrorNumber::DeviceUnavailable);
     }

@@ -1052,7 +1052,7 @@ void TestPreview::cancelledDecodeClosesItsFile()
         QCOMPARE(Controls(form).File1->path(), folder + u"/other"_s);
     } else if (event == u"drive") {
         emit Controls(form).Drive1->chosen(path(u"stick"_s));
-        QCOMPARE(Controls(form).File1->path(), path(u"stick"_s));
+        QTRY_COMPARE(Controls(form).File1->path(), path(u"stick"_s));
     } else if (event == u"exit") {
         Controls(form).cmd_quit->click();
     }

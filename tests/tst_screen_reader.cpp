@@ -206,7 +206,7 @@ void TestScreenReader::driveListSaysLabelAndDrive()
     QSignalSpy refilled(drives->model(), &QAbstractItemModel::rowsRemoved);
     drives->setFocus(Qt::TabFocusReason);
     QTest::keyClick(drives, Qt::Key_Down);
-    QCOMPARE(drives->drive(), path(u"stick"_s));
+    QTRY_COMPARE(drives->drive(), path(u"stick"_s));
     heard(stick);
     if (QTest::currentTestFailed())
         return;

@@ -92,9 +92,6 @@ int main(int argc, char *argv[])
     // Before any thread starts: the preview's image readers say nothing on standard error.
     vornel::RouteReaderMessages();
 
-    // Read from here on while the application connects to the display.
-    const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
-
     // Qt reads its options from every argument it is given, "--" or not: a folder named
     // "-reverse" after "--" must not mirror the windows.
     int qtArgc = int(line.qtArgumentCount);
@@ -102,6 +99,8 @@ int main(int argc, char *argv[])
     qtArgv.push_back(nullptr);
     QApplication app(qtArgc, qtArgv.data());
     vornel::SetUpProgram();
+    // Read on storage workers from here on; the window never waits for them.
+    const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
 
     const QString current = QDir::currentPath();
     vornel::Form1 window(line.path.isEmpty() ? current : vornel::StartFolderFor(line.path, current),

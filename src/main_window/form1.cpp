@@ -156,12 +156,29 @@ void Form1::openPath(const QString &path)
 void Form1::Drive1_Change(const QString &root)
 {
     m_preview->cancel();
+    // The volume is looked at on a storage worker; only the answer to the latest choice counts.
+    const quint64 asked = ++m_driveChoices;
+    m_open->volumes()->checkReady(root, this, [this, root, asked](Readiness readiness) {
+        if (asked == m_driveChoices)
+            Run(this, [&] { OpenChosenDrive(root, readiness); });
+    });
+}
+
+void Form1::OpenChosenDrive(const QString &root, Readiness readiness)
+{
+    const auto notReady = [this] {
+        ShowMessage(this, DriveNotReadyMessage, MessageStyle::Exclamation);
+        m_open->chooseDriveOfFolder();
+    };
+    if (readiness != Readiness::Ready) {
+        notReady();
+        return;
+    }
     try {
         m_open->openDrive(root);
     } catch (const PlatformError &error) {
         if (error.number() == ErrorNumber::DeviceUnavailable) {
-            ShowMessage(this, DriveNotReadyMessage, MessageStyle::Exclamation);
-            m_open->chooseDriveOfFolder();
+            notReady();
         } else {
             ShowMessage(this, ApplicationErrorMessage(), MessageStyle::Exclamation);
         }

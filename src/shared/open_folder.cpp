@@ -31,6 +31,7 @@ bool IsWithin(const QString &root, const QString &path)
 OpenFolder::OpenFolder(std::shared_ptr<VolumeSource> volumes, QObject *parent)
     : QObject(parent), m_volumes(std::move(volumes)), m_drive(u"/"_s)
 {
+    connect(m_volumes.get(), &VolumeSource::volumesChanged, this, &OpenFolder::followVolumes);
 }
 
 QString OpenFolder::pattern() const
@@ -78,11 +79,6 @@ void OpenFolder::open(const QString &folder)
 
 void OpenFolder::openDrive(const QString &root)
 {
-    if (!m_volumes->isReady(root)) {
-        throw PlatformError(
-            ErrorNumber::DeviceUnavailable,
-            u"ドライブ「%1」の準備ができていません。"_s.arg(QDir::toNativeSeparators(root)));
-    }
     QString target = NearestExistingFolder(m_lastFolderOfVolume.value(root, root));
     if (!IsWithin(root, target))
         target = root;
@@ -92,6 +88,7 @@ void OpenFolder::openDrive(const QString &root)
         throw PlatformError(ErrorNumber::DeviceUnavailable, error.reason());
     }
     m_drive = root;
+    m_driveOfFolder = false;
     emit driveChanged();
 }
 
@@ -99,7 +96,26 @@ void OpenFolder::chooseDriveOfFolder()
 {
     // By the volumes there now: the one that held the folder shown before may have gone.
     m_drive = VolumeRootOf(m_volumes->volumes(), m_folder);
+    m_driveOfFolder = true;
     emit driveChanged();
+}
+
+void OpenFolder::followVolumes()
+{
+    // The volumes read after the folder was shown (at start-up they come after the first
+    // folder) may hold it on another volume than those known then.
+    if (!m_driveOfFolder || m_folder.isEmpty())
+        return;
+    const QString root = VolumeRootOf(m_volumes->volumes(), m_folder);
+    if (root == m_drive && root == m_folderRoot)
+        return;
+    m_drive = root;
+    emit driveChanged();
+    if (root != m_folderRoot) {
+        m_folderRoot = root;
+        m_lastFolderOfVolume.insert(root, m_folder);
+        emit folderChanged();
+    }
 }
 
 void OpenFolder::setMode(ListMode mode)

@@ -68,10 +68,11 @@ public:
     // of the files' step after the folder is shown; the file list then keeps what it had.
     void open(const QString &folder);
     // Moves to the folder last shown on the volume at root (its root at first) and chooses
-    // that drive. Throws PlatformError (DeviceUnavailable) when the volume is not ready or its
-    // folder cannot be listed; nothing changes then.
+    // that drive; the caller has found the volume ready. Throws PlatformError
+    // (DeviceUnavailable) when its folder cannot be listed; nothing changes then.
     void openDrive(const QString &root);
-    // Chooses the drive that holds the folder shown, by the volumes there now.
+    // Chooses the drive that holds the folder shown, by the volumes there now, and again each
+    // time they change until a drive is opened.
     void chooseDriveOfFolder();
     // The mode is taken even when the folder cannot be listed, so the next folder shown lists
     // in it; the listing's failure is thrown.
@@ -102,6 +103,8 @@ signals:
     void selectionChanged();
 
 private:
+    // The volumes changed: a drive chosen by the folder follows them.
+    void followVolumes();
     void relist(const QString &folder);
     // Shows the files one pass over folder found, matched against the mode's pattern.
     void showPass(const QString &folder, FolderFiles files);
@@ -109,6 +112,8 @@ private:
 
     std::shared_ptr<VolumeSource> m_volumes;
     QString m_drive;
+    // Whether the drive is the one that holds the folder, rather than one the user opened.
+    bool m_driveOfFolder = false;
     QString m_folder;
     QString m_folderRoot;
     QStringList m_subfolders;
