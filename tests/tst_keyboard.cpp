@@ -231,6 +231,7 @@ void TestKeyboard::enterInTheQuotaChecks()
     quota->selectAll();
     QTest::keyClicks(quota, u"100000"_s);
     QTest::keyClick(quota, Qt::Key(key), modifiers);
+    QVERIFY(WaitForCheck(options));
     const qint64 used = QFileInfo(path(u"写真/a.jpg"_s)).size() +
                         QFileInfo(path(u"写真/b.jpg"_s)).size() +
                         QFileInfo(path(u"写真/c.jpg"_s)).size() + 1000;
@@ -347,6 +348,7 @@ void TestKeyboard::remainderIsOutputOnly()
     auto *remaining = options->findChild<QLineEdit *>(u"Text6"_s);
     QVERIFY(quota && remaining);
     QTest::keyClick(quota, Qt::Key_Return);
+    QVERIFY(WaitForCheck(options));
     const QString figure = remaining->text();
     QVERIFY(figure.endsWith(u" bite"_s));
     QVERIFY(remaining->isReadOnly());

@@ -132,6 +132,7 @@ void TestOptionsWindow::pressCheck()
     QVERIFY(check);
     QCOMPARE(check->text(), u"Check"_s);
     QTest::mouseClick(check, Qt::LeftButton);
+    QVERIFY(WaitForCheck(window()));
 }
 
 void TestOptionsWindow::flushDeletes()
@@ -484,6 +485,7 @@ void TestOptionsWindow::optionsTalliesTheListedFolder()
     if (!QTest::qWaitForWindowActive(&main))
         qWarning("main window did not become active");
     Form1 *form = &main;
+    QVERIFY(WaitForFolder(form));
 
     const auto optionsWindows = [] {
         QList<QWidget *> found;
@@ -502,13 +504,16 @@ void TestOptionsWindow::optionsTalliesTheListedFolder()
     QVERIFY(check && jpegSum);
 
     QTest::mouseClick(check, Qt::LeftButton);
+    QVERIFY(WaitForCheck(options));
     QCOMPARE(jpegSum->text(), u"345 bite JPG"_s);
     // Each press asks the main window again, so a new folder is tallied.
     Controls(form).Dir1->setFocus();
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    QVERIFY(WaitForFolder(form));
     QCOMPARE(Controls(form).File1->path(), second);
     QTest::mouseClick(check, Qt::LeftButton);
+    QVERIFY(WaitForCheck(options));
     QCOMPARE(jpegSum->text(), u"12 bite JPG"_s);
 }
 

@@ -78,7 +78,7 @@ private:
 } // namespace
 
 AlbumResult WriteAlbum(const QString &folder, const std::function<bool(QStringView)> &wantedPages,
-                       ReplacementCalls &calls)
+                       ReplacementCalls &calls, const std::function<void()> &onEntry)
 {
     // From before the pass, so every change but the page's own shows.
     std::optional<FolderWatch> watch;
@@ -90,7 +90,9 @@ AlbumResult WriteAlbum(const QString &folder, const std::function<bool(QStringVi
     bool pagesKnown = true;
     ForEachFolderFileWithFacts(
         folder,
-        [&wantedPages](QStringView name) {
+        [&wantedPages, &onEntry](QStringView name) {
+            if (onEntry)
+                onEntry();
             EntryWish wish;
             if (KindOf(name) == FileKind::JpegPicture)
                 wish.tag |= Picture;
@@ -101,6 +103,8 @@ AlbumResult WriteAlbum(const QString &folder, const std::function<bool(QStringVi
             return wish;
         },
         [&](const FactsEntry &found) {
+            if (onEntry)
+                onEntry();
             if (found.error != 0 && !EntryVanished(found.error)) {
                 if (found.tag & Picture)
                     throw EntryUnreadable(ErrorNumber::PathFileAccess,

@@ -30,9 +30,11 @@ struct AlbumResult
 // the ordinary files whose names `wantedPages` accepts. With no JPEG file, nothing is created
 // or changed and the count is 0. The page replaces the old one only once every byte of it is
 // on the disk; a failure leaves the old page as it was. Only the pictures' facts are read, so
-// a noted file that cannot be judged never stops the album. Throws PlatformError on failure.
+// a noted file that cannot be judged never stops the album. `onEntry`, when given, is called at
+// each entry the pass takes. Throws PlatformError on failure.
 AlbumResult WriteAlbum(const QString &folder, const std::function<bool(QStringView)> &wantedPages,
-                       ReplacementCalls &calls = SystemReplacementCalls());
+                       ReplacementCalls &calls = SystemReplacementCalls(),
+                       const std::function<void()> &onEntry = {});
 
 // The same without noting anything; returns the count.
 int WriteAlbum(const QString &folder, ReplacementCalls &calls = SystemReplacementCalls());

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -50,6 +51,18 @@ void DeleteFileNow(const QString &path)
     throw PlatformError(ErrorNumberFor(error, Sought::FileToDelete),
                         u"「%1」を削除できません。(%2)"_s.arg(QDir::toNativeSeparators(path),
                                                               SystemMessage(error)));
+}
+
+DeletionOutcome DeleteFromFolder(const QString &folder, const QString &name)
+{
+    DeletionOutcome outcome;
+    try {
+        DeleteFileNow(JoinPath(folder, name));
+    } catch (const PlatformError &error) {
+        outcome.failure = error;
+        outcome.folderGone = !QFileInfo(folder).isDir();
+    }
+    return outcome;
 }
 
 QString HtmlPageToOpen(const QString &folder, const QString &name)

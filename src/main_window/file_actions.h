@@ -1,7 +1,11 @@
 #pragma once
 
+#include "shared/platform_error.h"
+
 #include <QString>
 #include <QStringView>
+
+#include <optional>
 
 namespace vornel {
 
@@ -15,6 +19,17 @@ bool IsDeletablePicture(QStringView tail);
 // for root as well. Throws PlatformError: FileNotFound when it is gone,
 // PathFileAccess when it cannot or may not be deleted.
 void DeleteFileNow(const QString &path);
+
+// How deleting a listed picture ended: its failure, if any, and then whether the folder itself
+// is gone.
+struct DeletionOutcome
+{
+    std::optional<PlatformError> failure;
+    bool folderGone = false;
+};
+
+// DeleteFileNow on the entry `name` of folder, its failure handed back.
+DeletionOutcome DeleteFromFolder(const QString &folder, const QString &name);
 
 // The page a double click on `name` in `folder` opens: the full path when its last four
 // characters read ".HTM" or "HTML" in any case, else an empty text.

@@ -34,7 +34,8 @@ QString SumText(SizeSum value)
 
 } // namespace
 
-TallyResult TallyFolder(const QString &folder, const QString &quotaText)
+TallyResult TallyFolder(const QString &folder, const QString &quotaText,
+                        const std::function<void()> &onEntry)
 {
     SizeSum textSum = 0, jpegSum = 0, gifSum = 0, otherSum = 0, total = 0;
     bool anyText = false, anyJpeg = false, anyGif = false, anyOther = false;
@@ -42,6 +43,8 @@ TallyResult TallyFolder(const QString &folder, const QString &quotaText)
     bool anyFile = false;
 
     ForEachFolderFile(folder, EntryFacts::SizeAndTime, [&](const FolderEntry &entry) {
+        if (onEntry)
+            onEntry();
         switch (KindOf(entry.name)) {
         case FileKind::Text:
             textSum += entry.size;

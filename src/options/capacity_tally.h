@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace vornel {
 
 // The six texts of a capacity check, each ready for its control.
@@ -18,7 +20,9 @@ struct TallyResult
 };
 
 // Sums the sizes of the folder's ordinary files by kind and subtracts the total from the
-// quota. Throws PlatformError when the folder itself cannot be read.
-TallyResult TallyFolder(const QString &folder, const QString &quotaText);
+// quota. `onEntry`, when given, is called at each file summed. Throws PlatformError when the
+// folder itself cannot be read.
+TallyResult TallyFolder(const QString &folder, const QString &quotaText,
+                        const std::function<void()> &onEntry = {});
 
 } // namespace vornel

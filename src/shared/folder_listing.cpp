@@ -84,10 +84,21 @@ template <typename Take> void ReadEntries(const QString &folder, Take &&take)
 
 } // namespace
 
+PlatformError FolderUnreadableError(const QString &folder, ErrorNumber number, int error)
+{
+    return PlatformError(number, u"フォルダー「%1」を読めません。(%2)"_s.arg(
+                                     QDir::toNativeSeparators(folder), SystemMessage(error)));
+}
+
 void ThrowFolderUnreadable(const QString &folder, ErrorNumber number, int error)
 {
-    throw PlatformError(number, u"フォルダー「%1」を読めません。(%2)"_s.arg(
-                                    QDir::toNativeSeparators(folder), SystemMessage(error)));
+    throw FolderUnreadableError(folder, number, error);
+}
+
+PlatformError FolderNotAnswering(const QString &folder)
+{
+    // What a hard-mounted share that stopped answering says in the end.
+    return FolderUnreadableError(folder, ErrorNumber::PathFileAccess, ETIMEDOUT);
 }
 
 PlatformError EntryUnreadable(ErrorNumber number, const QString &path, int error)

@@ -32,8 +32,11 @@ inline constexpr QChar PathSeparator = u'/';
 
 QString JoinPath(const QString &folder, const QString &name);
 
-// Throws the failure to read folder, with the system's message for errno `error`.
+// The failure to read folder, with the system's message for errno `error`.
+PlatformError FolderUnreadableError(const QString &folder, ErrorNumber number, int error);
 [[noreturn]] void ThrowFolderUnreadable(const QString &folder, ErrorNumber number, int error);
+// The failure of a folder whose storage stopped answering.
+PlatformError FolderNotAnswering(const QString &folder);
 
 // The folder's ordinary files in the file system's own order: no hidden entries (a leading
 // "."), only regular files, a symbolic link judged by what it points to. Subfolders are never

@@ -108,7 +108,8 @@ void SortNamesCaseless(QStringList &names)
     }
 }
 
-FolderContents ReadFolder(const QString &folder, const std::function<bool(QStringView)> &keepFile)
+FolderContents ReadFolder(const QString &folder, const std::function<bool(QStringView)> &keepFile,
+                          const std::function<void()> &onSubfolder)
 {
     // Names alone are no use: without search rights no file inside can be opened. A folder
     // that cannot even be opened reports why opening failed.
@@ -122,7 +123,11 @@ FolderContents ReadFolder(const QString &folder, const std::function<bool(QStrin
     FolderContents contents;
     ForEachFolderEntry(
         folder, contents.files,
-        [&contents](const QString &name) { contents.subfolders.append(ExactCopy(name)); },
+        [&contents, &onSubfolder](const QString &name) {
+            if (onSubfolder)
+                onSubfolder();
+            contents.subfolders.append(ExactCopy(name));
+        },
         keepFile);
     SortNamesCaseless(contents.subfolders);
     return contents;
