@@ -3,6 +3,7 @@
 #include "shared/ascii_text.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
+#include "shared/storage_work.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -244,22 +244,19 @@ constexpr size_t FactsBatchSize = 512;
 // about three quarters of its time on one thread; more gave little on a shared machine.
 constexpr int FactsWorkers = 4;
 
-// The worker threads of one pass and the batches in their order. The calling thread reads a
-// batch itself when no worker has taken it yet, so a small folder never waits for a thread,
-// and the pass still ends when no thread could be started.
+// The workers of one pass, taken from the storage workers, and the batches in their order.
+// The calling thread reads a batch itself when no worker has taken it yet, so a small folder
+// never waits for a worker, and the pass still ends when no worker was free.
 class FactsReaders
 {
 public:
     explicit FactsReaders(int dirFd) : m_dirFd(dirFd) {}
     ~FactsReaders()
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
+        std::unique_lock lock(m_mutex);
+        m_stopping = true;
         m_work.notify_all();
-        for (std::thread &worker : m_workers)
-            worker.join();
+        m_ended.wait(lock, [this] { return m_running == 0; });
     }
     FactsReaders(const FactsReaders &) = delete;
     FactsReaders &operator=(const FactsReaders &) = delete;
@@ -272,7 +269,7 @@ public:
             m_inOrder.push_back(std::move(batch));
         }
         // A pass that fits one batch is read on the calling thread alone.
-        if (more && m_workers.empty())
+        if (more && !m_started)
             startWorkers();
         m_work.notify_one();
     }
@@ -306,11 +303,19 @@ public:
 private:
     void startWorkers()
     {
-        try {
-            for (int i = 0; i < FactsWorkers; ++i)
-                m_workers.emplace_back([this] { work(); });
-        } catch (const std::system_error &) {
-            // Fewer threads, or none: the calling thread reads what they leave.
+        m_started = true;
+        // Only workers free now: one that would start later is no use to this pass. Fewer,
+        // or none: the calling thread reads what they leave.
+        for (int i = 0; i < FactsWorkers; ++i) {
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_running;
+            }
+            if (!storage_detail::Workers()->tryStart([this] { work(); })) {
+                const std::lock_guard lock(m_mutex);
+                --m_running;
+                break;
+            }
         }
     }
 
@@ -319,8 +324,11 @@ private:
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_work.wait(lock, [this] { return m_stopping || !m_unread.empty(); });
-            if (m_stopping)
+            if (m_stopping) {
+                if (--m_running == 0)
+                    m_ended.notify_all();
                 return;
+            }
             FactsBatch *batch = m_unread.front();
             m_unread.pop_front();
             lock.unlock();
@@ -337,7 +345,9 @@ private:
     std::condition_variable m_done;
     std::deque<std::unique_ptr<FactsBatch>> m_inOrder;
     std::deque<FactsBatch *> m_unread;
-    std::vector<std::thread> m_workers;
+    std::condition_variable m_ended;
+    int m_running = 0;
+    bool m_started = false;
     bool m_stopping = false;
 };
 
