@@ -32,11 +32,11 @@ struct AlbumResult
 // on the disk; a failure leaves the old page as it was. Only the pictures' facts are read, so
 // a noted file that cannot be judged never stops the album. `onEntry`, when given, is called at
 // each entry the pass takes. Throws PlatformError on failure.
-AlbumResult WriteAlbum(const QString &folder, const std::function<bool(QStringView)> &wantedPages,
+AlbumResult WriteAlbum(const FolderAt &folder, const std::function<bool(QStringView)> &wantedPages,
                        ReplacementCalls &calls = SystemReplacementCalls(),
                        const std::function<void()> &onEntry = {});
 
 // The same without noting anything; returns the count.
-int WriteAlbum(const QString &folder, ReplacementCalls &calls = SystemReplacementCalls());
+int WriteAlbum(const FolderAt &folder, ReplacementCalls &calls = SystemReplacementCalls());
 
 } // namespace vornel

@@ -24,16 +24,18 @@ bool IsDeletablePicture(QStringView tail)
     return kind == FileKind::JpegPicture || kind == FileKind::GifPicture;
 }
 
-void DeleteFileNow(const QString &path)
+namespace {
+
+// The deletion of `encoded`, relative to the folder at (AT_FDCWD for a path).
+void DeleteAt(int at, const QByteArray &encoded, const QString &path)
 {
-    const QByteArray encoded = QFile::encodeName(path);
     int error = 0;
     struct stat entry;
     struct stat target;
-    if (lstat(encoded.constData(), &entry) != 0) {
+    if (fstatat(at, encoded.constData(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
         error = errno;
     } else if (!S_ISREG(entry.st_mode) &&
-               !(S_ISLNK(entry.st_mode) && stat(encoded.constData(), &target) == 0 &&
+               !(S_ISLNK(entry.st_mode) && fstatat(at, encoded.constData(), &target, 0) == 0 &&
                  S_ISREG(target.st_mode))) {
         // Only a picture file goes, or a link to one (the link, not the file it leads to);
         // what took a listed name's place since (a folder, a FIFO, a dangling link) stays.
@@ -41,9 +43,9 @@ void DeleteFileNow(const QString &path)
     } else if (((S_ISLNK(entry.st_mode) ? target : entry).st_mode & 0222) == 0) {
         // Read-only by its bits: root may write it, but a read-only picture stays for everyone.
         error = EACCES;
-    } else if (faccessat(AT_FDCWD, encoded.constData(), W_OK, AT_EACCESS) != 0) {
+    } else if (faccessat(at, encoded.constData(), W_OK, AT_EACCESS) != 0) {
         error = errno;
-    } else if (unlink(encoded.constData()) != 0) {
+    } else if (unlinkat(at, encoded.constData(), 0) != 0) {
         error = errno;
     }
     if (error == 0)
@@ -53,14 +55,37 @@ void DeleteFileNow(const QString &path)
                                                               SystemMessage(error)));
 }
 
-DeletionOutcome DeleteFromFolder(const QString &folder, const QString &name)
+} // namespace
+
+void DeleteFileNow(const QString &path)
+{
+    DeleteAt(AT_FDCWD, QFile::encodeName(path), path);
+}
+
+void DeleteFileIn(const FolderAt &folder, const QString &name)
+{
+    const QString path = JoinPath(folder.path, name);
+    if (folder.fd < 0)
+        DeleteAt(AT_FDCWD, QFile::encodeName(path), path);
+    else
+        DeleteAt(folder.fd, QFile::encodeName(name), path);
+}
+
+DeletionOutcome DeleteFromFolder(const HeldFolder &folder, const QString &name)
 {
     DeletionOutcome outcome;
     try {
-        DeleteFileNow(JoinPath(folder, name));
+        folder.checkStillAtPath();
     } catch (const PlatformError &error) {
         outcome.failure = error;
-        outcome.folderGone = !QFileInfo(folder).isDir();
+        outcome.folderGone = true;
+        return outcome;
+    }
+    try {
+        DeleteFileIn(folder.at(), name);
+    } catch (const PlatformError &error) {
+        outcome.failure = error;
+        outcome.folderGone = !QFileInfo(folder.path()).isDir();
     }
     return outcome;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/folder_listing.h"
+#include "shared/held_folder.h"
 #include "shared/platform_error.h"
 
 #include <QString>
@@ -28,8 +30,12 @@ struct DeletionOutcome
     bool folderGone = false;
 };
 
-// DeleteFileNow on the entry `name` of folder, its failure handed back.
-DeletionOutcome DeleteFromFolder(const QString &folder, const QString &name);
+// DeleteFileIn on the entry `name` of the folder held, its failure handed back; a path that no
+// longer leads to the folder held fails as a folder that went, and nothing is deleted.
+DeletionOutcome DeleteFromFolder(const HeldFolder &folder, const QString &name);
+
+// DeleteFileNow on the entry `name` of folder, through its descriptor when it is held.
+void DeleteFileIn(const FolderAt &folder, const QString &name);
 
 // The page a double click on `name` in `folder` opens: the full path when its last four
 // characters read ".HTM" or "HTML" in any case, else an empty text.

@@ -242,7 +242,8 @@ void Form1::Command1_Click()
 void Form1::Command2_Click()
 {
     ShowOptionsWindow(m_options, this, [this] {
-        return CheckedFolder(File1->path(), m_open->placeOf(File1->path()));
+        return CheckedFolder(File1->path(), m_open->placeOf(File1->path()),
+                             m_open->heldFilesFolder());
     });
 }
 
@@ -345,7 +346,7 @@ void Form1::Command7_Click()
     const QString folder = File1->path();
     const QString name = File1->fileName();
     m_open->runOnFilesFolder<DeletionOutcome>(
-        [name](const QString &filesFolder, const StorageTicket &) {
+        [name](const HeldFolder &filesFolder, const StorageTicket &) {
             return DeleteFromFolder(filesFolder, name);
         },
         [this, folder, deleted](StorageAnswer<DeletionOutcome> answer) {

@@ -34,7 +34,7 @@ QString SumText(SizeSum value)
 
 } // namespace
 
-TallyResult TallyFolder(const QString &folder, const QString &quotaText,
+TallyResult TallyFolder(const FolderAt &folder, const QString &quotaText,
                         const std::function<void()> &onEntry)
 {
     SizeSum textSum = 0, jpegSum = 0, gifSum = 0, otherSum = 0, total = 0;

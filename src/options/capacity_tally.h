@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "shared/folder_listing.h"
+
 #include <functional>
 
 namespace vornel {
@@ -22,7 +24,7 @@ struct TallyResult
 // Sums the sizes of the folder's ordinary files by kind and subtracts the total from the
 // quota. `onEntry`, when given, is called at each file summed. Throws PlatformError when the
 // folder itself cannot be read.
-TallyResult TallyFolder(const QString &folder, const QString &quotaText,
+TallyResult TallyFolder(const FolderAt &folder, const QString &quotaText,
                         const std::function<void()> &onEntry = {});
 
 } // namespace vornel

@@ -226,10 +226,12 @@ void frmOptions::Command1_Click()
     m_checking = true;
     RunOnStorage<TallyResult>(
         this, folder.place.isEmpty() ? folder.path : folder.place,
-        [path = folder.path, quota](const StorageTicket &ticket) {
+        [path = folder.path, held = folder.held, quota](const StorageTicket &ticket) {
             SignsOfLife life(&ticket);
             try {
-                return TallyFolder(path, quota, [&life] { life.entry(); });
+                const std::shared_ptr<const HeldFolder> checked = HeldOrOpened(held, path);
+                checked->checkStillAtPath();
+                return TallyFolder(checked->at(), quota, [&life] { life.entry(); });
             } catch (const PlatformError &) {
                 throw;
             } catch (const std::exception &error) {

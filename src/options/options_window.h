@@ -5,9 +5,11 @@
 #include <QWidget>
 
 #include "options/capacity_tally.h"
+#include "shared/held_folder.h"
 #include "shared/storage_work.h"
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 QT_BEGIN_NAMESPACE
@@ -25,12 +27,16 @@ class ClickableLabel;
 // on; the folder itself stands for its place when none is given.
 struct CheckedFolder
 {
-    CheckedFolder(QString folder = {}, QString holder = {})
-        : path(std::move(folder)), place(std::move(holder))
+    CheckedFolder(QString folder = {}, QString holder = {},
+                  std::shared_ptr<const HeldFolder> heldFolder = {})
+        : path(std::move(folder)), place(std::move(holder)), held(std::move(heldFolder))
     {
     }
     QString path;
     QString place;
+    // The folder as the main window holds it, when it does: the check reads it, and only while
+    // the path still leads there.
+    std::shared_ptr<const HeldFolder> held;
 };
 
 // The second window: an about panel filled from the application metadata and a check of how

@@ -45,6 +45,12 @@ QByteArray EncodedFolder(const QString &folder)
     return QFile::encodeName(folder.isEmpty() ? u"."_s : folder);
 }
 
+// The name to open the folder by: itself relative to its descriptor when it is held.
+QByteArray NameToOpen(const FolderAt &folder)
+{
+    return folder.fd >= 0 ? QByteArray(".") : EncodedFolder(folder.path);
+}
+
 // Right after opening, while errno still holds the cause.
 void ThrowUnlessOpen(const DirectoryHandle &dir, const QString &folder)
 {
@@ -75,11 +81,11 @@ void ReadOpenEntries(const DirectoryHandle &dir, const QString &folder, Take &&t
     }
 }
 
-template <typename Take> void ReadEntries(const QString &folder, Take &&take)
+template <typename Take> void ReadEntries(const FolderAt &folder, Take &&take)
 {
-    const DirectoryHandle dir(EncodedFolder(folder));
-    ThrowUnlessOpen(dir, folder);
-    ReadOpenEntries(dir, folder, take);
+    const DirectoryHandle dir(folder.fd, NameToOpen(folder));
+    ThrowUnlessOpen(dir, folder.path);
+    ReadOpenEntries(dir, folder.path, take);
 }
 
 } // namespace
@@ -158,7 +164,7 @@ FileKind KindOf(QStringView name)
     return KindOfTail(QStringView(tail, end - begin));
 }
 
-void ForEachFolderFile(const QString &folder, EntryFacts facts,
+void ForEachFolderFile(const FolderAt &folder, EntryFacts facts,
                        const std::function<void(const FolderEntry &)> &visit,
                        const std::function<bool(QStringView)> &accept)
 {
@@ -184,7 +190,8 @@ void ForEachFolderFile(const QString &folder, EntryFacts facts,
             const int error = errno;
             if (EntryVanished(error))
                 return;
-            throw EntryUnreadable(ErrorNumber::PathFileAccess, JoinPath(folder, entry.name), error);
+            throw EntryUnreadable(ErrorNumber::PathFileAccess, JoinPath(folder.path, entry.name),
+                                  error);
         }
         if (!S_ISREG(info.st_mode))
             return;
@@ -353,7 +360,7 @@ private:
 
 } // namespace
 
-void ForEachFolderFileWithFacts(const QString &folder,
+void ForEachFolderFileWithFacts(const FolderAt &folder,
                                 const std::function<EntryWish(QStringView name)> &wish,
                                 const std::function<void(const FactsEntry &)> &visit)
 {
@@ -371,13 +378,13 @@ void ForEachFolderFileWithFacts(const QString &folder,
         }
     };
 
-    const DirectoryHandle dir(EncodedFolder(folder));
-    ThrowUnlessOpen(dir, folder);
+    const DirectoryHandle dir(folder.fd, NameToOpen(folder));
+    ThrowUnlessOpen(dir, folder.path);
     // After the folder, so every worker has ended before it closes, exceptions included.
     FactsReaders readers(dir.descriptor());
     std::unique_ptr<FactsBatch> filling;
     FolderEntry entry;
-    ReadOpenEntries(dir, folder, [&](int, const dirent &item) {
+    ReadOpenEntries(dir, folder.path, [&](int, const dirent &item) {
         const unsigned char type = item.d_type;
         if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
             return;
@@ -428,7 +435,7 @@ void FolderFiles::add(const FolderEntry &entry)
         inexact.insert(entry.name);
 }
 
-void ForEachFolderEntry(const QString &folder, FolderFiles &files,
+void ForEachFolderEntry(const FolderAt &folder, FolderFiles &files,
                         const std::function<void(const QString &)> &visitFolder,
                         const std::function<bool(QStringView)> &keepFile)
 {
@@ -456,7 +463,8 @@ void ForEachFolderEntry(const QString &folder, FolderFiles &files,
             if (!EntryVanished(error))
                 files.unjudged.emplace_back(entry.name,
                                             EntryUnreadable(ErrorNumber::PathFileAccess,
-                                                            JoinPath(folder, entry.name), error));
+                                                            JoinPath(folder.path, entry.name),
+                                                            error));
             return;
         }
         if (S_ISDIR(info.st_mode))

@@ -48,11 +48,12 @@ FolderPass ReadFolderPass(const FolderPassRequest &request, const StorageTicket 
         }
     }
     CheckFolderNameIsExact(pass.folder);
+    pass.held = HeldFolder::Open(pass.folder);
     SignsOfLife life(ticket);
     // Only the names the list shows are kept from the pass.
     const FilePattern shown(request.pattern);
     FolderContents contents = ReadFolder(
-        pass.folder,
+        pass.held->at(),
         [&shown, &life](QStringView name) {
             life.entry();
             return shown.matches(name);
@@ -71,11 +72,13 @@ FolderPass ReadFolderPass(const FolderPassRequest &request, const StorageTicket 
 
 FilesReading ReadFiles(const FilesRequest &request, const StorageTicket *ticket)
 {
+    const std::shared_ptr<const HeldFolder> held = HeldOrOpened(request.held, request.folder);
+    held->checkStillAtPath();
     SignsOfLife life(ticket);
     const FilePattern pattern(request.pattern);
     FolderFiles files;
     ForEachFolderFile(
-        request.folder, EntryFacts::NamesOnly,
+        held->at(), EntryFacts::NamesOnly,
         [&files](const FolderEntry &entry) { files.add(entry); },
         [&pattern, &life](QStringView name) {
             life.entry();
@@ -86,15 +89,30 @@ FilesReading ReadFiles(const FilesRequest &request, const StorageTicket *ticket)
     return {request, {std::move(files.names), std::move(files.inexact)}};
 }
 
+std::shared_ptr<const HeldFolder> HeldOrOpened(const std::shared_ptr<const HeldFolder> &held,
+                                               const QString &folder)
+{
+    return held ? held : HeldFolder::Open(folder);
+}
+
 AlbumReading ReadAlbum(const AlbumRequest &request, const StorageTicket *ticket)
 {
     AlbumReading reading;
     reading.request = request;
     SignsOfLife life(ticket);
     const FilePattern pages(PagePattern);
+    std::shared_ptr<const HeldFolder> held;
+    try {
+        held = HeldOrOpened(request.held, request.folder);
+        held->checkStillAtPath();
+    } catch (const PlatformError &error) {
+        reading.failure = error;
+        reading.folderGone = true;
+        return reading;
+    }
     try {
         AlbumResult album = WriteAlbum(
-            request.folder, [&pages](QStringView name) { return pages.matches(name); },
+            held->at(), [&pages](QStringView name) { return pages.matches(name); },
             SystemReplacementCalls(), [&life] { life.entry(); });
         reading.count = album.count;
         if (request.notePages)

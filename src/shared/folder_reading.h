@@ -4,6 +4,7 @@
 
 #include "shared/file_names.h"
 #include "shared/folder_listing.h"
+#include "shared/held_folder.h"
 #include "shared/platform_error.h"
 #include "shared/storage_work.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 namespace vornel {
@@ -57,6 +59,7 @@ struct FolderPass
 {
     FolderPassRequest request;
     QString folder;  // the folder read
+    std::shared_ptr<const HeldFolder> held; // and held
     QString refusal; // with checkWanted: why request.folder's name was refused, else empty
     QStringList subfolders;
     ShownFiles files; // with listFiles
@@ -71,6 +74,7 @@ struct FilesRequest
 {
     QString folder;
     QString pattern;
+    std::shared_ptr<const HeldFolder> held; // the folder, when it is held
 };
 
 struct FilesReading
@@ -79,13 +83,15 @@ struct FilesReading
     ShownFiles files;
 };
 
-// Throws PlatformError when the folder cannot be listed.
+// Throws PlatformError when the folder cannot be listed, or when its path no longer leads to
+// the folder held.
 FilesReading ReadFiles(const FilesRequest &request, const StorageTicket *ticket);
 
 // The album's pass and page over the file list's folder.
 struct AlbumRequest
 {
     QString folder;
+    std::shared_ptr<const HeldFolder> held; // the folder, when it is held
     bool notePages = false; // keep the pages the pass saw, for the switch to pages after it
 };
 
@@ -99,6 +105,12 @@ struct AlbumReading
     bool folderGone = false;
 };
 
+// The page is written only into the folder held, and not at all when its path no longer leads
+// to it.
 AlbumReading ReadAlbum(const AlbumRequest &request, const StorageTicket *ticket);
+
+// The folder held, or, when none is, folder opened now. Throws PlatformError.
+std::shared_ptr<const HeldFolder> HeldOrOpened(const std::shared_ptr<const HeldFolder> &held,
+                                               const QString &folder);
 
 } // namespace vornel

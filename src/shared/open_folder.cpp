@@ -107,7 +107,7 @@ std::optional<PlatformError> OpenFolder::showFolderPass(FolderPass pass)
         return std::nullopt;
     if (pass.filesFailure)
         return pass.filesFailure;
-    showNames(pass.folder, std::move(pass.files));
+    showNames(pass.folder, std::move(pass.held), std::move(pass.files));
     return std::nullopt;
 }
 
@@ -294,14 +294,14 @@ void OpenFolder::refresh(FolderDone done)
 
 void OpenFolder::relistNow(FolderDone done)
 {
-    const FilesRequest request{m_filesFolder, pattern()};
+    const FilesRequest request{m_filesFolder, pattern(), m_filesHeld};
     read<FilesReading>(
         placeOf(request.folder),
         [request](const StorageTicket &ticket) { return ReadFiles(request, &ticket); },
         [folder = request.folder] { return FolderNotAnswering(folder); },
         [this, done](FilesReading reading, const std::optional<PlatformError> &failure) {
             if (!failure)
-                showNames(reading.request.folder, std::move(reading.files));
+                showNames(reading.request.folder, reading.request.held, std::move(reading.files));
             done(failure);
         });
 }
@@ -393,7 +393,7 @@ void OpenFolder::writeAlbum(std::function<void(const AlbumOutcome &)> done)
     enqueue([this, done = std::move(done)](Finished finished) {
         m_lastPass.reset();
         // Only a switch to pages uses the pages, and one follows only from pictures.
-        const AlbumRequest request{m_filesFolder, m_mode == ListMode::Pictures};
+        const AlbumRequest request{m_filesFolder, m_filesHeld, m_mode == ListMode::Pictures};
         read<AlbumReading>(
             placeOf(request.folder),
             [request](const StorageTicket &ticket) { return ReadAlbum(request, &ticket); },
@@ -415,16 +415,18 @@ void OpenFolder::writeAlbum(std::function<void(const AlbumOutcome &)> done)
 
 void OpenFolder::showPass(const QString &folder, FolderFiles files)
 {
-    showNames(folder, MatchAndSort(std::move(files), pattern()));
+    showNames(folder, m_filesHeld, MatchAndSort(std::move(files), pattern()));
 }
 
-void OpenFolder::showNames(const QString &folder, ShownFiles files)
+void OpenFolder::showNames(const QString &folder, std::shared_ptr<const HeldFolder> held,
+                           ShownFiles files)
 {
     m_lastPass.reset();
     emit filesAboutToChange();
     m_names = std::move(files.names);
     m_inexactNames = std::move(files.inexact);
     m_filesFolder = folder;
+    m_filesHeld = std::move(held);
     m_selected = -1;
     emit filesChanged();
 }

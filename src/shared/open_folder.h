@@ -2,6 +2,7 @@
 
 #include "shared/folder_listing.h"
 #include "shared/folder_reading.h"
+#include "shared/held_folder.h"
 #include "shared/platform_error.h"
 #include "shared/start_path.h"
 #include "shared/storage_work.h"
@@ -132,8 +133,10 @@ public:
     // Runs `work` on the file list's folder on a worker, in turn with the operations above,
     // and hands its answer to `done`.
     template <typename T>
-    void runOnFilesFolder(std::function<T(const QString &folder, const StorageTicket &)> work,
+    void runOnFilesFolder(std::function<T(const HeldFolder &folder, const StorageTicket &)> work,
                           std::function<void(StorageAnswer<T>)> done);
+    // The file list's folder as held since it was listed; null before the first.
+    std::shared_ptr<const HeldFolder> heldFilesFolder() const { return m_filesHeld; }
 
     // Finds, in turn with the operations above, the nearest folder at or above path that can
     // be listed; above the storage that holds it when that does not answer, "/" at last.
@@ -180,7 +183,7 @@ private:
     std::optional<PlatformError> showFolderPass(FolderPass pass);
     // Shows the files one pass over folder found, matched against the mode's pattern.
     void showPass(const QString &folder, FolderFiles files);
-    void showNames(const QString &folder, ShownFiles files);
+    void showNames(const QString &folder, std::shared_ptr<const HeldFolder> held, ShownFiles files);
 
     std::deque<std::function<void(Finished)>> m_queue;
     bool m_running = false;
@@ -193,6 +196,7 @@ private:
     QHash<QString, QString> m_lastFolderOfVolume;
     ListMode m_mode = ListMode::Pictures;
     QString m_filesFolder;
+    std::shared_ptr<const HeldFolder> m_filesHeld;
     FileNames m_names;
     QSet<QString> m_inexactNames;
     int m_selected = -1;
@@ -224,14 +228,16 @@ void OpenFolder::read(const QString &place, std::function<T(const StorageTicket 
 }
 
 template <typename T>
-void OpenFolder::runOnFilesFolder(std::function<T(const QString &, const StorageTicket &)> work,
+void OpenFolder::runOnFilesFolder(std::function<T(const HeldFolder &, const StorageTicket &)> work,
                                   std::function<void(StorageAnswer<T>)> done)
 {
     enqueue([this, work = std::move(work), done = std::move(done)](Finished finished) {
         const QString folder = m_filesFolder;
         RunOnStorage<T>(
             this, placeOf(folder),
-            [work, folder](const StorageTicket &ticket) { return work(folder, ticket); },
+            [work, folder, held = m_filesHeld](const StorageTicket &ticket) {
+                return work(*HeldOrOpened(held, folder), ticket);
+            },
             [done, finished](StorageAnswer<T> answer) {
                 done(std::move(answer));
                 finished();

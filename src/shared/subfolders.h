@@ -20,7 +20,7 @@ struct FolderContents
     FolderFiles files;
 };
 // `onSubfolder`, when given, is called at each subfolder found.
-FolderContents ReadFolder(const QString &folder,
+FolderContents ReadFolder(const FolderAt &folder,
                           const std::function<bool(QStringView)> &keepFile = {},
                           const std::function<void()> &onSubfolder = {});
 
