@@ -110,8 +110,7 @@ void PageReplacement::create()
 {
     const QString cannotCreate = u"「%1」を作成できません。(%2)"_s;
     if (m_heldFolderFd >= 0) {
-        m_folderFd =
-            m_calls.openAt(m_heldFolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+        m_folderFd = m_calls.openAt(m_heldFolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     } else {
         const QByteArray folder = QFile::encodeName(m_folder.isEmpty() ? u"."_s : m_folder);
         m_folderFd = m_calls.openFolder(folder.constData());

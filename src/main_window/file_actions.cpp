@@ -71,7 +71,8 @@ void DeleteFileIn(const FolderAt &folder, const QString &name)
         DeleteAt(folder.fd, QFile::encodeName(name), path);
 }
 
-DeletionOutcome DeleteFromFolder(const HeldFolder &folder, const QString &name)
+DeletionOutcome DeleteFromFolder(const HeldFolder &folder, const QString &name,
+                                 const std::function<bool()> &stillWanted)
 {
     DeletionOutcome outcome;
     try {
@@ -79,6 +80,11 @@ DeletionOutcome DeleteFromFolder(const HeldFolder &folder, const QString &name)
     } catch (const PlatformError &error) {
         outcome.failure = error;
         outcome.folderGone = true;
+        return outcome;
+    }
+    // The user was told the deletion failed; a worker that comes back later deletes nothing.
+    if (stillWanted && !stillWanted()) {
+        outcome.failure = FolderNotAnswering(folder.path());
         return outcome;
     }
     try {

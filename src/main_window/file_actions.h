@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace vornel {
@@ -32,7 +33,9 @@ struct DeletionOutcome
 
 // DeleteFileIn on the entry `name` of the folder held, its failure handed back; a path that no
 // longer leads to the folder held fails as a folder that went, and nothing is deleted.
-DeletionOutcome DeleteFromFolder(const HeldFolder &folder, const QString &name);
+// Nothing is deleted once `stillWanted`, when given, says the asker stopped waiting.
+DeletionOutcome DeleteFromFolder(const HeldFolder &folder, const QString &name,
+                                 const std::function<bool()> &stillWanted = {});
 
 // DeleteFileNow on the entry `name` of folder, through its descriptor when it is held.
 void DeleteFileIn(const FolderAt &folder, const QString &name);

@@ -346,8 +346,8 @@ void Form1::Command7_Click()
     const QString folder = File1->path();
     const QString name = File1->fileName();
     m_open->runOnFilesFolder<DeletionOutcome>(
-        [name](const HeldFolder &filesFolder, const StorageTicket &) {
-            return DeleteFromFolder(filesFolder, name);
+        [name](const HeldFolder &filesFolder, const StorageTicket &ticket) {
+            return DeleteFromFolder(filesFolder, name, [&ticket] { return ticket.wanted(); });
         },
         [this, folder, deleted](StorageAnswer<DeletionOutcome> answer) {
             Run(this, [&] {

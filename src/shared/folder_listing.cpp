@@ -461,10 +461,9 @@ void ForEachFolderEntry(const FolderAt &folder, FolderFiles &files,
         if (fstatat(dirFd, item.d_name, &info, 0) != 0) {
             const int error = errno;
             if (!EntryVanished(error))
-                files.unjudged.emplace_back(entry.name,
-                                            EntryUnreadable(ErrorNumber::PathFileAccess,
-                                                            JoinPath(folder.path, entry.name),
-                                                            error));
+                files.unjudged.emplace_back(
+                    entry.name, EntryUnreadable(ErrorNumber::PathFileAccess,
+                                                JoinPath(folder.path, entry.name), error));
             return;
         }
         if (S_ISDIR(info.st_mode))

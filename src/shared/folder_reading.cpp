@@ -60,12 +60,10 @@ FolderPass ReadFolderPass(const FolderPassRequest &request, const StorageTicket 
         },
         [&life] { life.entry(); });
     pass.subfolders = std::move(contents.subfolders);
-    if (request.listFiles) {
-        try {
-            pass.files = MatchAndSort(std::move(contents.files), request.pattern);
-        } catch (const PlatformError &error) {
-            pass.filesFailure = error;
-        }
+    try {
+        pass.files = MatchAndSort(std::move(contents.files), request.pattern);
+    } catch (const PlatformError &error) {
+        pass.filesFailure = error;
     }
     return pass;
 }
@@ -78,8 +76,7 @@ FilesReading ReadFiles(const FilesRequest &request, const StorageTicket *ticket)
     const FilePattern pattern(request.pattern);
     FolderFiles files;
     ForEachFolderFile(
-        held->at(), EntryFacts::NamesOnly,
-        [&files](const FolderEntry &entry) { files.add(entry); },
+        held->at(), EntryFacts::NamesOnly, [&files](const FolderEntry &entry) { files.add(entry); },
         [&pattern, &life](QStringView name) {
             life.entry();
             return pattern.matches(name);
@@ -110,10 +107,21 @@ AlbumReading ReadAlbum(const AlbumRequest &request, const StorageTicket *ticket)
         reading.folderGone = true;
         return reading;
     }
+    // A worker that comes back after the window stopped waiting writes nothing: the user was
+    // told the album failed. A pass under way stops, and its unfinished page goes.
+    const auto stillWanted = [ticket, &request] {
+        if (ticket && !ticket->wanted())
+            throw FolderNotAnswering(request.folder);
+    };
     try {
+        stillWanted();
         AlbumResult album = WriteAlbum(
             held->at(), [&pages](QStringView name) { return pages.matches(name); },
-            SystemReplacementCalls(), [&life] { life.entry(); });
+            SystemReplacementCalls(),
+            [&life, &stillWanted] {
+                life.entry();
+                stillWanted();
+            });
         reading.count = album.count;
         if (request.notePages)
             reading.pages = std::move(album.pages);

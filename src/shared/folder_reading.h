@@ -50,7 +50,6 @@ struct FolderPassRequest
 {
     QString folder;           // absolute and clean
     QString pattern;          // the file list's pattern
-    bool listFiles = true;    // the file list takes the pass's files
     bool nearest = false;     // read the nearest folder at or above `folder` that can be listed
     bool checkWanted = false; // say why `folder`'s own name was refused, if it is
 };
@@ -58,11 +57,11 @@ struct FolderPassRequest
 struct FolderPass
 {
     FolderPassRequest request;
-    QString folder;  // the folder read
+    QString folder;                         // the folder read
     std::shared_ptr<const HeldFolder> held; // and held
     QString refusal; // with checkWanted: why request.folder's name was refused, else empty
     QStringList subfolders;
-    ShownFiles files; // with listFiles
+    ShownFiles files;
     std::optional<PlatformError> filesFailure;
 };
 

@@ -90,7 +90,6 @@ FolderPassRequest OpenFolder::passRequest(const QString &folder) const
     FolderPassRequest request;
     request.folder = folder;
     request.pattern = pattern();
-    request.listFiles = folder != m_filesFolder;
     return request;
 }
 
@@ -103,7 +102,9 @@ std::optional<PlatformError> OpenFolder::showFolderPass(FolderPass pass)
     m_folderRoot = root;
     m_subfolders = std::move(pass.subfolders);
     emit folderChanged();
-    if (!pass.request.listFiles || pass.folder == m_filesFolder)
+    // The file list keeps its names when it shows that folder already: the same path, and the
+    // same folder behind it.
+    if (pass.folder == m_filesFolder && m_filesHeld && m_filesHeld->isSameFolder(*pass.held))
         return std::nullopt;
     if (pass.filesFailure)
         return pass.filesFailure;
@@ -190,8 +191,6 @@ void OpenFolder::openDrive(const QString &root, FolderDone done)
                                          const std::optional<PlatformError> &failure) {
                 std::optional<PlatformError> outcome = failure;
                 if (!outcome) {
-                    // Listed for the files folder as it was when asked.
-                    pass.request.listFiles = pass.folder != m_filesFolder;
                     outcome = showFolderPass(std::move(pass));
                     m_drive = root;
                     emit driveChanged();
