@@ -21,6 +21,17 @@ namespace {
 const QString PicturePattern = u"*.jpg;*.jpe"_s;
 const QString PagePattern = u"*.htm"_s;
 
+// Hands an operation's end to its asker, then lets the next operation start.
+FolderDone Ending(FolderDone done, std::function<void()> finished)
+{
+    return [done = std::move(done),
+            finished = std::move(finished)](const std::optional<PlatformError> &failure) {
+        if (done)
+            done(failure);
+        finished();
+    };
+}
+
 bool IsWithin(const QString &root, const QString &path)
 {
     return root == u"/" || path == root || path.startsWith(root + u'/');
@@ -115,11 +126,7 @@ std::optional<PlatformError> OpenFolder::showFolderPass(FolderPass pass)
 void OpenFolder::open(const QString &folder, FolderDone done)
 {
     enqueue([this, folder, done = std::move(done)](Finished finished) {
-        openNow(folder, [done, finished](const std::optional<PlatformError> &failure) {
-            if (done)
-                done(failure);
-            finished();
-        });
+        openNow(folder, Ending(done, finished));
     });
 }
 
@@ -195,9 +202,7 @@ void OpenFolder::openDrive(const QString &root, FolderDone done)
                     m_drive = root;
                     emit driveChanged();
                 }
-                if (done)
-                    done(outcome);
-                finished();
+                Ending(done, finished)(outcome);
             });
     });
 }
@@ -241,11 +246,7 @@ void OpenFolder::chooseDriveOfFolder()
 void OpenFolder::setMode(ListMode mode, FolderDone done)
 {
     enqueue([this, mode, done = std::move(done)](Finished finished) {
-        setModeNow(mode, [done, finished](const std::optional<PlatformError> &failure) {
-            if (done)
-                done(failure);
-            finished();
-        });
+        setModeNow(mode, Ending(done, finished));
     });
 }
 
@@ -278,16 +279,10 @@ void OpenFolder::refresh(FolderDone done)
     enqueue([this, done = std::move(done)](Finished finished) {
         m_lastPass.reset();
         if (m_filesFolder.isEmpty()) {
-            if (done)
-                done(std::nullopt);
-            finished();
+            Ending(done, finished)(std::nullopt);
             return;
         }
-        relistNow([done, finished](const std::optional<PlatformError> &failure) {
-            if (done)
-                done(failure);
-            finished();
-        });
+        relistNow(Ending(done, finished));
     });
 }
 
@@ -317,11 +312,7 @@ void OpenFolder::select(int index)
 void OpenFolder::reveal(const StartPath &named, FolderDone done)
 {
     enqueue([this, named, done = std::move(done)](Finished finished) {
-        revealNow(named, [done, finished](const std::optional<PlatformError> &failure) {
-            if (done)
-                done(failure);
-            finished();
-        });
+        revealNow(named, Ending(done, finished));
     });
 }
 
@@ -329,11 +320,7 @@ void OpenFolder::revealPath(const QString &path, const QString &currentFolder, F
 {
     enqueue([this, path, currentFolder, done = std::move(done)](Finished finished) {
         const QString absolute = QDir(currentFolder).absoluteFilePath(path);
-        const auto ended = [done, finished](const std::optional<PlatformError> &failure) {
-            if (done)
-                done(failure);
-            finished();
-        };
+        const auto ended = Ending(done, finished);
         read<StartPath>(
             placeOf(QDir::cleanPath(absolute)),
             [path, currentFolder](const StorageTicket &) {
