@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vornel;
 using namespace vornel::test;
@@ -39,6 +41,7 @@ private slots:
     void changeDuringThePassIsNeverHidden_data();
     void changeDuringThePassIsNeverHidden();
     void entriesFollowFileSystemOrder();
+    void heldFolderIsTheOneWritten();
     void folderWithoutJpegTouchesNothing();
     void filesThatAreNotPictures();
     void specialEntriesNeverListed();
@@ -186,6 +189,28 @@ void TestAlbumWriter::entriesFollowFileSystemOrder()
             expected.append(name.toLatin1());
     }
     QCOMPARE(LinkedNames(ReadAll(dir.path() + u"/Album.html"_s)), expected);
+}
+
+// A folder held by its descriptor is read and written through it: moved away and replaced at
+// its path by another, it still gets the page, for its own pictures, and the other gets none.
+void TestAlbumWriter::heldFolderIsTheOneWritten()
+{
+    QTemporaryDir dir;
+    const QString shown = dir.path() + u"/shown"_s;
+    QVERIFY(QDir().mkpath(shown));
+    QVERIFY(WriteSized(shown + u"/mine.jpg"_s, 1));
+    const int fd = ::open(QFile::encodeName(shown).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    QVERIFY(QDir().rename(shown, dir.path() + u"/moved"_s));
+    QVERIFY(QDir().mkpath(shown));
+    QVERIFY(WriteSized(shown + u"/theirs.jpg"_s, 1));
+
+    QCOMPARE(WriteAlbum(FolderAt(shown, fd)), 1);
+    QVERIFY(!QFile::exists(shown + u"/Album.html"_s));
+    QCOMPARE(LinkedNames(ReadAll(dir.path() + u"/moved/Album.html"_s)),
+             QList<QByteArray>{"mine.jpg"});
+    QCOMPARE(QDir(shown).entryList(QDir::Files | QDir::Hidden), QStringList{u"theirs.jpg"_s});
 }
 
 void TestAlbumWriter::folderWithoutJpegTouchesNothing()

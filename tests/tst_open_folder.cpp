@@ -112,6 +112,8 @@ private slots:
     void modeListing_data();
     void modeListing();
     void operationsRunInTurn();
+    void folderMovedOrReplaced_data();
+    void folderMovedOrReplaced();
     void storageNotAnsweringChangesNothing();
 
 private:
@@ -469,6 +471,51 @@ void TestOpenFolder::storageNotAnsweringChangesNothing()
     QTRY_VERIFY(!StorageIsStuck(slow));
     m_wait.open(slow + u"/inside"_s);
     QCOMPARE(m_open->names().toStringList(), QStringList{u"x.jpg"_s});
+}
+
+void TestOpenFolder::folderMovedOrReplaced_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("moved, album") << false << u"album"_s;
+    QTest::newRow("moved, listed again") << false << u"refresh"_s;
+    QTest::newRow("replaced, album") << true << u"album"_s;
+    QTest::newRow("replaced, listed again") << true << u"refresh"_s;
+    QTest::newRow("replaced, mode switched") << true << u"mode"_s;
+}
+
+// The folder shown is moved away, or another takes its path: the commands act on neither, and
+// fail as for a folder that went; the lists keep what they showed.
+void TestOpenFolder::folderMovedOrReplaced()
+{
+    QFETCH(bool, replaced);
+    QFETCH(QString, command);
+    m_wait.open(path(u"site"_s));
+    QVERIFY(QDir().rename(path(u"site"_s), path(u"moved"_s)));
+    if (replaced)
+        QVERIFY(MakeFolder(path(u"site"_s), {u"other.jpg"_s}));
+    try {
+        if (command == u"album")
+            m_wait.writeAlbum();
+        else if (command == u"refresh")
+            m_wait.refresh();
+        else
+            m_wait.setMode(OpenFolder::ListMode::Pages);
+        QFAIL("a command acted on a folder no longer at its path");
+    } catch (const PlatformError &error) {
+        QCOMPARE(error.number(), ErrorNumber::PathNotFound);
+        QVERIFY2(error.reason().contains(QDir::toNativeSeparators(path(u"site"_s))),
+                 qPrintable(error.reason()));
+    }
+    QVERIFY(!QFileInfo::exists(path(u"moved/Album.html"_s)));
+    QVERIFY(!QFileInfo::exists(path(u"site/Album.html"_s)));
+    QCOMPARE(m_open->names().toStringList(), (QStringList{u"A.JPG"_s, u"b.jpg"_s, u"c.jpe"_s}));
+    // Opened again, the path shows what it leads to now.
+    if (replaced) {
+        m_wait.open(path(u"site"_s));
+        QCOMPARE(m_open->names().toStringList(),
+                 command == u"mode" ? QStringList() : QStringList{u"other.jpg"_s});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOpenFolder)
