@@ -143,15 +143,15 @@ void Form1::openPath(const QString &path)
         m_open->revealPath(
             path, QDir::currentPath(), [this, path](const std::optional<PlatformError> &failure) {
                 Run(this, [this, &path, &failure] {
-                    // Said once: the start folder's name was refused at
-                    // start-up for this reason.
+                    // Said once: the start folder's name was refused at start-up for this
+                    // reason.
                     if (failure) {
                         if (failure->reason() != m_startRefusal)
                             FolderUnreadable(*failure, QDir::current().absoluteFilePath(path));
                         return;
                     }
-                    // The keyboard goes on from the entry selected, whose Click
-                    // has previewed a photo.
+                    // The keyboard goes on from the entry selected, whose Click has
+                    // previewed a photo.
                     if (m_open->selected() >= 0)
                         File1->setFocus();
                 });
@@ -185,12 +185,11 @@ void Form1::Dir1_Change(const QString &folder)
 
 void Form1::Check3_Click()
 {
-    const QString folder = File1->path();
     m_open->setMode(
         Check3->isChecked() ? OpenFolder::ListMode::Pages : OpenFolder::ListMode::Pictures,
-        [this, folder](const std::optional<PlatformError> &failure) {
+        [this](const std::optional<PlatformError> &failure) {
             if (failure)
-                Run(this, [this, &failure, &folder] { FolderUnreadable(*failure, folder); });
+                Run(this, [this, &failure] { FolderUnreadable(*failure, File1->path()); });
         });
 }
 
@@ -215,12 +214,12 @@ void Form1::ShowPatterns()
 void Form1::Command1_Click()
 {
     Image1->clearPicture();
-    const QString folder = File1->path();
     // Busy until the album's answer is back, whatever it is.
     auto busy = std::make_shared<std::optional<BusyPointer>>(std::in_place);
-    m_open->writeAlbum([this, folder, busy](const AlbumOutcome &album) {
+    m_open->writeAlbum([this, busy](const AlbumOutcome &album) {
         busy->reset();
-        Run(this, [this, &folder, &album] {
+        Run(this, [this, &album] {
+            const QString &folder = album.folder;
             if (album.failure) {
                 if (album.folderGone) {
                     FolderUnreadable(*album.failure, folder);
@@ -407,10 +406,9 @@ void Form1::PhotoScale()
 
 void Form1::RefreshFileList()
 {
-    const QString folder = File1->path();
-    m_open->refresh([this, folder](const std::optional<PlatformError> &failure) {
+    m_open->refresh([this](const std::optional<PlatformError> &failure) {
         if (failure)
-            Run(this, [this, &failure, &folder] { FolderUnreadable(*failure, folder); });
+            Run(this, [this, &failure] { FolderUnreadable(*failure, File1->path()); });
     });
 }
 

@@ -384,14 +384,15 @@ void OpenFolder::writeAlbum(std::function<void(const AlbumOutcome &)> done)
             placeOf(request.folder),
             [request](const StorageTicket &ticket) { return ReadAlbum(request, &ticket); },
             [folder = request.folder] { return FolderNotAnswering(folder); },
-            [this, done, finished](AlbumReading reading,
-                                   const std::optional<PlatformError> &failure) {
+            [this, request, done, finished](AlbumReading reading,
+                                            const std::optional<PlatformError> &failure) {
                 AlbumOutcome outcome;
+                outcome.folder = request.folder;
                 outcome.failure = failure ? failure : reading.failure;
                 outcome.folderGone = reading.folderGone;
                 outcome.count = reading.count;
-                if (!outcome.failure && reading.count > 0 && reading.request.notePages &&
-                    reading.request.folder == m_filesFolder && m_mode == ListMode::Pictures)
+                if (!outcome.failure && reading.count > 0 && request.notePages &&
+                    request.folder == m_filesFolder && m_mode == ListMode::Pictures)
                     m_lastPass = std::move(reading.pages);
                 done(outcome);
                 finished();

@@ -37,6 +37,7 @@ struct StartOpening
 // is gone.
 struct AlbumOutcome
 {
+    QString folder; // the folder it was written into
     int count = 0;
     std::optional<PlatformError> failure;
     bool folderGone = false;
