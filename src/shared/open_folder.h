@@ -46,8 +46,8 @@ struct AlbumOutcome
 // The folder the main window's lists show, owned apart from any widget: the chosen drive, the
 // folder and its subfolders, the files of the folder the file list shows in its mode, and the
 // selected file. The lists are its views; the window's handlers ask it to move and report its
-// failures as they must. Every operation that fails throws PlatformError and leaves the state
-// it could not change as it was.
+// failures as they must. Every operation that reads storage does so on a storage worker; one
+// that fails hands back its PlatformError and leaves the state it could not change as it was.
 class OpenFolder : public QObject
 {
     Q_OBJECT
@@ -97,7 +97,8 @@ public:
     // them as a folder that cannot be read, and its late answer is dropped.
 
     // Shows folder, its subfolders from one pass, and its files from the same pass when the
-    // file list shows another folder. Fails when folder cannot be listed, or (BadFileName)
+    // file list shows another folder (another path, or another folder at the same path). The
+    // folder is held open from then on. Fails when folder cannot be listed, or (BadFileName)
     // when its name could stand for another folder: nothing changes then. Fails with the
     // failure of the files' step after the folder is shown; the file list then keeps what it
     // had.
@@ -114,7 +115,9 @@ public:
     // The mode is taken even when the folder cannot be listed, so the next folder shown lists
     // in it; the listing's failure is handed on.
     void setMode(ListMode mode, FolderDone done = {});
-    // Lists the file list's folder again.
+    // Lists the file list's folder again, through its hold. Fails (PathNotFound) when its path
+    // no longer leads to the folder held (moved, replaced or unmounted beneath it), as for a
+    // folder that went; nothing changes then.
     void refresh(FolderDone done = {});
     // Selects the entry at index; any other index selects nothing.
     void select(int index);
@@ -126,9 +129,10 @@ public:
     // relative one from currentFolder.
     void revealPath(const QString &path, const QString &currentFolder, FolderDone done = {});
 
-    // Writes Album.html into the file list's folder; `done` gets how many photos it holds, or
-    // the album's failure. The pages the writing pass saw serve the next switch to pages, when
-    // nothing changed before it.
+    // Writes Album.html into the file list's folder, through its hold; `done` gets how many
+    // photos it holds, or the album's failure (the folder gone when its path no longer leads to
+    // the folder held: nothing is written then). The pages the writing pass saw serve the next
+    // switch to pages, when nothing changed before it.
     void writeAlbum(std::function<void(const AlbumOutcome &)> done);
 
     // Runs `work` on the file list's folder on a worker, in turn with the operations above,
