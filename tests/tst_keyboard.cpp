@@ -127,6 +127,8 @@ Form1 *TestKeyboard::open(const QString &folder)
         qWarning("main window did not become active");
     if (!WaitForWorkAfterFirstFrame(m_form.get()))
         qWarning("main window did not finish what comes after its first frame");
+    if (!WaitForFolder(m_form.get()))
+        qWarning("main window did not show its folder");
     return m_form.get();
 }
 
