@@ -1,9 +1,9 @@
-// The program's start-up up to its shown main window with both lists filled, then an immediate
-// end, so the wall time of the whole process is what the user waits before the window appears
-// and shows the folder (the lists are read on a storage worker and shown as soon as they are).
+// The program's start-up up to its shown main window, then an immediate end, so the wall time
+// of the whole process is what the user waits before the window appears.
 //
-//   vornel_bench_startup            starts in the current folder
-//   vornel_bench_startup DIR        starts in DIR: ends once both lists show it, painted
+//   vornel_bench_startup            starts in the current folder, ends at the first frame
+//   vornel_bench_startup DIR        starts in DIR: ends once both lists show it (they are read
+//                                   on a storage worker), painted
 //   vornel_bench_startup DIR album  then presses "Album" and ends once the window has
 //                                   handled everything the press led to and painted again
 //   vornel_bench_startup DIR idle   the same without the press: ends once the window has
@@ -80,7 +80,7 @@ int main(int argc, char *argv[])
                 WhenFolderShown(window, [&window, &quit] { PaintAndEnd(window, quit); });
             });
         });
-    } else {
+    } else if (argc > 1) {
         // The same as the press above, without the press: what the window does after its
         // first frame runs in both; without "idle" the end comes as soon as the lists show the
         // folder.
