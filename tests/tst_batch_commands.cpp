@@ -113,7 +113,12 @@ private:
 QString TestBatchCommands::pressAlbum(const QString &folder)
 {
     Form1 *form = open(folder);
+    if (!WaitForFolder(form))
+        return u"the folder was never shown"_s;
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    // The album is written on a worker; its end is the folder's last operation.
+    if (!WaitForFolder(form))
+        return u"the album never ended"_s;
     m_form.reset();
     return m_messages.isEmpty() ? QString() : m_messages.front().text;
 }

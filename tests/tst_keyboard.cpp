@@ -129,6 +129,8 @@ Form1 *TestKeyboard::open(const QString &folder)
         qWarning("main window did not become active");
     if (!WaitForWorkAfterFirstFrame(m_form.get()))
         qWarning("main window did not finish what comes after its first frame");
+    if (!WaitForFolder(m_form.get()))
+        qWarning("main window did not show its folder");
     return m_form.get();
 }
 
@@ -233,6 +235,7 @@ void TestKeyboard::enterInTheQuotaChecks()
     quota->selectAll();
     QTest::keyClicks(quota, u"100000"_s);
     QTest::keyClick(quota, Qt::Key(key), modifiers);
+    QVERIFY(WaitForCheck(options));
     const qint64 used = QFileInfo(path(u"写真/a.jpg"_s)).size() +
                         QFileInfo(path(u"写真/b.jpg"_s)).size() +
                         QFileInfo(path(u"写真/c.jpg"_s)).size() + 1000;
@@ -373,6 +376,7 @@ void TestKeyboard::heldEnterOpensOnce()
         // "HTML" lists the pages.
         form->findChild<QWidget *>(u"Check3"_s)->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(WaitForFolder(form));
         QCOMPARE(list->listCount(), 1);
         list->setFocus();
         list->setListIndex(0);
@@ -413,6 +417,7 @@ void TestKeyboard::remainderIsOutputOnly()
     auto *remaining = options->findChild<QLineEdit *>(u"Text6"_s);
     QVERIFY(quota && remaining);
     QTest::keyClick(quota, Qt::Key_Return);
+    QVERIFY(WaitForCheck(options));
     const QString figure = remaining->text();
     QVERIFY(figure.endsWith(u" bite"_s));
     QVERIFY(remaining->isReadOnly());

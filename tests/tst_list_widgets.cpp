@@ -80,6 +80,7 @@ void TestListWidgets::fileListSortsAndFilters()
     const auto folder = RootOnly();
     FileList list(folder.get());
     folder->open(dir.path());
+    QTRY_VERIFY(folder->isIdle());
     QCOMPARE(Names(list), (QStringList{u"_x.jpe"_s, u"A.jpg"_s, u"aa.jpg"_s, u"b.jpg"_s,
                                        u"c.JPEG"_s, u"Ä.jpg"_s, u"日本.jpg"_s}));
     QCOMPARE(list.listIndex(), -1);
@@ -128,6 +129,7 @@ void TestListWidgets::fileListModelReadsTheNames()
     QVERIFY(WriteSized(other.filePath(u"x.jpg"_s), 1));
     const auto folder = RootOnly();
     folder->open(other.path());
+    QTRY_VERIFY(folder->isIdle());
     FileList list(folder.get());
     QAbstractItemModel *model = list.view()->model();
     // Checks every change of the model against what it says of itself, as views rely on.
@@ -137,6 +139,7 @@ void TestListWidgets::fileListModelReadsTheNames()
     QSignalSpy aboutToReset(model, &QAbstractItemModel::modelAboutToBeReset);
     QSignalSpy reset(model, &QAbstractItemModel::modelReset);
     folder->open(dir.path());
+    QTRY_VERIFY(folder->isIdle());
     QCOMPARE(aboutToReset.count(), 1);
     QCOMPARE(reset.count(), 1);
 
@@ -163,6 +166,7 @@ void TestListWidgets::fileListEvents()
         QVERIFY(WriteSized(dir.filePath(QString::fromLatin1(name)), 1));
     const auto folder = RootOnly();
     folder->open(dir.path());
+    QTRY_VERIFY(folder->isIdle());
     FileList list(folder.get());
     list.resize(150, 200);
     list.show();
@@ -184,6 +188,7 @@ void TestListWidgets::fileListEvents()
     QCOMPARE(folder->selectedName(), u"b.jpg"_s);
     // Relisting is no selection by the user.
     folder->refresh();
+    QTRY_VERIFY(folder->isIdle());
     QCOMPARE(list.listIndex(), -1);
     QCOMPARE(folder->selected(), -1);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, b);
@@ -235,6 +240,7 @@ void TestListWidgets::folderListShowsPathAndSubfolders()
     FolderList list(&folder);
     QSignalSpy chosen(&list, &FolderList::chosen);
     folder.open(root + u"/photos"_s);
+    QTRY_VERIFY(folder.isIdle());
     const auto shownEntries = [&list] {
         QStringList shown;
         QList<int> depths;
@@ -260,6 +266,7 @@ void TestListWidgets::folderListShowsPathAndSubfolders()
     QCOMPARE(chosen.first().first().toString(), root + u"/photos/b"_s);
     QCOMPARE(list.path(), root + u"/photos"_s);
     folder.open(root + u"/photos/b"_s);
+    QTRY_VERIFY(folder.isIdle());
     QCOMPARE(shownEntries(),
              std::pair(QStringList{QDir::toNativeSeparators(root), u"photos"_s, u"b"_s},
                        QList<int>{0, 1, 2}));
@@ -295,6 +302,7 @@ void TestListWidgets::driveListFollowsVolumes()
     // volume was read, and its volume goes away.
     volumes->list = {{u"/"_s, {}}};
     folder.open(stick + u"/deep/inside"_s);
+    QTRY_VERIFY(folder.isIdle());
     folder.chooseDriveOfFolder();
     QCOMPARE(list.drive(), u"/"_s);
     QCOMPARE(folder.folderRoot(), u"/"_s);
@@ -309,6 +317,7 @@ void TestListWidgets::driveListFollowsVolumes()
     // A drive the user opened stays chosen while the volumes change.
     volumes->change({{u"/"_s, {}}, {stick, u"STICK"_s}});
     folder.openDrive(stick);
+    QTRY_VERIFY(folder.isIdle());
     volumes->change({{u"/"_s, {}}, {silent, {}, false}, {stick, u"STICK"_s}});
     QCOMPARE(list.drive(), stick);
     QCOMPARE(list.currentIndex(), 2);

@@ -171,6 +171,7 @@ void TestNavigation::listCoupling()
     Controls(form).Dir1->setFocus();
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    waitForFolder();
     QCOMPARE(Controls(form).Dir1->path(), photos + u"/sub"_s);
     QCOMPARE(Controls(form).File1->path(), photos + u"/sub"_s);
     QCOMPARE(Names(Controls(form).File1), QStringList{u"b.jpg"_s});
@@ -269,16 +270,20 @@ void TestNavigation::listModes()
     QCOMPARE(Names(Controls(form).File1), jpegMode);
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(Controls(form).Check3->isChecked());
     QCOMPARE(Controls(form).File1->pattern(), u"*.htm"_s);
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"index.html"_s, u"page.htm"_s}));
     // The mode outlives the folder: the next folder lists its pages.
     QVERIFY(MakeFiles(folder + u"/sub"_s, {u"s.jpg"_s, u"s.htm"_s}));
     emit Controls(form).Dir1->chosen(folder + u"/sub"_s);
+    waitForFolder();
     QCOMPARE(Names(Controls(form).File1), QStringList{u"s.htm"_s});
     emit Controls(form).Dir1->chosen(folder);
+    waitForFolder();
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(!Controls(form).Check3->isChecked());
     QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
     QCOMPARE(Names(Controls(form).File1), jpegMode);
@@ -292,6 +297,7 @@ void TestNavigation::doubleClickAndTitleOpen()
 
     doubleClickFile(u"a.jpg"_s);
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     doubleClickFile(u"index.html"_s);
     const QByteArray page = QUrl::fromLocalFile(folder + u"/index.html"_s).toEncoded();
     QTRY_VERIFY(ReadAll(m_opener.recordPath()).contains(page));
@@ -312,6 +318,7 @@ void TestNavigation::folderVanishedWhileShown()
     QVERIFY(QDir(shown).removeRecursively());
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(shown)),
              qPrintable(m_messages.first().text));
@@ -339,6 +346,7 @@ void TestNavigation::failureWhileItsMessageIsOpen()
             QTest::mouseClick(check, Qt::LeftButton); // while the box is open
     });
     QTest::mouseClick(check, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(path(u"a"_s))),
              qPrintable(m_messages.first().text));
@@ -361,6 +369,7 @@ void TestNavigation::subfolderVanishedBeforeOpening()
     Controls(form).Dir1->setFocus();
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(Controls(form).Dir1->path(), shown);
     QCOMPARE(Controls(form).File1->path(), shown);
@@ -409,11 +418,13 @@ void TestNavigation::hostileNames()
     QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
 
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(!QFileInfo::exists(p + u'/' + picture));
     QVERIFY(QFileInfo::exists(p + u"/other.jpg"_s));
     QVERIFY(!Names(Controls(form).File1).contains(picture));
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     doubleClickFile(page);
     QTRY_VERIFY(ReadAll(m_opener.recordPath()).endsWith('\n'));
     // The opener is handed a URL that leads to this page and no other.
@@ -466,6 +477,7 @@ void TestNavigation::undecodableNameNeverReachesAnotherFile()
 
     m_messages.clear();
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
+    waitForFolder();
     const QList<QByteArray> after = RawEntries(p);
     if (after.size() == before.size()) {
         QCOMPARE(after, before);
@@ -482,6 +494,7 @@ void TestNavigation::undecodableNameNeverReachesAnotherFile()
 
     m_messages.clear();
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(Names(Controls(form).File1).count(shownPage), decoy ? 2 : 1);
     doubleClickFile(shownPage);
     if (m_messages.isEmpty()) {
@@ -536,20 +549,25 @@ void TestNavigation::folderGoneWhileShown()
 
     if (command == u"Album") {
         QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+        waitForFolder();
         QCOMPARE(ScreenPointer(), PointerDefault);
     } else if (command == u"JpgDel") {
         QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
+        waitForFolder();
     } else if (command == u"Options Check") {
         pressOptionsCheck(u"5000000"_s);
         QVERIFY(optionsWindow());
     } else if (command == u"HTML toggle") {
         QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+        waitForFolder();
     } else if (command == u"click in the file list") {
         clickFile(u"b.jpg"_s);
+        waitForFolder();
         QVERIFY(!Controls(form).Image1->hasPicture());
     } else {
         Controls(form).Dir1->setFocus();
         QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+        waitForFolder();
     }
 
     // A clear message that names the folder.
@@ -564,10 +582,12 @@ void TestNavigation::folderGoneWhileShown()
     // The window goes on, on a folder that is there. The options window leaves the main
     // window alone, which finds out at its own next command.
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(QFileInfo(Controls(form).Dir1->path()).isDir());
     QCOMPARE(Controls(form).File1->path(), Controls(form).Dir1->path());
     m_messages.clear();
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
 }
 
@@ -615,6 +635,7 @@ void TestNavigation::hundredThousandFiles()
 
     // Deleting one of them takes exactly that one out of the list.
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(list->listCount(), Count);
     QVERIFY(!QFileInfo::exists(p + u"/p050001.jpg"_s));
     QCOMPARE(list->list(50002), u"p050002.JPG"_s);
@@ -653,6 +674,7 @@ void TestNavigation::unreadableFolder()
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QCOMPARE(Controls(form).Dir1->currentItem()->text(0), u"locked"_s);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(locked)),
              qPrintable(m_messages.first().text));
@@ -697,6 +719,7 @@ void TestNavigation::unjudgedEntryOfAnotherKind()
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QCOMPARE(Controls(form).Dir1->currentItem()->text(0), u"photos"_s);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    waitForFolder();
     QCOMPARE(Controls(form).Dir1->path(), photos);
     if (refused) {
         QCOMPARE(m_messages.size(), 1);
@@ -729,6 +752,7 @@ void TestNavigation::driveListAfterUnmount()
     // The card is pulled while its folder is shown.
     QVERIFY(volume.unmount());
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().text.contains(QDir::toNativeSeparators(card + u"/DCIM"_s)));
     QVERIFY(QFileInfo(Controls(form).Dir1->path()).isDir());
@@ -744,6 +768,7 @@ void TestNavigation::driveListAfterUnmount()
     // Moving on to a folder that is there works as ever; the list is in HTML mode now.
     m_messages.clear();
     emit Controls(form).Dir1->chosen(path(u"home"_s));
+    waitForFolder();
     QCOMPARE(Names(Controls(form).File1), QStringList{u"h.htm"_s});
     QVERIFY(m_messages.isEmpty());
 }
@@ -792,6 +817,7 @@ void TestNavigation::undecodableStartFolder()
 
     // The album goes where the lists are, never into the look-alike.
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(QFileInfo::exists(p + u"/Album.html"_s));
     if (!sibling.isEmpty()) {
         const QString s = QFile::decodeName(Encoded(p) + '/' + sibling);
@@ -830,6 +856,7 @@ void TestNavigation::undecodableFolderInTheList()
         QVERIFY(item);
         m_messages.clear();
         emit Controls(form).Dir1->itemActivated(item, 0);
+        waitForFolder();
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(sibling)),
                  qPrintable(m_messages.first().text));
@@ -838,6 +865,7 @@ void TestNavigation::undecodableFolderInTheList()
         QCOMPARE(Names(Controls(form).File1), QStringList{u"parent.jpg"_s});
     }
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(ReadAll(sibling + u"/Album.html"_s), siblingPage);
     QVERIFY(QFileInfo::exists(p + u"/Album.html"_s));
 }
@@ -854,6 +882,7 @@ void TestNavigation::folderNamedWithTheReplacementCharacter()
     QCOMPARE(Controls(form).Dir1->path(), folder);
     QCOMPARE(Names(Controls(form).File1), QStringList{u"inside.jpg"_s});
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(m_messages.isEmpty());
     QVERIFY(ReadAll(folder + u"/Album.html"_s).contains("inside.jpg"));
 }

@@ -68,6 +68,7 @@ Form1 *TestStartPath::start(const QString &argument)
 {
     Form1 *form = open(StartFolderFor(argument, QDir::currentPath()));
     form->openPath(argument);
+    waitForFolder();
     return form;
 }
 
@@ -308,6 +309,7 @@ void TestStartPath::pageSelected()
 
     // Unticking it goes back to the photos, as ever.
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
     QVERIFY(Names(Controls(form).File1).contains(u"a.jpg"_s));
     QCOMPARE(m_messages.size(), 0);
@@ -317,6 +319,7 @@ void TestStartPath::whileAnotherFolderIsShown()
 {
     Form1 *form = start(path(u"写真/旅行"_s));
     form->openPath(path(u"写真/a.jpg"_s));
+    waitForFolder();
     QCOMPARE(m_messages.size(), 0);
     QCOMPARE(Controls(form).Dir1->path(), path(u"写真"_s));
     QCOMPARE(Controls(form).File1->path(), path(u"写真"_s));
@@ -325,6 +328,7 @@ void TestStartPath::whileAnotherFolderIsShown()
 
     // A path that is gone moves the lists to the folder above it, with the message.
     form->openPath(path(u"gone/deeper"_s));
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(Controls(form).Dir1->path(), m_dir->path());
     QCOMPARE(Controls(form).File1->path(), m_dir->path());

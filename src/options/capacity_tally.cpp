@@ -48,10 +48,13 @@ QString SumText(const SizeSum &sum, QStringView unit)
 
 } // namespace
 
-CapacityFigures TallyFigures(const QString &folder, const QString &quotaText)
+CapacityFigures TallyFigures(const FolderAt &folder, const QString &quotaText,
+                             const std::function<void()> &onEntry)
 {
     Summing text, jpeg, gif, other, total;
     ForEachFolderFile(folder, EntryFacts::SizeAndTime, [&](const FolderEntry &entry) {
+        if (onEntry)
+            onEntry();
         switch (KindOf(entry.name)) {
         case FileKind::Text:
             text.add(entry.size);
@@ -101,9 +104,10 @@ TallyResult TallyTexts(const CapacityFigures &figures)
     return result;
 }
 
-TallyResult TallyFolder(const QString &folder, const QString &quotaText)
+TallyResult TallyFolder(const FolderAt &folder, const QString &quotaText,
+                        const std::function<void()> &onEntry)
 {
-    return TallyTexts(TallyFigures(folder, quotaText));
+    return TallyTexts(TallyFigures(folder, quotaText, onEntry));
 }
 
 } // namespace vornel

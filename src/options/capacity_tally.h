@@ -1,11 +1,13 @@
 #pragma once
 
 #include "options/decimal.h"
+#include "shared/folder_listing.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 
 namespace vornel {
@@ -46,15 +48,17 @@ struct CapacityFigures
 };
 
 // Sums the sizes of the folder's ordinary files by kind and subtracts the total from the
-// quota, read by the rules of the user's locale. Throws PlatformError when the folder itself
-// cannot be read.
-CapacityFigures TallyFigures(const QString &folder, const QString &quotaText);
+// quota, read by the rules of the user's locale. `onEntry`, when given, is called at each file
+// summed. Throws PlatformError when the folder itself cannot be read.
+CapacityFigures TallyFigures(const FolderAt &folder, const QString &quotaText,
+                             const std::function<void()> &onEntry = {});
 
 // The texts the options window shows for the figures: a sum no file went into has none, a
 // fraction of the remainder takes the locale's decimal point.
 TallyResult TallyTexts(const CapacityFigures &figures);
 
-// TallyTexts(TallyFigures(folder, quotaText)).
-TallyResult TallyFolder(const QString &folder, const QString &quotaText);
+// TallyTexts(TallyFigures(folder, quotaText, onEntry)).
+TallyResult TallyFolder(const FolderAt &folder, const QString &quotaText,
+                        const std::function<void()> &onEntry = {});
 
 } // namespace vornel

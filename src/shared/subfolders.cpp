@@ -142,21 +142,27 @@ void SortNamesCaseless(QStringList &names)
     }
 }
 
-FolderContents ReadFolder(const QString &folder, const std::function<bool(QStringView)> &keepFile)
+FolderContents ReadFolder(const FolderAt &folder, const std::function<bool(QStringView)> &keepFile,
+                          const std::function<void()> &onSubfolder)
 {
     // Names alone are no use: without search rights no file inside can be opened. A folder
     // that cannot even be opened reports why opening failed.
-    const QByteArray encoded = QFile::encodeName(folder);
-    if (!CanSearch(encoded)) {
+    const QByteArray encoded = folder.fd >= 0 ? QByteArray(".") : QFile::encodeName(folder.path);
+    const int at = folder.fd >= 0 ? folder.fd : AT_FDCWD;
+    if (faccessat(at, encoded.constData(), X_OK, AT_EACCESS) != 0) {
         const int searchError = errno;
-        const DirectoryHandle dir(encoded);
+        const DirectoryHandle dir(folder.fd, encoded);
         const int error = dir.isOpen() ? searchError : errno;
-        ThrowFolderUnreadable(folder, ErrorNumberFor(error, Sought::Folder), error);
+        ThrowFolderUnreadable(folder.path, ErrorNumberFor(error, Sought::Folder), error);
     }
     FolderContents contents;
     ForEachFolderEntry(
         folder, contents.files,
-        [&contents](const QString &name) { contents.subfolders.append(ExactCopy(name)); },
+        [&contents, &onSubfolder](const QString &name) {
+            if (onSubfolder)
+                onSubfolder();
+            contents.subfolders.append(ExactCopy(name));
+        },
         keepFile);
     SortNamesCaseless(contents.subfolders);
     return contents;

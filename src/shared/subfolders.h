@@ -19,8 +19,10 @@ struct FolderContents
     QStringList subfolders;
     FolderFiles files;
 };
-FolderContents ReadFolder(const QString &folder,
-                          const std::function<bool(QStringView)> &keepFile = {});
+// `onSubfolder`, when given, is called at each subfolder found.
+FolderContents ReadFolder(const FolderAt &folder,
+                          const std::function<bool(QStringView)> &keepFile = {},
+                          const std::function<void()> &onSubfolder = {});
 
 // A folder name whose bytes are not valid text reads with replacement characters, and so does
 // any other name holding the same characters in their place; the text then no longer says
