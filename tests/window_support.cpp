@@ -4,9 +4,12 @@
 #include "preview/ui/photo_preview.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QListView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
@@ -147,6 +150,29 @@ void MainWindowFixture::waitForPreview()
     QTRY_VERIFY_WITH_TIMEOUT(preview->isIdle(), 120000);
 }
 
+void MainWindowFixture::waitForHeader()
+{
+    PhotoPreview *preview = m_form->findChild<PhotoPreview *>();
+    QVERIFY(preview);
+    if (!preview->isOpening())
+        return;
+    // Each round handles what has come and waits for more, so the wait ends with the answer's
+    // delivery, before the decode it starts can end too. No event loop is run: one that "Exit"
+    // ended would not run again. The ticks and the deadline only end a hang.
+    QTimer tick;
+    tick.start(20);
+    const QDeadlineTimer deadline(120000);
+    while (preview->isOpening() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    QVERIFY(!preview->isOpening());
+}
+
+void MainWindowFixture::pressKeyOnFiles(Qt::Key key)
+{
+    QTest::keyClick(Controls(m_form.get()).File1->view(), key);
+    waitForHeader();
+}
+
 void MainWindowFixture::pressOnFile(const QString &name)
 {
     QListView *view = Controls(m_form.get()).File1->view();
@@ -155,6 +181,7 @@ void MainWindowFixture::pressOnFile(const QString &name)
     const QModelIndex index = view->model()->index(row, 0);
     view->scrollTo(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    waitForHeader();
 }
 
 void MainWindowFixture::doubleClickFile(const QString &name)

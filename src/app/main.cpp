@@ -61,8 +61,11 @@ int main(int argc, char *argv[])
         return Answer(vornel::ParseCommandLine(arguments));
     }
 
-    // Read from here on while the application connects to the display.
-    const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
+    // Read from here on while the application connects to the display. Never destroyed: its
+    // reader may be stuck on a mount that stopped answering, and the end of the program waits
+    // for no worker; the process's exit takes it along.
+    static const auto *const volumes =
+        new std::shared_ptr<vornel::VolumeSource>(vornel::SystemVolumes());
 
     // Qt reads its options from every argument it is given, "--" or not: a folder named
     // "-reverse" after "--" must not mirror the windows.
@@ -74,7 +77,7 @@ int main(int argc, char *argv[])
 
     const QString current = QDir::currentPath();
     vornel::Form1 window(line.path.isEmpty() ? current : vornel::StartFolderFor(line.path, current),
-                         volumes);
+                         *volumes);
     vornel::ShowWithIconAfterFirstFrame(window);
     if (!line.path.isEmpty())
         window.openPath(line.path);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <unistd.h>
 
 namespace vornel::storage_detail {
 
@@ -74,6 +75,12 @@ std::chrono::milliseconds PollInterval(std::chrono::milliseconds bound)
 } // namespace vornel::storage_detail
 
 namespace vornel {
+
+void CloseOnStorage(int fd)
+{
+    if (fd >= 0)
+        storage_detail::Workers()->start([fd] { close(fd); });
+}
 
 bool StorageIsStuck(const QString &place)
 {
