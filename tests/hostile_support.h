@@ -84,8 +84,10 @@ public:
     }
     ~EveryThreadBoundByPermissions()
     {
-        if (m_changed)
+        if (m_changed) {
+            // Root again; the tests after this one would show it if that failed.
             [[maybe_unused]] const int restored = seteuid(0);
+        }
     }
     EveryThreadBoundByPermissions(const EveryThreadBoundByPermissions &) = delete;
     EveryThreadBoundByPermissions &operator=(const EveryThreadBoundByPermissions &) = delete;

@@ -28,8 +28,9 @@ struct Opened
 
 PlatformError PictureNotAnswering(const QString &path)
 {
-    return PlatformError(ErrorNumber::DeviceUnavailable,
-                         u"「%1」を読めません。(応答がありません)"_s.arg(QDir::toNativeSeparators(path)));
+    return PlatformError(
+        ErrorNumber::DeviceUnavailable,
+        u"「%1」を読めません。(応答がありません)"_s.arg(QDir::toNativeSeparators(path)));
 }
 
 PictureOpening::PictureOpening(QObject *parent) : QObject(parent) {}

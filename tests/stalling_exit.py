@@ -1,0 +1,145 @@
+#!/usr/bin/python3
+"""Drives the real program through a folder on the tests' stalling file system over the
+accessibility bus: selects photos while the storage answers, stops the storage's server as a
+dead share stops, selects one more photo and presses "Exit". Exits 0 when the program ended by
+itself, with status 0, within a second of the press, and, with a trace, when the window's
+thread made no call on the folder's files from the first selection on.
+Usage: stalling_exit.py PROGRAM STALLING_FS WORK [--trace]
+  WORK/backing/photos holds the photos a.jpg, b.jpg and c.jpg; the mount goes at
+  WORK/mount-exit (WORK/mount-trace with --trace).
+  --trace  runs the program under strace and checks its main thread's calls.
+"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
+import atspi_driver as bus  # noqa: E402
+import pyatspi  # noqa: E402
+
+EXIT_BOUND = 1.0
+
+
+def start_server(script, work, mode):
+    control = os.path.join(work, "control-" + mode)
+    mount = os.path.join(work, "mount-" + mode)
+    os.makedirs(mount, exist_ok=True)
+    server = subprocess.Popen(["/usr/bin/python3", script, os.path.join(work, "backing"), mount,
+                               control])
+    ready = os.path.join(control, "ready")
+    end = time.monotonic() + 20
+    while not os.path.exists(ready) or not open(ready).read().strip():
+        if server.poll() is not None or time.monotonic() > end:
+            return server, None, mount
+        time.sleep(0.05)
+    return server, int(open(ready).read().strip()), mount
+
+
+def select(files, name):
+    """Clicks the entry `name` of the file list where the screen shows it."""
+    for child in bus.children(files):
+        if child.name == name:
+            x, y, width, height = child.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
+                            "click", "1"], check=True)
+            return True
+    return False
+
+
+def calls_on(trace, folder, since):
+    """The calls from `since` (seconds since the epoch) that name a path in `folder` or a
+    descriptor open on one, by thread: the main thread's, and the count of the others'. The
+    first line of the trace is the program's start, by its main thread."""
+    line_format = re.compile(r"^(\d+)\s+(\d+\.\d+)\s+(.*)$")
+    main = None
+    on_main = []
+    elsewhere = 0
+    with open(trace, errors="replace") as lines:
+        for line in lines:
+            match = line_format.match(line)
+            if not match:
+                continue
+            thread = int(match.group(1))
+            if main is None:
+                main = thread
+            if float(match.group(2)) < since or folder not in match.group(3):
+                continue
+            if thread == main:
+                on_main.append(match.group(3))
+            else:
+                elsewhere += 1
+    return on_main, elsewhere
+
+
+def run(program, script, work, trace):
+    server, server_pid, mount = start_server(script, work, "trace" if trace else "exit")
+    if server_pid is None:
+        return "the stalling file system did not come up"
+    folder = os.path.join(mount, "photos")
+    trace_file = os.path.join(work, "trace.txt")
+    command = [program]
+    if trace:
+        command = ["strace", "-f", "-ttt", "-y", "-e", "trace=%file,%desc", "-o", trace_file,
+                   program]
+    app_program = bus.Program(command, folder)
+    stopped = False
+    try:
+        app = app_program.application()
+        if app is None:
+            return "the program did not appear on the accessibility bus"
+        main_window = bus.wait_for(lambda: bus.window(app, "ImageViewer Vornel"))
+        if main_window is None:
+            return "no window named 'ImageViewer Vornel' appeared"
+        files = bus.wait_for(lambda: bus.find(main_window, "list", "ファイル"))
+        if files is None or bus.wait_for(lambda: len(bus.children(files)) >= 3) is None:
+            return "the file list did not show the photos"
+        exit_button = bus.find(main_window, "push button", "Exit")
+        if exit_button is None:
+            return "the main window has no button named 'Exit'"
+        since = time.time()
+        for name in ("a.jpg", "b.jpg"):
+            if not select(files, name):
+                return "no entry %s in the file list" % name
+            time.sleep(0.5)
+        # A dead share: the calls wait unread in the kernel.
+        os.kill(server_pid, signal.SIGSTOP)
+        stopped = True
+        select(files, "c.jpg")
+        time.sleep(0.3)
+        bus.press(exit_button)
+        pressed = time.monotonic()
+        status = app_program.ended(timeout=10)
+        took = time.monotonic() - pressed
+        if status is None:
+            return "still running 10 s after Exit was pressed during a stalled read"
+        if took > EXIT_BOUND:
+            return "ended %.2f s after Exit was pressed during a stalled read" % took
+        if status != 0:
+            return "ended with status %d" % status
+        if trace:
+            on_main, elsewhere = calls_on(trace_file, mount, since)
+            if on_main:
+                return "the window's thread called on the photos' storage:\n  " + "\n  ".join(
+                    on_main[:20])
+            # The photos were read, so the trace would show such calls.
+            if elsewhere == 0:
+                return "the trace shows no call on the photos at all"
+            print("calls on the photos from the first selection on: %d by workers, none by the "
+                  "window's thread" % elsewhere)
+        return "ended within a second of Exit"
+    finally:
+        app_program.stop()
+        if stopped:
+            os.kill(server_pid, signal.SIGCONT)
+        server.kill()
+        server.wait()
+        subprocess.run(["umount", "-l", mount], stderr=subprocess.DEVNULL)
+
+
+outcome = run(sys.argv[1], sys.argv[2], sys.argv[3], "--trace" in sys.argv[4:])
+print(outcome)
+sys.exit(0 if outcome == "ended within a second of Exit" else 1)
