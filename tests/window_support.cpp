@@ -150,12 +150,11 @@ void MainWindowFixture::waitForPreview()
     QTRY_VERIFY_WITH_TIMEOUT(preview->isIdle(), 120000);
 }
 
-void MainWindowFixture::waitForHeader()
+bool WaitForPictureHeader(const QWidget *window)
 {
-    PhotoPreview *preview = m_form->findChild<PhotoPreview *>();
-    QVERIFY(preview);
-    if (!preview->isOpening())
-        return;
+    const auto *preview = window->findChild<PhotoPreview *>();
+    if (!preview)
+        return false;
     // Each round handles what has come and waits for more, so the wait ends with the answer's
     // delivery, before the decode it starts can end too. No event loop is run: one that "Exit"
     // ended would not run again. The ticks and the deadline only end a hang.
@@ -164,7 +163,12 @@ void MainWindowFixture::waitForHeader()
     const QDeadlineTimer deadline(120000);
     while (preview->isOpening() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    QVERIFY(!preview->isOpening());
+    return !preview->isOpening();
+}
+
+void MainWindowFixture::waitForHeader()
+{
+    QVERIFY(WaitForPictureHeader(m_form.get()));
 }
 
 void MainWindowFixture::pressKeyOnFiles(Qt::Key key)

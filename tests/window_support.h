@@ -86,6 +86,11 @@ inline bool WaitForWorkAfterFirstFrame(const QWidget *window)
     return QTest::qWaitFor([window] { return Controls(window).Text4 != nullptr; });
 }
 
+// Waits until the main window's selected picture has its header read, off the window's
+// thread, and the box shows what it shows then; its decode is still to come. False after a
+// bound that only a hang reaches.
+bool WaitForPictureHeader(const QWidget *window);
+
 // One message box the window asked for, caught through the message hook.
 struct RecordedMessage
 {
