@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""Drives the real program through a folder on the tests' stalling file system over the
-accessibility bus: selects photos while the storage answers, stops the storage's server as a
-dead share stops, selects one more photo and presses "Exit". Exits 0 when the program ended by
+"""Drives the real program through a folder on the tests' stalling file system, finding its
+controls over the accessibility bus and clicking them with the mouse: selects photos while the
+storage answers, stops the storage's server as a dead share stops, selects one more photo and
+clicks "Exit". Exits 0 when the program ended by
 itself, with status 0, within a second of the press, and, with a trace, when the window's
 thread made no call on the folder's files from the first selection on.
 Usage: stalling_exit.py PROGRAM STALLING_FS WORK [--trace]
@@ -39,15 +40,24 @@ def start_server(script, work, mode):
     return server, int(open(ready).read().strip()), mount
 
 
-def select(files, name):
-    """Clicks the entry `name` of the file list where the screen shows it."""
+def middle(node):
+    """Where the screen shows the middle of `node`."""
+    x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    return x + width // 2, y + height // 2
+
+
+def click(at):
+    """A click of the mouse there. The X server queues it, so it is sent whether the window
+    answers or not."""
+    subprocess.run(["xdotool", "mousemove", str(at[0]), str(at[1]), "click", "1"], check=True)
+
+
+def entry(files, name):
+    """The middle of the file list's entry `name`, None when there is none."""
     for child in bus.children(files):
         if child.name == name:
-            x, y, width, height = child.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-            subprocess.run(["xdotool", "mousemove", str(x + width // 2), str(y + height // 2),
-                            "click", "1"], check=True)
-            return True
-    return False
+            return middle(child)
+    return None
 
 
 def calls_on(trace, folder, since):
@@ -81,11 +91,13 @@ def run(program, script, work, trace):
         return "the stalling file system did not come up"
     folder = os.path.join(mount, "photos")
     trace_file = os.path.join(work, "trace.txt")
-    command = [program]
+    # Started outside the mount, so that what the trace shows of its current folder names no
+    # photo's folder.
+    command = [program, folder]
     if trace:
-        command = ["strace", "-f", "-ttt", "-y", "-e", "trace=%file,%desc", "-o", trace_file,
-                   program]
-    app_program = bus.Program(command, folder)
+        command = ["strace", "-f", "-ttt", "-y", "-e", "trace=%file,%desc", "-o", trace_file
+                   ] + command
+    app_program = bus.Program(command, work)
     stopped = False
     try:
         app = app_program.application()
@@ -100,37 +112,44 @@ def run(program, script, work, trace):
         exit_button = bus.find(main_window, "push button", "Exit")
         if exit_button is None:
             return "the main window has no button named 'Exit'"
+        # Found while the window answers: once its thread is held, the bus gets no answer.
+        places = {name: entry(files, name) for name in ("a.jpg", "b.jpg", "c.jpg")}
+        if None in places.values():
+            return "the file list does not show a.jpg, b.jpg and c.jpg"
+        exit_at = middle(exit_button)
         since = time.time()
         for name in ("a.jpg", "b.jpg"):
-            if not select(files, name):
-                return "no entry %s in the file list" % name
+            click(places[name])
             time.sleep(0.5)
         # A dead share: the calls wait unread in the kernel.
         os.kill(server_pid, signal.SIGSTOP)
         stopped = True
-        select(files, "c.jpg")
+        click(places["c.jpg"])
         time.sleep(0.3)
-        bus.press(exit_button)
+        click(exit_at)
         pressed = time.monotonic()
         status = app_program.ended(timeout=10)
         took = time.monotonic() - pressed
+        faults = []
         if status is None:
-            return "still running 10 s after Exit was pressed during a stalled read"
-        if took > EXIT_BOUND:
-            return "ended %.2f s after Exit was pressed during a stalled read" % took
-        if status != 0:
-            return "ended with status %d" % status
+            faults.append("still running 10 s after Exit was clicked during a stalled read")
+            app_program.stop()
+        elif took > EXIT_BOUND:
+            faults.append("ended %.2f s after Exit was clicked during a stalled read" % took)
+        elif status != 0:
+            faults.append("ended with status %d" % status)
         if trace:
             on_main, elsewhere = calls_on(trace_file, mount, since)
             if on_main:
-                return "the window's thread called on the photos' storage:\n  " + "\n  ".join(
-                    on_main[:20])
-            # The photos were read, so the trace would show such calls.
-            if elsewhere == 0:
-                return "the trace shows no call on the photos at all"
-            print("calls on the photos from the first selection on: %d by workers, none by the "
-                  "window's thread" % elsewhere)
-        return "ended within a second of Exit"
+                faults.append("the window's thread called on the photos' storage:\n  " +
+                              "\n  ".join(on_main[:20]))
+            elif elsewhere == 0:
+                # The photos were read, so the trace would show such calls.
+                faults.append("the trace shows no call on the photos at all")
+            else:
+                print("calls on the photos from the first selection on: %d by workers, none by "
+                      "the window's thread" % elsewhere)
+        return "\n".join(faults) or "ended within a second of Exit"
     finally:
         app_program.stop()
         if stopped:

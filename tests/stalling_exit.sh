@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual X display in a folder on the tests' stalling file system
-# (stalling_fs.py), in a mount namespace of its own, and drives it over the accessibility bus
-# (stalling_exit.py): "Exit" pressed while a photo's read waits on a server that stopped ends
+# (stalling_fs.py), in a mount namespace of its own, and drives it with the mouse, finding the
+# controls over the accessibility bus (stalling_exit.py): "Exit" clicked while a photo's read
+# waits on a server that stopped ends
 # the program within a second; then the same under strace, where the window's thread makes no
 # call on the photos from the first selection on. Skipped (77) where no FUSE file system can
 # be mounted.
