@@ -3,6 +3,7 @@
 
 #include "main_window/form1.h"
 #include "picture_fixtures.h"
+#include "preview/ui/photo_preview.h"
 #include "shared/storage_work.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/message_box.h"
@@ -87,6 +88,11 @@ private:
     std::thread m_thread;
 };
 
+PhotoPreview *photoPreview(Form1 *form)
+{
+    return form->findChild<PhotoPreview *>();
+}
+
 } // namespace
 
 class TestStallingStorage : public QObject, private MainWindowFixture
@@ -113,17 +119,20 @@ void TestStallingStorage::selectingAPhoto_data()
     QTest::newRow("calls wait in the server") << u"server"_s;
     QTest::newRow("the server stopped, calls wait in the kernel") << u"stopped"_s;
     QTest::newRow("every read takes 4 s") << u"slow"_s;
+    QTest::newRow("calls wait in the server once the header is read") << u"decode"_s;
 }
 
 // The window keeps answering while the photo's storage does not, and the selection ends, once
-// the bound has passed, as a picture that cannot be read: the empty message, an empty box.
+// the bound has passed, as a picture that cannot be read: the empty message, an empty box. The
+// header's reading waits, or the decode's after it.
 void TestStallingStorage::selectingAPhoto()
 {
     QFETCH(QString, stall);
     const QString backing = path(u"backing/photos"_s);
     QVERIFY(QDir().mkpath(backing));
     QVERIFY(WriteJpeg(backing + u"/a.jpg"_s, 600, 400));
-    QVERIFY(WriteJpeg(backing + u"/b.jpg"_s, 600, 400));
+    // Megabytes, so that its decode reads far past what its header took.
+    QVERIFY(WriteFile(backing + u"/b.jpg"_s, JpegBytes(BandAndNoisePicture(3000, 2000))));
     const QString mountPoint = path(u"mount"_s);
     StallingMount mount(QStringLiteral(VORNEL_STALLING_FS), path(u"backing"_s), mountPoint,
                         path(u"control"_s));
@@ -140,8 +149,12 @@ void TestStallingStorage::selectingAPhoto()
         mount.stallInServer();
     else if (stall == u"stopped")
         mount.stopServer();
-    else
+    else if (stall == u"slow")
         mount.delayReads(4);
+    else
+        connect(
+            photoPreview(form), &PhotoPreview::opened, form, [&mount] { mount.stallInServer(); },
+            Qt::SingleShotConnection);
     // Whatever the window's thread does, the storage answers again in the end, so that a
     // window held by it still ends the test.
     const Releaser releaser(mount, std::chrono::seconds(8));
@@ -150,8 +163,11 @@ void TestStallingStorage::selectingAPhoto()
     QListView *view = Controls(form).File1->view();
     const QModelIndex b = view->model()->index(1, 0);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(b).center());
-    QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 6000);
+    // The gap says more than a missing message, so it is looked at first.
+    [[maybe_unused]] const bool answered =
+        QTest::qWaitFor([this] { return !m_messages.isEmpty(); }, 6000);
     QVERIFY2(ticks.longestGap() < 100, qPrintable(u"%1 ms"_s.arg(ticks.longestGap())));
+    QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QString());
     QCOMPARE(m_messages.first().style, MessageStyle::Plain);
     QVERIFY(!Controls(form).Image1->hasPicture());

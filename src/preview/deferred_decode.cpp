@@ -27,6 +27,7 @@ void DeferredDecode::request(std::shared_ptr<PictureFile> file, const QString &p
 {
     drop();
     m_file = std::move(file);
+    m_path = m_file->path();
     m_place = place;
     m_size = uprightSize;
     m_stop = std::make_shared<std::atomic<bool>>(false);
@@ -79,7 +80,6 @@ void DeferredDecode::start()
 void DeferredDecode::launch(Stage stage, Work work)
 {
     ++m_running;
-    const QString path = m_file ? m_file->path() : QString();
     RunOnStorage<QImage>(
         this, m_place,
         [stop = m_stop, work = std::move(work)](const StorageTicket &ticket) mutable {
@@ -103,7 +103,7 @@ void DeferredDecode::launch(Stage stage, Work work)
             work = nullptr;
             return image;
         },
-        [this, stage, id = m_id, path](StorageAnswer<QImage> answer) {
+        [this, stage, id = m_id, path = m_path](StorageAnswer<QImage> answer) {
             finished(stage, id, path, std::move(answer));
         });
 }

@@ -69,6 +69,7 @@ private:
     QTimer m_waiting;
     // Shared with the thumbnail's decode while it runs; the photo's decode then takes it.
     std::shared_ptr<PictureFile> m_file;
+    QString m_path;
     QString m_place;
     QSize m_size;
     quint64 m_id = 0;
