@@ -5,12 +5,15 @@ storage answers, stops the storage's server as a dead share stops, selects one m
 clicks "Exit". Exits 0 when the program ended by
 itself, with status 0, within a second of the press, and, with a trace, when the window's
 thread made no call on the folder's files from the first selection on.
-Usage: stalling_exit.py PROGRAM STALLING_FS WORK [--trace]
+Usage: stalling_exit.py PROGRAM STALLING_FS WORK [exit|close|trace]
   WORK/backing/photos holds the photos a.jpg, b.jpg and c.jpg; the mount goes at
-  WORK/mount-exit (WORK/mount-trace with --trace).
-  --trace  runs the program under strace and checks its main thread's calls.
+  WORK/mount-MODE.
+  exit   clicks "Exit" (the default)
+  close  closes the window instead, as a window manager's close button does
+  trace  clicks "Exit" with the program run under strace, and checks its main thread's calls
 """
 
+import ctypes
 import os
 import re
 import signal
@@ -52,6 +55,43 @@ def click(at):
     subprocess.run(["xdotool", "mousemove", str(at[0]), str(at[1]), "click", "1"], check=True)
 
 
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(title):
+    """Asks the window titled `title` to close, as a window manager's close button does: the
+    X server queues the request, whether the window answers or not."""
+    found = subprocess.run(["xdotool", "search", "--name", "^%s$" % title],
+                           capture_output=True, text=True, check=True).stdout.split()
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = int(found[0])
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(display, int(found[0]), 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
 def entry(files, name):
     """The middle of the file list's entry `name`, None when there is none."""
     for child in bus.children(files):
@@ -85,8 +125,9 @@ def calls_on(trace, folder, since):
     return on_main, elsewhere
 
 
-def run(program, script, work, trace):
-    server, server_pid, mount = start_server(script, work, "trace" if trace else "exit")
+def run(program, script, work, mode):
+    trace = mode == "trace"
+    server, server_pid, mount = start_server(script, work, mode)
     if server_pid is None:
         return "the stalling file system did not come up"
     folder = os.path.join(mount, "photos")
@@ -126,16 +167,20 @@ def run(program, script, work, trace):
         stopped = True
         click(places["c.jpg"])
         time.sleep(0.3)
-        click(exit_at)
+        if mode == "close":
+            close_window("ImageViewer Vornel")
+        else:
+            click(exit_at)
         pressed = time.monotonic()
+        ending = "the close of the window" if mode == "close" else "the click on Exit"
         status = app_program.ended(timeout=10)
         took = time.monotonic() - pressed
         faults = []
         if status is None:
-            faults.append("still running 10 s after Exit was clicked during a stalled read")
+            faults.append("still running 10 s after %s during a stalled read" % ending)
             app_program.stop()
         elif took > EXIT_BOUND:
-            faults.append("ended %.2f s after Exit was clicked during a stalled read" % took)
+            faults.append("ended %.2f s after %s during a stalled read" % (took, ending))
         elif status != 0:
             faults.append("ended with status %d" % status)
         if trace:
@@ -149,7 +194,7 @@ def run(program, script, work, trace):
             else:
                 print("calls on the photos from the first selection on: %d by workers, none by "
                       "the window's thread" % elsewhere)
-        return "\n".join(faults) or "ended within a second of Exit"
+        return "\n".join(faults) or "ended within a second of " + ending
     finally:
         app_program.stop()
         if stopped:
@@ -159,6 +204,6 @@ def run(program, script, work, trace):
         subprocess.run(["umount", "-l", mount], stderr=subprocess.DEVNULL)
 
 
-outcome = run(sys.argv[1], sys.argv[2], sys.argv[3], "--trace" in sys.argv[4:])
+outcome = run(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) > 4 else "exit")
 print(outcome)
-sys.exit(0 if outcome == "ended within a second of Exit" else 1)
+sys.exit(0 if outcome.startswith("ended within a second of ") else 1)

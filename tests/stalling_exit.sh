@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual X display in a folder on the tests' stalling file system
 # (stalling_fs.py), in a mount namespace of its own, and drives it with the mouse, finding the
-# controls over the accessibility bus (stalling_exit.py): "Exit" clicked while a photo's read
-# waits on a server that stopped ends
-# the program within a second; then the same under strace, where the window's thread makes no
-# call on the photos from the first selection on. Skipped (77) where no FUSE file system can
-# be mounted.
+# controls over the accessibility bus (stalling_exit.py): "Exit" clicked, or the window closed,
+# while a photo's read waits on a server that stopped ends the program within a second; then
+# "Exit" under strace, where the window's thread makes no call on the photos from the first
+# selection on. Skipped (77) where no FUSE file system can be mounted.
 # Usage: stalling_exit.sh /path/to/vornel
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -47,10 +46,10 @@ sys.stdout.buffer.write(b"P6 %d %d 255\n" % (width, height) + rows)
 done
 
 status=0
-for mode in exit --trace; do
-    echo "--- ${mode#--}"
+for mode in exit close trace; do
+    echo "--- $mode"
     XDG_RUNTIME_DIR=$work/runtime vornel_xvfb_run 1024x768x24 vornel_a11y_run \
         "$vornel_a11y_python" "$here/stalling_exit.py" "$program" "$here/stalling_fs.py" "$work" \
-        $([ "$mode" = --trace ] && echo --trace) || status=1
+        "$mode" || status=1
 done
 exit "$status"
