@@ -1,7 +1,9 @@
 // The storage workers and the places they were left stuck on.
 #include "shared/storage_work.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -78,8 +80,13 @@ namespace vornel {
 
 void CloseOnStorage(int fd)
 {
-    if (fd >= 0)
+    if (fd < 0)
+        return;
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
         storage_detail::Workers()->start([fd] { close(fd); });
+    else
+        close(fd);
 }
 
 bool StorageIsStuck(const QString &place)

@@ -88,8 +88,9 @@ std::chrono::milliseconds PollInterval(std::chrono::milliseconds bound);
 // there is refused at once.
 bool StorageIsStuck(const QString &place);
 
-// Closes `fd` on a storage worker: a close can wait for the storage (a FUSE file's flush waits
-// for its server), and the caller never does.
+// Closes `fd` off the application's thread: a close can wait for the storage (a FUSE file's
+// flush waits for its server), so from that thread it is handed to a storage worker; from any
+// other thread, a worker's own, it is closed at once.
 void CloseOnStorage(int fd);
 
 // Runs `work` on a storage worker and hands its answer to `done` on `context`'s thread,
