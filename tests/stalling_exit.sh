@@ -45,6 +45,10 @@ sys.stdout.buffer.write(b"P6 %d %d 255\n" % (width, height) + rows)
 ' | cjpeg -quality 90 >"$work/backing/photos/$name.jpg"
 done
 
+# A sanitizer build's leak check stops every thread at the end, which a thread left waiting on
+# the stopped server never lets it do (nor does strace): the ends measured here are the
+# program's own.
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}detect_leaks=0"
 status=0
 for mode in exit close trace; do
     echo "--- $mode"
