@@ -43,6 +43,21 @@ def start_server(script, work, mode):
     return server, int(open(ready).read().strip()), mount
 
 
+def wait_until_quiet(control, quiet=0.5, bound=20.0):
+    """Until the file system has answered no call for `quiet` seconds: a call its server has
+    read and not answered when it is stopped would hold its caller for good, killed or not."""
+    calls = os.path.join(control, "calls")
+    end = time.monotonic() + bound
+    last, since = None, time.monotonic()
+    while time.monotonic() < end:
+        size = os.path.getsize(calls) if os.path.exists(calls) else 0
+        if size != last:
+            last, since = size, time.monotonic()
+        elif time.monotonic() - since >= quiet:
+            return
+        time.sleep(0.05)
+
+
 def middle(node):
     """Where the screen shows the middle of `node`."""
     x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -163,6 +178,7 @@ def run(program, script, work, mode):
             click(places[name])
             time.sleep(0.5)
         # A dead share: the calls wait unread in the kernel.
+        wait_until_quiet(os.path.join(work, "control-" + mode))
         os.kill(server_pid, signal.SIGSTOP)
         stopped = True
         click(places["c.jpg"])
@@ -178,6 +194,8 @@ def run(program, script, work, mode):
         faults = []
         if status is None:
             faults.append("still running 10 s after %s during a stalled read" % ending)
+            os.kill(server_pid, signal.SIGCONT)
+            stopped = False
             app_program.stop()
         elif took > EXIT_BOUND:
             faults.append("ended %.2f s after %s during a stalled read" % (took, ending))
@@ -196,9 +214,10 @@ def run(program, script, work, mode):
                       "the window's thread" % elsewhere)
         return "\n".join(faults) or "ended within a second of " + ending
     finally:
-        app_program.stop()
+        # Answering first, so that a caller it holds can end.
         if stopped:
             os.kill(server_pid, signal.SIGCONT)
+        app_program.stop()
         server.kill()
         server.wait()
         subprocess.run(["umount", "-l", mount], stderr=subprocess.DEVNULL)
