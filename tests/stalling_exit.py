@@ -58,6 +58,23 @@ def wait_until_quiet(control, quiet=0.5, bound=20.0):
         time.sleep(0.05)
 
 
+def state_of(pid):
+    """What the windows and the threads of process `pid` are doing, for a failure's message."""
+    shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name",
+                            "."], capture_output=True, text=True).stdout.split()
+    threads = []
+    for task in sorted(os.listdir("/proc/%d/task" % pid)) if os.path.isdir(
+            "/proc/%d" % pid) else []:
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, task)) as stat:
+                state = stat.read().rsplit(")", 1)[1].split()[0]
+            with open("/proc/%d/task/%s/wchan" % (pid, task)) as wchan:
+                threads.append("%s %s %s" % (task, state, wchan.read().strip()))
+        except OSError:
+            pass
+    return "windows shown: %d; threads: %s" % (len(shown), ", ".join(threads))
+
+
 def middle(node):
     """Where the screen shows the middle of `node`."""
     x, y, width, height = node.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
@@ -193,7 +210,8 @@ def run(program, script, work, mode):
         took = time.monotonic() - pressed
         faults = []
         if status is None:
-            faults.append("still running 10 s after %s during a stalled read" % ending)
+            faults.append("still running 10 s after %s during a stalled read (%s)" %
+                          (ending, state_of(app_program.process.pid)))
             os.kill(server_pid, signal.SIGCONT)
             stopped = False
             app_program.stop()
