@@ -199,7 +199,9 @@ def run(program, script, work, mode):
         os.kill(server_pid, signal.SIGSTOP)
         stopped = True
         click(places["c.jpg"])
-        time.sleep(0.3)
+        # Well within the bound, so that the end comes while the read waits, before the
+        # message a read that never answers ends in.
+        time.sleep(0.1)
         if mode == "close":
             close_window("ImageViewer Vornel")
         else:
