@@ -116,6 +116,40 @@ private:
     bool m_active = false;
 };
 
+// The same for every thread of the process, the storage workers included, whose capabilities
+// a drop on this thread does not reach: the C library changes the effective user of all
+// threads at once, so root becomes "nobody" while the object lives. The folders the test
+// passes through must then let others in.
+class EveryThreadBoundByPermissions
+{
+public:
+    EveryThreadBoundByPermissions()
+    {
+        if (geteuid() != 0) {
+            m_active = true;
+            return;
+        }
+        m_changed = seteuid(Nobody) == 0;
+        m_active = m_changed;
+    }
+    ~EveryThreadBoundByPermissions()
+    {
+        if (m_changed) {
+            // Root again; the tests after this one would show it if that failed.
+            [[maybe_unused]] const int restored = seteuid(0);
+        }
+    }
+    EveryThreadBoundByPermissions(const EveryThreadBoundByPermissions &) = delete;
+    EveryThreadBoundByPermissions &operator=(const EveryThreadBoundByPermissions &) = delete;
+
+    bool active() const { return m_active; }
+
+private:
+    static constexpr uid_t Nobody = 65534;
+    bool m_changed = false;
+    bool m_active = false;
+};
+
 // A small tmpfs mounted at a fresh folder, unmounted when the object goes. Needs root.
 class SmallVolume
 {

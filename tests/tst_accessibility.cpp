@@ -225,9 +225,10 @@ void TestAccessibility::mainWindowCommandsByKeyboard()
     QCOMPARE(QApplication::focusWidget(), files);
     QTest::keyClick(files, Qt::Key_Space);
     QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_s);
+    waitForHeader();
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(Controls(form).Image1->stretch());
-    QTest::keyClick(files, Qt::Key_Down);
+    pressKeyOnFiles(Qt::Key_Down);
     QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(!Controls(form).Image1->stretch());

@@ -338,6 +338,7 @@ void TestKeyboard::firstArrowChoosesTheMarkedEntry()
     for (const QString &name : std::as_const(chosen)) {
         QTest::keyClick(files, Qt::Key(key));
         QCOMPARE(fileList->fileName(), name);
+        QVERIFY(WaitForPictureHeader(form));
         QVERIFY(preview->hasPicture()); // each choice is previewed
     }
     QVERIFY(m_messages.isEmpty());

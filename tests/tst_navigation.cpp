@@ -629,7 +629,7 @@ void TestNavigation::hundredThousandFiles()
     QCOMPARE(list->fileName(), u"p050000b.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
-    QTest::keyClick(list->view(), Qt::Key_Down);
+    pressKeyOnFiles(Qt::Key_Down);
     QCOMPARE(list->fileName(), u"p050001.jpg"_s);
     QCOMPARE(m_messages.size(), 1); // an empty file is no picture
 

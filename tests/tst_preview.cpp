@@ -430,7 +430,7 @@ void TestPreview::newerSelectionKeepsItsPicture()
     pressOnFile(u"a.jpg"_s);
     QTRY_COMPARE(standIns->size(), 1);
     QVERIFY(Near(standIns->first().pixel(2, 2), Qt::green));
-    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
+    pressKeyOnFiles(Qt::Key_Down);
     QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
     waitForPreview();
@@ -439,7 +439,7 @@ void TestPreview::newerSelectionKeepsItsPicture()
     QCOMPARE(Controls(form).Image1->pixels(), b);
     QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
 
-    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Up);
+    pressKeyOnFiles(Qt::Key_Up);
     QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_s);
     Controls(form).Command1->setFocus();
     QVERIFY(!Controls(form).Image1->hasPicture());
@@ -489,7 +489,7 @@ void TestPreview::thumbnailDecodedOffTheWindow()
     QVERIFY(standIns->isEmpty());
 
     if (event == u"select") {
-        QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
+        pressKeyOnFiles(Qt::Key_Down);
         QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
     } else if (event == u"focus") {
         Controls(form).Command1->setFocus();
@@ -497,7 +497,8 @@ void TestPreview::thumbnailDecodedOffTheWindow()
     }
     m_thumbnails.open();
     waitForPreview();
-    QCOMPARE(DescriptorOf(a), -1);
+    // Closed on a worker once the last decode lets go of it.
+    QTRY_COMPARE(DescriptorOf(a), -1);
     QVERIFY(m_messages.isEmpty());
     if (event.isEmpty()) {
         QCOMPARE(standIns->size(), 1);
@@ -545,14 +546,14 @@ void TestPreview::arrowKeysPreviewInTurn()
 
     clickFile(u"a.jpg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
-    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
+    pressKeyOnFiles(Qt::Key_Down);
     QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
-    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
+    pressKeyOnFiles(Qt::Key_Down);
     QCOMPARE(Controls(form).File1->fileName(), u"c.jpeg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(121, 60));
     QVERIFY(Controls(form).Image1->stretch());
-    QTest::keyClick(Controls(form).File1->view(), Qt::Key_Up);
+    pressKeyOnFiles(Qt::Key_Up);
     QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
     QVERIFY(!Controls(form).Image1->stretch());
 }
@@ -862,10 +863,15 @@ void TestPreview::fileWithoutReadPermission()
     QVERIFY(WriteJpeg(p + u"/a.jpg"_s, 30, 20));
     QVERIFY(WriteJpeg(p + u"/secret.jpg"_s, 30, 20));
     QVERIFY(chmod(Encoded(p + u"/secret.jpg"_s).constData(), 0200) == 0);
+    // Opened by a storage worker, so the bits must bind every thread, and root becomes another
+    // user, whom the folders and the readable photo let in.
+    for (const QString &open : {m_dir->path(), p})
+        QVERIFY(chmod(Encoded(open).constData(), 0755) == 0);
+    QVERIFY(chmod(Encoded(p + u"/a.jpg"_s).constData(), 0644) == 0);
     Form1 *form = open(p);
-    PermissionBitsBind bind;
+    EveryThreadBoundByPermissions bind;
     if (!bind.active())
-        QSKIP("running as root without the right to drop capabilities: root reads every file");
+        QSKIP("running as root without the right to become another user: root reads every file");
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_s, u"secret.jpg"_s}));
     clickFile(u"a.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
@@ -973,7 +979,7 @@ void TestPreview::hostilePicturesLeaveTheWindowFree()
     QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
     QCOMPARE(m_messages.first().style, MessageStyle::Plain);
     QVERIFY(!Controls(form).Image1->hasPicture());
-    QCOMPARE(DescriptorOf(hostile), -1);
+    QTRY_COMPARE(DescriptorOf(hostile), -1);
     QCOMPARE(standardError.text(), QByteArray());
 
     // The window goes on as before.
@@ -1066,7 +1072,7 @@ void TestPreview::cancelledDecodeClosesItsFile()
         m_form.reset();
     else
         waitForPreview();
-    QCOMPARE(DescriptorOf(endless), -1);
+    QTRY_COMPARE(DescriptorOf(endless), -1);
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
     QCOMPARE(standardError.text(), QByteArray());
 }

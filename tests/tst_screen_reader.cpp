@@ -109,6 +109,7 @@ void TestScreenReader::choose(int row)
     view->setFocus(Qt::MouseFocusReason);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(view->model()->index(row, 0)).center());
+    QVERIFY(WaitForPictureHeader(m_form.get()));
 }
 
 void TestScreenReader::previewSaysWhatItShows_data()

@@ -69,6 +69,9 @@ Form1 *TestStartPath::start(const QString &argument)
     Form1 *form = open(StartFolderFor(argument, QDir::currentPath()));
     form->openPath(argument);
     waitForFolder();
+    // A photo's preview answers once its header is read.
+    if (!WaitForPictureHeader(form))
+        qWarning("the selected picture's header was not read");
     return form;
 }
 
@@ -320,6 +323,7 @@ void TestStartPath::whileAnotherFolderIsShown()
     Form1 *form = start(path(u"写真/旅行"_s));
     form->openPath(path(u"写真/a.jpg"_s));
     waitForFolder();
+    waitForHeader();
     QCOMPARE(m_messages.size(), 0);
     QCOMPARE(Controls(form).Dir1->path(), path(u"写真"_s));
     QCOMPARE(Controls(form).File1->path(), path(u"写真"_s));

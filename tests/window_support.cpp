@@ -6,9 +6,12 @@
 #include "shared/open_folder.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QEventLoop>
 #include <QListView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
@@ -168,6 +171,33 @@ void MainWindowFixture::waitForPreview()
     QTRY_VERIFY_WITH_TIMEOUT(preview->isIdle(), 120000);
 }
 
+bool WaitForPictureHeader(const QWidget *window)
+{
+    const auto *preview = window->findChild<PhotoPreview *>();
+    if (!preview)
+        return false;
+    // Each round handles what has come and waits for more, so the wait ends with the answer's
+    // delivery, before the decode it starts can end too. No event loop is run: one that "Exit"
+    // ended would not run again. The ticks and the deadline only end a hang.
+    QTimer tick;
+    tick.start(20);
+    const QDeadlineTimer deadline(120000);
+    while (preview->isOpening() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return !preview->isOpening();
+}
+
+void MainWindowFixture::waitForHeader()
+{
+    QVERIFY(WaitForPictureHeader(m_form.get()));
+}
+
+void MainWindowFixture::pressKeyOnFiles(Qt::Key key)
+{
+    QTest::keyClick(Controls(m_form.get()).File1->view(), key);
+    waitForHeader();
+}
+
 void MainWindowFixture::pressOnFile(const QString &name)
 {
     QListView *view = Controls(m_form.get()).File1->view();
@@ -176,6 +206,7 @@ void MainWindowFixture::pressOnFile(const QString &name)
     const QModelIndex index = view->model()->index(row, 0);
     view->scrollTo(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    waitForHeader();
 }
 
 void MainWindowFixture::doubleClickFile(const QString &name)

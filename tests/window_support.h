@@ -94,6 +94,11 @@ bool WaitForFolder(const QWidget *window);
 // it.
 bool WaitForCheck(const QWidget *options);
 
+// Waits until the main window's selected picture has its header read, off the window's
+// thread, and the box shows what it shows then; its decode is still to come. False after a
+// bound that only a hang reaches.
+bool WaitForPictureHeader(const QWidget *window);
+
 // One message box the window asked for, caught through the message hook.
 struct RecordedMessage
 {
@@ -165,8 +170,13 @@ protected:
     // A click on the file list's entry `name`, scrolled into view first, and the preview's
     // decode it started, to its end.
     void clickFile(const QString &name);
-    // Only the click: the preview shows what it shows at once, the decode still to come.
+    // Only the click and the reading of the picture's header it started: the box shows what it
+    // shows once the header is read, the decode still to come.
     void pressOnFile(const QString &name);
+    // A key pressed in the file list, and the reading of the header it started, if any.
+    void pressKeyOnFiles(Qt::Key key);
+    // Until the selected picture's header is read.
+    void waitForHeader();
     // Until the preview has no decode waiting or running.
     void waitForPreview();
     // The click that selects `name`, then the double click on it.

@@ -19,9 +19,10 @@ VORNEL_PACKAGE_PACKAGES=(dpkg-dev debhelper file desktop-file-utils appstream li
 # it; Qt's own translations, for its texts in Japanese; Qt's Wayland plugin and a headless
 # compositor, to start the windows on Wayland; the format check of the sources; a browser, so
 # the album page's links are checked as Chromium reads them; strace, to count the program's
-# reads of the mount table; fusepy, for the tests' file system that stops answering.
+# reads of the mount table; fusepy, for the tests' file system that stops answering; cjpeg, for
+# the photos the real program is driven through on it.
 VORNEL_TEST_PACKAGES=(fonts-ipafont-gothic qt6-translations-l10n qt6-wayland weston clang-format-14
-    chromium strace python3-fusepy)
+    chromium strace python3-fusepy libjpeg-turbo-progs)
 # Reading the program over the accessibility bus, as a screen reader does: the AT-SPI bus and
 # registry, a D-Bus session of its own, the Python bindings the test walks the windows with,
 # and ImageMagick for the test's photos.

@@ -79,6 +79,7 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     m_open = new OpenFolder(std::move(volumes), this);
     createControls();
     m_preview = new PhotoPreview(Image1, this);
+    ConnectHandler(m_preview, &PhotoPreview::opened, this, &Form1::ShowSelectedPicture);
     ConnectHandler(m_preview, &PhotoPreview::failed, this, &Form1::PreviewFailed);
     connectHandlers();
     OrderTabsByLayout(this);
@@ -284,19 +285,31 @@ void Form1::File1_Click()
         if (KindOf(temp) == FileKind::HtmlPage)
             return;
         PathCheck();
-        auto picture = std::make_unique<PictureFile>(SelectedFiles);
+        // The header is read off the window's thread; ShowSelectedPicture goes on from there.
+        m_preview->open(SelectedFiles, m_open->folderRoot());
+    } catch (const PlatformError &error) {
+        PreviewFailed(error);
+    }
+}
+
+void Form1::ShowSelectedPicture(const std::shared_ptr<PictureFile> &picture)
+{
+    // Whatever changes the selection drops the opening first; this only makes sure.
+    if (picture->path() != SelectedFiles)
+        return;
+    try {
         Image2->setPicture(QImage(), picture->header().naturalSize);
         Image1->clearPicture();
         if (KindOf(temp) == FileKind::JpegPicture) {
             jpg_imageset();
-            m_preview->show(std::move(picture), File1->fileName());
+            m_preview->show(picture, File1->fileName());
         }
     } catch (const PlatformError &error) {
         PreviewFailed(error);
     }
 }
 
-void Form1::PreviewFailed(const PlatformError &error)
+void Form1::PreviewFailed(const PlatformError &error, bool folderGone)
 {
     // The box never goes on showing a picture other than the one selected.
     Image1->clearPicture();
@@ -305,7 +318,7 @@ void Form1::PreviewFailed(const PlatformError &error)
         Image1->resize(TwipsRect(1920, 480, PreviewBoxWidth, PreviewBoxHeight).size());
         Image1->setNotice(FileNotFoundNotice);
         // The whole folder may have gone; then say so and show one that is there.
-        if (!QFileInfo(File1->path()).isDir())
+        if (folderGone)
             RefreshFileList();
         break;
     case ErrorNumber::InvalidPicture:

@@ -25,6 +25,7 @@ class FolderList;
 class ImageBox;
 class OpenFolder;
 class PhotoPreview;
+class PictureFile;
 class PlatformError;
 class frmOptions;
 
@@ -78,6 +79,8 @@ private:
     void lbl_タイトル_Click();
     // A file was selected: previews it when it is a photo.
     void File1_Click();
+    // The selected picture's header is read: the box takes its size, and a photo is shown.
+    void ShowSelectedPicture(const std::shared_ptr<PictureFile> &picture);
     // The file list lost the focus to another control: the preview empties.
     void File1_LostFocus();
     // A double click (or Enter) on a page opens it in the browser.
@@ -85,8 +88,9 @@ private:
     // "JpgDel": deletes the selected picture.
     void Command7_Click();
 
-    // The preview could not be shown: the notice or message its error calls for.
-    void PreviewFailed(const PlatformError &error);
+    // The preview could not be shown: the notice or message its error calls for. `folderGone`:
+    // the picture was not found, and neither was its folder.
+    void PreviewFailed(const PlatformError &error, bool folderGone = false);
     // Checks the selected name and joins it to the list's folder into SelectedFiles.
     void PathCheck();
     // Throws BadFileName when the selected name may lead to another file.

@@ -1,7 +1,11 @@
 // The decode off the window's thread: one request at a time, its thumbnail decoded at once and
-// its photo once no input waits, both cancelled through the request's own stop flag, their
-// results delivered only while the request is the newest.
+// its photo once no input waits, both on storage workers and cancelled through the request's
+// own stop flag, their results delivered only while the request is the newest.
 #include "preview/deferred_decode.h"
+
+#include "preview/picture_opening.h"
+
+#include <exception>
 
 namespace vornel {
 
@@ -11,21 +15,20 @@ DeferredDecode::DeferredDecode(QObject *parent) : QObject(parent)
     m_waiting.setSingleShot(true);
     m_waiting.setInterval(0);
     connect(&m_waiting, &QTimer::timeout, this, &DeferredDecode::start);
-    // Two, so a new decode never waits for a dropped one to stop.
-    m_threads.setMaxThreadCount(2);
 }
 
 DeferredDecode::~DeferredDecode()
 {
     drop();
-    m_threads.waitForDone();
 }
 
-void DeferredDecode::request(std::unique_ptr<PictureFile> file, QSize uprightSize,
-                             QSize standInSize)
+void DeferredDecode::request(std::shared_ptr<PictureFile> file, const QString &place,
+                             QSize uprightSize, QSize standInSize)
 {
     drop();
     m_file = std::move(file);
+    m_path = m_file->path();
+    m_place = place;
     m_size = uprightSize;
     m_stop = std::make_shared<std::atomic<bool>>(false);
     // Only what the header has read is looked at here.
@@ -49,6 +52,7 @@ void DeferredDecode::drop()
 {
     ++m_id;
     m_waiting.stop();
+    // The file closes on a worker, wherever its last holder lets go of it.
     m_file.reset();
     m_standInRuns = false;
     if (m_stop)
@@ -66,7 +70,7 @@ void DeferredDecode::start()
     // The thumbnail's end starts the timer again.
     if (!m_file || m_standInRuns)
         return;
-    // The job owns the file from here on, and closes it when it ends.
+    // The job owns the file from here on, and lets go of it when it ends.
     launch(Stage::Photo,
            [file = std::move(m_file), size = m_size](const std::function<bool()> &wanted) {
                return file->decode(size, &wanted);
@@ -76,52 +80,54 @@ void DeferredDecode::start()
 void DeferredDecode::launch(Stage stage, Work work)
 {
     ++m_running;
-    m_threads.start([this, stage, id = m_id, stop = m_stop, work = std::move(work)]() mutable {
-        const std::function<bool()> wanted = [&stop] { return !stop->load(); };
-        QImage image;
-        std::shared_ptr<PlatformError> error;
-        // A job dropped while it waited for a thread does nothing.
-        if (wanted()) {
+    RunOnStorage<QImage>(
+        this, m_place,
+        [stop = m_stop, work = std::move(work)](const StorageTicket &ticket) mutable {
+            // Asked at every scan, row group and read, each a sign of life.
+            const std::function<bool()> wanted = [&ticket, &stop] {
+                ticket.alive();
+                return ticket.wanted() && !stop->load();
+            };
+            // A job dropped while it waited for a worker does nothing.
+            if (!wanted())
+                return QImage();
+            QImage image;
             try {
                 image = work(wanted);
-            } catch (const PlatformError &e) {
-                error = std::make_shared<PlatformError>(e);
+            } catch (const PlatformError &) {
+                throw;
             } catch (const std::exception &e) {
-                error = std::make_shared<PlatformError>(static_cast<ErrorNumber>(-1),
-                                                        QString::fromLocal8Bit(e.what()));
+                throw PlatformError(static_cast<ErrorNumber>(-1), QString::fromLocal8Bit(e.what()));
             }
-        }
-        // The work holds the file; the last job of a request to end closes it.
-        work = nullptr;
-        // Delivered on the object's own thread; the destructor waits for this thread, so the
-        // object is there to queue to.
-        QMetaObject::invokeMethod(
-            this,
-            [this, stage, id, image = std::move(image), error] {
-                finished(stage, id, image, error);
-            },
-            Qt::QueuedConnection);
-    });
+            // The work holds the file; the last job of a request to end lets go of it here.
+            work = nullptr;
+            return image;
+        },
+        [this, stage, id = m_id, path = m_path](StorageAnswer<QImage> answer) {
+            finished(stage, id, path, std::move(answer));
+        });
 }
 
-void DeferredDecode::finished(Stage stage, quint64 id, const QImage &image,
-                              const std::shared_ptr<PlatformError> &error)
+void DeferredDecode::finished(Stage stage, quint64 id, const QString &path,
+                              StorageAnswer<QImage> answer)
 {
     --m_running;
     if (id == m_id) {
-        if (stage == Stage::StandIn) {
+        if (answer.outcome == StorageOutcome::NotAnswering ||
+            (answer.outcome == StorageOutcome::Failed && stage == Stage::Photo)) {
+            // The request ends here; the photo is not decoded after a silent thumbnail.
+            drop();
+            emit failed(answer.error ? *answer.error : PictureNotAnswering(path));
+        } else if (stage == Stage::StandIn) {
             m_standInRuns = false;
             // A thumbnail that cannot stand in, or fails, leaves the box to the photo.
-            if (!image.isNull())
-                emit standIn(image);
+            if (answer.value && !answer.value->isNull())
+                emit standIn(*answer.value);
             // Input that came meanwhile goes first.
             m_waiting.start();
         } else {
             m_stop.reset();
-            if (error)
-                emit failed(*error);
-            else
-                emit decoded(image);
+            emit decoded(*answer.value);
         }
     }
     if (isIdle())

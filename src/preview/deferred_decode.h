@@ -2,11 +2,12 @@
 
 #include "preview/picture_loading.h"
 #include "shared/platform_error.h"
+#include "shared/storage_work.h"
 
 #include <QImage>
 #include <QObject>
 #include <QSize>
-#include <QThreadPool>
+#include <QString>
 #include <QTimer>
 
 #include <atomic>
@@ -15,29 +16,33 @@
 
 namespace vornel {
 
-// Decodes a picture once the event loop has no more input waiting, on a thread of its own so
-// that input arriving meanwhile is never held up. A request may first decode the camera's
-// thumbnail there, at once, so that each photo passed over while an arrow key is held shows at
-// least that. It alone decides whether a decode is still wanted: each request has an id, and
-// only the newest one's results are delivered. A new request, or cancel(), drops the one
-// before: it is not started, or it stops at its next scan, row group or read and closes its
-// file.
+// Decodes a picture once the event loop has no more input waiting, on a storage worker so that
+// input arriving meanwhile is never held up. A request may first decode the camera's thumbnail
+// there, at once, so that each photo passed over while an arrow key is held shows at least
+// that. It alone decides whether a decode is still wanted: each request has an id, and only the
+// newest one's results are delivered. A new request, or cancel(), drops the one before: it is
+// not started, or it stops at its next scan, row group or read and closes its file. A decode
+// whose storage gives no sign of life within StorageAnswerBound fails as PictureNotAnswering
+// and is left behind.
 class DeferredDecode : public QObject
 {
     Q_OBJECT
 
 public:
     explicit DeferredDecode(QObject *parent = nullptr);
-    // Cancels what runs and waits for it, which is at most one row group or read.
+    // Cancels what runs, and waits for none of it: a worker stopping ends on its own.
     ~DeferredDecode() override;
 
-    // Decodes `file` as PictureFile::decode(uprightSize) does; the request owns the file. With
-    // a `standInSize`, the file's thumbnail is decoded first, as standInThumbnail(standInSize)
-    // does, and delivered by standIn() as soon as it is ready, when it can stand in.
-    void request(std::unique_ptr<PictureFile> file, QSize uprightSize, QSize standInSize = {});
+    // Decodes `file`, on the storage mounted at `place`, as PictureFile::decode(uprightSize)
+    // does. With a `standInSize`, the file's thumbnail is decoded first, as
+    // standInThumbnail(standInSize) does, and delivered by standIn() as soon as it is ready,
+    // when it can stand in.
+    void request(std::shared_ptr<PictureFile> file, const QString &place, QSize uprightSize,
+                 QSize standInSize = {});
     void cancel();
 
-    // Nothing waits to start and no decode runs, not even a cancelled one still stopping.
+    // Nothing waits to start and no decode is waited for, not even a cancelled one still
+    // stopping; one left behind on storage that stopped answering is not.
     bool isIdle() const;
 
 signals:
@@ -59,12 +64,13 @@ private:
     void drop();
     void start();
     void launch(Stage stage, Work work);
-    void finished(Stage stage, quint64 id, const QImage &image,
-                  const std::shared_ptr<PlatformError> &error);
+    void finished(Stage stage, quint64 id, const QString &path, StorageAnswer<QImage> answer);
 
     QTimer m_waiting;
     // Shared with the thumbnail's decode while it runs; the photo's decode then takes it.
     std::shared_ptr<PictureFile> m_file;
+    QString m_path;
+    QString m_place;
     QSize m_size;
     quint64 m_id = 0;
     // The newest request's thumbnail is being decoded; its photo waits for it.
@@ -72,7 +78,6 @@ private:
     // Set to stop the request's decodes; each request has its own.
     std::shared_ptr<std::atomic<bool>> m_stop;
     int m_running = 0;
-    QThreadPool m_threads;
 };
 
 } // namespace vornel

@@ -341,9 +341,9 @@ private:
 
 } // namespace
 
-JpegResult ReadJpegHeader(JpegInput input)
+JpegResult ReadJpegHeader(JpegInput input, const std::function<bool()> *wanted)
 {
-    const std::unique_ptr<Session> session = NewSession(input, nullptr);
+    const std::unique_ptr<Session> session = NewSession(input, wanted);
     JpegResult result;
     if (!Begin(*session))
         return Stopped(*session, std::move(result));

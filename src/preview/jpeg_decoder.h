@@ -62,8 +62,9 @@ struct JpegInput
     QByteArrayView bytes;
 };
 
-// Reads only the header, within JpegHeaderReach bytes.
-JpegResult ReadJpegHeader(JpegInput input);
+// Reads only the header, within JpegHeaderReach bytes. `wanted`, when given, is asked at every
+// read; once it is false the reading stops with Cancelled.
+JpegResult ReadJpegHeader(JpegInput input, const std::function<bool()> *wanted = nullptr);
 
 // Decodes the picture scaled to `storedSize` (its own size when empty): libjpeg scales in the
 // DCT to the nearest eighth at or above that size, and an area average takes it the rest of

@@ -7,6 +7,7 @@
 #include "preview/reader_messages.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
+#include "shared/storage_work.h"
 
 #include <QDir>
 #include <QFile>
@@ -347,14 +348,17 @@ bool ThumbnailCanStandIn(QSize thumbnail, QSize natural, QSize shown)
     return 2 * qAbs(skew) <= qint64(natural.width()) + natural.height();
 }
 
-PictureFile::PictureFile(const QString &path) : m_path(path)
+PictureFile::PictureFile(const QString &path, const std::function<bool()> *wanted) : m_path(path)
 {
     m_fd = OpenPictureFile(path);
     try {
         unsigned char start[2] = {};
         m_jpeg = pread(m_fd, start, 2, 0) == 2 && start[0] == 0xFF && start[1] == 0xD8;
         if (m_jpeg) {
-            const JpegResult read = ReadJpegHeader({m_fd, {}});
+            const JpegResult read = ReadJpegHeader({m_fd, {}}, wanted);
+            if (read.stop == JpegStop::Cancelled)
+                throw PlatformError(ErrorNumber::PathFileAccess,
+                                    u"「%1」の読み取りを取りやめました。"_s.arg(Shown(path)));
             if (read.stop != JpegStop::None)
                 ThrowRefused(path, read);
             m_exif = read.header.exif;
@@ -382,7 +386,8 @@ PictureFile::PictureFile(const QString &path) : m_path(path)
 
 PictureFile::~PictureFile()
 {
-    close(m_fd);
+    // Let go of wherever the last holder is, the window's thread too.
+    CloseOnStorage(m_fd);
 }
 
 bool PictureFile::hasThumbnail() const

@@ -45,7 +45,8 @@ class PictureFile
 {
 public:
     // Opens the file and reads its header. Throws PlatformError as ReadPictureHeader does.
-    explicit PictureFile(const QString &path);
+    // With `wanted`, a JPEG's header reading stops once it turns false, and throws.
+    explicit PictureFile(const QString &path, const std::function<bool()> *wanted = nullptr);
     ~PictureFile();
     PictureFile(const PictureFile &) = delete;
     PictureFile &operator=(const PictureFile &) = delete;

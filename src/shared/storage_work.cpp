@@ -1,11 +1,14 @@
 // The storage workers and the places they were left stuck on.
 #include "shared/storage_work.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <mutex>
+#include <unistd.h>
 
 namespace vornel::storage_detail {
 
@@ -74,6 +77,17 @@ std::chrono::milliseconds PollInterval(std::chrono::milliseconds bound)
 } // namespace vornel::storage_detail
 
 namespace vornel {
+
+void CloseOnStorage(int fd)
+{
+    if (fd < 0)
+        return;
+    const QCoreApplication *application = QCoreApplication::instance();
+    if (application && QThread::currentThread() == application->thread())
+        storage_detail::Workers()->start([fd] { close(fd); });
+    else
+        close(fd);
+}
 
 bool StorageIsStuck(const QString &place)
 {

@@ -88,6 +88,11 @@ std::chrono::milliseconds PollInterval(std::chrono::milliseconds bound);
 // there is refused at once.
 bool StorageIsStuck(const QString &place);
 
+// Closes `fd` off the application's thread: a close can wait for the storage (a FUSE file's
+// flush waits for its server), so from that thread it is handed to a storage worker; from any
+// other thread, a worker's own, it is closed at once.
+void CloseOnStorage(int fd);
+
 // Runs `work` on a storage worker and hands its answer to `done` on `context`'s thread,
 // exactly once unless context is destroyed first: its value, the PlatformError it threw, or
 // NotAnswering when the storage gave no sign of life for `bound` (the late answer is dropped)

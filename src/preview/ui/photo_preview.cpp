@@ -3,20 +3,32 @@
 
 #include "preview/deferred_decode.h"
 #include "preview/photo_fit.h"
+#include "preview/picture_opening.h"
 #include "shared/ui/image_box.h"
 
 namespace vornel {
 
 PhotoPreview::PhotoPreview(ImageBox *box, QObject *parent)
-    : QObject(parent), m_box(box), m_decode(new DeferredDecode(this))
+    : QObject(parent), m_box(box), m_opening(new PictureOpening(this)),
+      m_decode(new DeferredDecode(this))
 {
+    connect(m_opening, &PictureOpening::opened, this, &PhotoPreview::opened);
+    connect(m_opening, &PictureOpening::failed, this, &PhotoPreview::failed);
     connect(m_decode, &DeferredDecode::standIn, this, &PhotoPreview::showStandIn);
     connect(m_decode, &DeferredDecode::decoded, this, &PhotoPreview::showDecoded);
-    connect(m_decode, &DeferredDecode::failed, this, &PhotoPreview::failed);
+    connect(m_decode, &DeferredDecode::failed, this,
+            [this](const PlatformError &error) { emit failed(error, false); });
     connect(m_decode, &DeferredDecode::idle, this, &PhotoPreview::idle);
 }
 
-void PhotoPreview::show(std::unique_ptr<PictureFile> file, const QString &name)
+void PhotoPreview::open(const QString &path, const QString &place)
+{
+    m_decode->cancel();
+    m_place = place;
+    m_opening->open(path, place);
+}
+
+void PhotoPreview::show(std::shared_ptr<PictureFile> file, const QString &name)
 {
     const qreal ratio = m_box->devicePixelRatioF();
     m_naturalSize = file->header().naturalSize;
@@ -28,17 +40,23 @@ void PhotoPreview::show(std::unique_ptr<PictureFile> file, const QString &name)
     m_box->setPicture(QImage(), m_naturalSize, m_name);
     // The camera's thumbnail shows as soon as it is decoded; the photo's own pixels replace it,
     // since a thumbnail may be stale after an edit. A picture shown whole has none.
-    m_decode->request(std::move(file), decoded, decoded);
+    m_decode->request(std::move(file), m_place, decoded, decoded);
 }
 
 void PhotoPreview::cancel()
 {
+    m_opening->cancel();
     m_decode->cancel();
 }
 
 bool PhotoPreview::isIdle() const
 {
-    return m_decode->isIdle();
+    return m_opening->isIdle() && m_decode->isIdle();
+}
+
+bool PhotoPreview::isOpening() const
+{
+    return !m_opening->isIdle();
 }
 
 void PhotoPreview::showDecoded(const QImage &pixels)

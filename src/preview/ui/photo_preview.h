@@ -13,10 +13,13 @@ namespace vornel {
 
 class DeferredDecode;
 class ImageBox;
+class PictureOpening;
 
-// The window's side of the preview: puts the selected photo into the preview box. The box
-// takes the photo's size and name at once; the camera's thumbnail, when it can stand in, and
-// then the photo's own pixels follow from the decodes off the window's thread.
+// The window's side of the preview: puts the selected photo into the preview box. The photo is
+// opened and its header read off the window's thread; once the window has set the box's size
+// for it, the box takes the photo's size and name at once, and the camera's thumbnail, when it
+// can stand in, and then the photo's own pixels follow from the decodes off the window's
+// thread.
 class PhotoPreview : public QObject
 {
     Q_OBJECT
@@ -24,19 +27,28 @@ class PhotoPreview : public QObject
 public:
     explicit PhotoPreview(ImageBox *box, QObject *parent = nullptr);
 
+    // Opens the photo `path`, on the storage mounted at `place`, and reads its header; opened()
+    // or failed() follows, unless a newer open() or cancel() comes first. The box stays as it
+    // is meanwhile.
+    void open(const QString &path, const QString &place);
     // Shows the opened photo in the box, whose size and stretch are set already. `name` is
     // what screen readers hear.
-    void show(std::unique_ptr<PictureFile> file, const QString &name);
-    // Drops the decode under way; the box stays as it is.
+    void show(std::shared_ptr<PictureFile> file, const QString &name);
+    // Drops the opening or the decode under way; the box stays as it is.
     void cancel();
-    // No decode waits or runs.
+    // No opening or decode waits or runs.
     bool isIdle() const;
+    // An open()'s answer is still waited for.
+    bool isOpening() const;
 
 signals:
+    // The newest open()'s photo, its header read.
+    void opened(const std::shared_ptr<PictureFile> &file);
     // The box shows the camera's thumbnail until the photo's own pixels replace it.
     void standInShown();
-    // The photo's own decode failed; the box still shows what it showed.
-    void failed(const PlatformError &error);
+    // The photo could not be opened, or its own decode failed; the box still shows what it
+    // showed. `folderGone`: the photo was not found, and neither was its folder.
+    void failed(const PlatformError &error, bool folderGone);
     void idle();
 
 private:
@@ -44,7 +56,10 @@ private:
     void showStandIn(const QImage &pixels);
 
     ImageBox *m_box;
+    PictureOpening *m_opening;
     DeferredDecode *m_decode;
+    // The mount holding the photo last opened.
+    QString m_place;
     QSize m_naturalSize;
     QString m_name;
     qreal m_ratio = 1;

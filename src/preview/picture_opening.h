@@ -1,0 +1,49 @@
+// Opening the selected picture and reading its header on a storage worker, so that storage
+// that answers slowly or not at all never holds the window.
+#pragma once
+
+#include "preview/picture_loading.h"
+#include "shared/platform_error.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+namespace vornel {
+
+// What the user is told of a picture whose storage gave no answer in time; DeviceUnavailable.
+PlatformError PictureNotAnswering(const QString &path);
+
+// Opens one picture at a time off the window's thread. Only the newest request's answer is
+// delivered: a new open() or cancel() drops the one before, whose reading stops at its next
+// read, and whose late answer is never seen.
+class PictureOpening : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit PictureOpening(QObject *parent = nullptr);
+    ~PictureOpening() override;
+
+    // Opens `path`, on the storage mounted at `place`, and reads its header: opened() or
+    // failed() follows on this object's thread. Storage that gives no sign of life within
+    // StorageAnswerBound ends as PictureNotAnswering.
+    void open(const QString &path, const QString &place);
+    void cancel();
+
+    // No open is waited for.
+    bool isIdle() const { return !m_stop; }
+
+signals:
+    void opened(const std::shared_ptr<PictureFile> &file);
+    // `folderGone`: the picture was not found, and neither was the folder that held it.
+    void failed(const PlatformError &error, bool folderGone);
+
+private:
+    // The newest request's: set to stop its reading; null while none is waited for.
+    std::shared_ptr<std::atomic<bool>> m_stop;
+};
+
+} // namespace vornel
