@@ -165,3 +165,38 @@ echo "calls naming the silent mount: $looked, on the window's thread: $on_window
     grep -E "^$pid " "$work/silent.log" | grep '"/media/dead'
     exit 1
 }
+
+# Started with a photo on the silent mount: whether the path names a file or a folder is asked
+# on a worker too, so the window shows, and the folder that cannot be read brings its message.
+strace -f -qq -e trace=%file,statfs -e signal=none -o "$work/named.log" "$program" \
+    /media/dead/photos/a.jpg >"$work/named.out" 2>&1 &
+tracer=$!
+wait_for_window "$tracer" 300
+pid=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null)
+if [ -z "$window" ]; then
+    kill -KILL $pid 2>/dev/null
+    wait "$tracer" 2>/dev/null
+    echo "FAIL: started with a photo on the silent mount, the window did not show within 30 s:"
+    cat "$work/named.out"
+    exit 1
+fi
+message=
+for _ in $(seq 1 100); do
+    if [ "$(xdotool search --onlyvisible --class vornel 2>/dev/null | wc -l)" -ge 2 ]; then
+        message=1
+        break
+    fi
+    sleep 0.1
+done
+kill -KILL $pid 2>/dev/null
+wait "$tracer" 2>/dev/null
+[ -n "$message" ] || { echo "FAIL: the photo on the silent mount brought no message"; exit 1; }
+# The path is named by the program's own execve too, which is no call on the mount.
+on_window=$(grep -E "^$pid " "$work/named.log" | grep -v ' execve(' | grep -c '"/media/dead')
+echo "started with a photo on the silent mount: the window and a message showed;" \
+    "calls on the mount by the window's thread: $on_window"
+[ "$on_window" -eq 0 ] || {
+    echo "FAIL: the window's thread made calls on the silent mount:"
+    grep -E "^$pid " "$work/named.log" | grep -v ' execve(' | grep '"/media/dead'
+    exit 1
+}

@@ -3,6 +3,7 @@
 #include "app/help_text.h"
 #include "options/capacity_tally.h"
 #include "shared/app_info.h"
+#include "shared/start_path.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -306,11 +307,7 @@ QString VersionText()
 
 QString StartFolderFor(const QString &path, const QString &currentFolder)
 {
-    const QString absolute = QDir::cleanPath(QDir(currentFolder).absoluteFilePath(path));
-    const QFileInfo info(absolute);
-    if (info.exists() && !info.isDir())
-        return info.absolutePath();
-    return absolute;
+    return FolderForStartPath(QDir::cleanPath(QDir(currentFolder).absoluteFilePath(path)));
 }
 
 } // namespace vornel

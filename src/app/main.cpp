@@ -103,8 +103,11 @@ int main(int argc, char *argv[])
     const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
 
     const QString current = QDir::currentPath();
-    vornel::Form1 window(line.path.isEmpty() ? current : vornel::StartFolderFor(line.path, current),
-                         volumes);
+    // Whether the path names a file or a folder is looked at by the window's start, on a
+    // storage worker: a path on storage that stopped answering never holds up the window.
+    vornel::Form1 window(
+        line.path.isEmpty() ? current : QDir::cleanPath(QDir(current).absoluteFilePath(line.path)),
+        volumes);
     vornel::ShowWithIconAfterFirstFrame(window);
     if (!line.path.isEmpty())
         window.openPath(line.path);

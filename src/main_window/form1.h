@@ -130,7 +130,7 @@ private:
     QCheckBox *Check3 = nullptr;     // "HTML": lists pages instead of photos
     QLabel *Label2 = nullptr;        // the rights notice; its tooltip the version
 
-    QString m_startFolder;
+    QString m_startFolder; // the folder, or a file in the folder, to start in
     // The reason the start folder's name was refused with at start-up, shown once.
     QString m_startRefusal;
     // The preview box's picture and its decode off the window's thread.

@@ -2,6 +2,7 @@
 #include "shared/folder_reading.h"
 
 #include "album/album_writer.h"
+#include "shared/start_path.h"
 #include "shared/subfolders.h"
 #include "shared/wildcard.h"
 
@@ -39,10 +40,11 @@ FolderPass ReadFolderPass(const FolderPassRequest &request, const StorageTicket 
 {
     FolderPass pass;
     pass.request = request;
-    pass.folder = request.nearest ? NearestExistingFolder(request.folder) : request.folder;
+    const QString wanted = request.startPath ? FolderForStartPath(request.folder) : request.folder;
+    pass.folder = request.nearest ? NearestExistingFolder(wanted) : wanted;
     if (request.checkWanted) {
         try {
-            CheckFolderNameIsExact(request.folder);
+            CheckFolderNameIsExact(wanted);
         } catch (const PlatformError &error) {
             pass.refusal = error.reason();
         }

@@ -52,6 +52,8 @@ struct FolderPassRequest
     QString pattern;          // the file list's pattern
     bool nearest = false;     // read the nearest folder at or above `folder` that can be listed
     bool checkWanted = false; // say why `folder`'s own name was refused, if it is
+    // `folder` is a path of the command line, which may name a file: its folder is wanted then
+    bool startPath = false;
 };
 
 struct FolderPass

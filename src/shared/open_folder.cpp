@@ -151,6 +151,7 @@ void OpenFolder::openStart(const QString &wanted, std::function<void(const Start
         FolderPassRequest request = passRequest(wanted);
         request.nearest = true;
         request.checkWanted = true;
+        request.startPath = true;
         read<FolderPass>(
             placeOf(wanted),
             [request](const StorageTicket &ticket) { return ReadFolderPass(request, &ticket); },

@@ -103,8 +103,9 @@ public:
     // failure of the files' step after the folder is shown; the file list then keeps what it
     // had.
     void open(const QString &folder, FolderDone done = {});
-    // The start: shows the nearest folder at or above `wanted` that can be listed; `done` gets
-    // the folder tried, the failure, and why wanted's own name was refused, if it was.
+    // The start: shows the nearest folder at or above `wanted` (a file's folder when it names a
+    // file) that can be listed; `done` gets the folder tried, the failure, and why the wanted
+    // folder's own name was refused, if it was.
     void openStart(const QString &wanted, std::function<void(const StartOpening &)> done);
     // Moves to the folder last shown on the volume at root (its root at first) and chooses
     // that drive; the caller has found the volume ready. Fails (DeviceUnavailable) when its

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -30,6 +31,14 @@ StartPath ReadStartPath(const QString &path, const QString &currentFolder)
     const QString text = number == ErrorNumber::PathNotFound ? u"「%1」が見つかりません。(%2)"_s
                                                              : u"「%1」を読めません。(%2)"_s;
     throw PlatformError(number, text.arg(QDir::toNativeSeparators(absolute), SystemMessage(error)));
+}
+
+QString FolderForStartPath(const QString &absolute)
+{
+    const QFileInfo info(absolute);
+    if (info.exists() && !info.isDir())
+        return info.absolutePath();
+    return absolute;
 }
 
 } // namespace vornel

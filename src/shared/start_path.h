@@ -19,4 +19,8 @@ struct StartPath
 // search it or a name too long.
 StartPath ReadStartPath(const QString &path, const QString &currentFolder);
 
+// The folder to start in for an absolute, clean path: the file's folder when it names a file
+// that is there, else the path itself. One stat, so it belongs on a storage worker.
+QString FolderForStartPath(const QString &absolute);
+
 } // namespace vornel
