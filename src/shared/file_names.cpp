@@ -70,7 +70,14 @@ void FileNames::sortCaseless()
 {
     // The names stay in their blocks; only the entries move. The order is built in an array
     // of its own size, which then holds the entries.
-    std::vector<quint64> order = CaselessOrder(size(), [this](qsizetype i) { return at(i); });
+    std::vector<quint64> order = CaselessOrder(
+        size(), [this](qsizetype i) { return at(i); },
+        [this](qsizetype i, ReadSoon soon) {
+            if (soon == ReadSoon::Place)
+                __builtin_prefetch(&m_entries[size_t(i)]);
+            else
+                __builtin_prefetch(at(i).utf16());
+        });
     for (quint64 &place : order)
         place = m_entries[size_t(place)];
     m_entries = std::move(order);
