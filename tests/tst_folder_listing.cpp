@@ -463,6 +463,12 @@ void TestFolderListing::sortsAsTheFoldedTexts_data()
         u"IMG_\u017f.jpg"_s,           u"img_s.jpg"_s,          u"IMG_S.JPG"_s,
         u"IMG_0001\u00e9.jpg"_s,       u"IMG_0001\u00c9.jpg"_s, u"IMG_0001e.jpg"_s,
         u"IMG_0001\u5199\u771f.jpg"_s, u"IMG_0001z.jpg"_s,      u"IMG_0001\x7f.jpg"_s};
+    // Held a byte a unit and in UTF-16, and equal when folded: the ties are ordered by their
+    // units whichever way each is held.
+    QTest::newRow("Latin-1 and wider names equal when folded")
+        << QStringList{u"IMG_\u0178.jpg"_s,  u"IMG_\u00ff.jpg"_s,  u"IMG_\u00b5m.jpg"_s,
+                       u"IMG_\u03bcm.jpg"_s, u"IMG_\u039cm.jpg"_s, u"IMG_\u00c5.jpg"_s,
+                       u"IMG_\u212b.jpg"_s,  u"IMG_\u00e5.jpg"_s,  u"img_\u00e5.JPG"_s};
     // Every ASCII unit against every other, at the first place and after a shared prefix: two
     // units taken for one would be ordered by the units after them instead.
     QStringList everyUnit;
@@ -520,6 +526,19 @@ void TestFolderListing::fileNamesHoldEveryName_data()
         longOnes.append(QString(255, QChar(u'\u3042' + i % 50)));
     QTest::newRow("the longest names, beyond ASCII") << longOnes;
     QTest::newRow("an empty name among others") << QStringList{u"a"_s, QString(), u"b"_s};
+    // Names held a byte a unit beside names held in UTF-16, of odd lengths, so that UTF-16
+    // units follow an odd number of bytes; the last Latin-1 unit and the first beyond it.
+    QStringList mixed;
+    for (int i = 0; i < 12000; ++i) {
+        const QChar unit = QChar(char16_t(i % 3 == 0 ? 0x100 + i % 50 : 0xe0 + i % 32));
+        mixed.append(QString(1 + i % 7, unit) + QString::number(i) + u"\u00ff"_s);
+    }
+    mixed.append(u"\u0100"_s);
+    QTest::newRow("Latin-1 names beside wider ones") << mixed;
+    QTest::newRow("the longest names, each followed by an empty one")
+        << QStringList{QString(0xffff, QChar(u'\u3042')), QString(), u"a"_s,
+                       QString(0xffff, QChar(u'z')),      QString(), u"\u00e9"_s,
+                       QString(0xffff, QChar(u'\u00e9')), QString(), QString(0xffff, QChar(u'y'))};
     QTest::newRow("none") << QStringList{};
 }
 

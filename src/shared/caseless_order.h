@@ -4,9 +4,12 @@
 
 #include "shared/ascii_text.h"
 
+#include <QAnyStringView>
 #include <QHash>
+#include <QLatin1StringView>
 #include <QString>
 #include <QStringView>
+#include <QUtf8StringView>
 
 #include <algorithm>
 #include <vector>
@@ -15,11 +18,38 @@ namespace vornel {
 
 namespace caseless_detail {
 
-// A name as the order reads it: an ASCII name is folded unit by unit as it is read, any other
-// is its folded copy.
+// The units of a name as it is held: UTF-16, or a byte each.
+inline const char16_t *UnitsOf(QStringView name)
+{
+    return name.utf16();
+}
+inline const uchar *UnitsOf(QLatin1StringView name)
+{
+    return reinterpret_cast<const uchar *>(name.data());
+}
+inline const uchar *UnitsOf(QUtf8StringView name)
+{
+    return reinterpret_cast<const uchar *>(name.data());
+}
+
+inline bool IsAsciiName(QAnyStringView name)
+{
+    return name.visit([](auto view) {
+        const auto *unit = UnitsOf(view);
+        for (qsizetype i = 0; i < view.size(); ++i) {
+            if (unit[i] >= 0x80)
+                return false;
+        }
+        return true;
+    });
+}
+
+// A name as the order reads it: an ASCII name as it is held, folded unit by unit as it is
+// read; any other as its folded copy.
 struct FoldedView
 {
-    QStringView text;
+    QAnyStringView held;
+    QStringView folded;
     bool ascii;
 };
 
@@ -53,9 +83,9 @@ public:
     }
 
     // Makes the folded copy of a name that needs one; called once per name before any view.
-    void prepare(qsizetype index, QStringView name)
+    void prepare(qsizetype index, QAnyStringView name)
     {
-        if (IsAscii(name))
+        if (IsAsciiName(name))
             return;
         if (m_isOther.empty())
             m_isOther.resize(size_t(m_count));
@@ -63,16 +93,19 @@ public:
         m_others.insert(index, name.toString().toCaseFolded());
     }
 
-    FoldedView view(qsizetype index, QStringView name) const
+    FoldedView view(qsizetype index, QAnyStringView name) const
     {
         if (m_isOther.empty() || !m_isOther[size_t(index)])
-            return {name, true};
-        return {*m_others.constFind(index), false};
+            return {name, {}, true};
+        return {name, *m_others.constFind(index), false};
     }
 
     Head head(const FoldedView &name, qsizetype from) const
     {
-        return name.ascii ? asciiHead(name.text, from) : otherHead(name.text, from);
+        if (!name.ascii)
+            return otherHead(name.folded, from);
+        return name.held.visit(
+            [this, from](auto view) { return asciiHead(UnitsOf(view), view.size(), from); });
     }
 
     quint64 key(quint64 headBits, qsizetype index) const
@@ -104,11 +137,11 @@ private:
         return more ? bits | ((quint64(1) << rest) - 1) : bits;
     }
 
-    Head asciiHead(QStringView text, qsizetype from) const
+    template <typename Unit> Head asciiHead(const Unit *text, qsizetype size, qsizetype from) const
     {
-        const qsizetype left = text.size() - from;
+        const qsizetype left = size - from;
         const qsizetype units = qMin(left, m_asciiUnits);
-        const char16_t *unit = text.utf16() + from;
+        const Unit *unit = text + from;
         quint64 bits = 0;
         for (qsizetype u = 0; u < units; ++u)
             bits = bits << AsciiBits | AsciiCode(AsciiFolded(unit[u]));
@@ -142,9 +175,12 @@ private:
 
 // Orders keys by their heads, equal heads in the order they came: a radix sort over the
 // heads' bits in rounds of up to twelve, a round skipped when every key has the same digit,
-// through a spare array as large as the largest range. Measured on a million names it takes
-// a third of the time of std::sort; small ranges, where clearing the counts would cost more
-// than it saves, take std::sort, which orders their positions as they came.
+// through a spare array as large as the range. With it the order of a folder of 100,000
+// names took 60 % of its time with std::sort. Small ranges, where clearing the counts costs more
+// than it saves, take std::sort, which orders equal heads by their positions, as they came; so do
+// ranges beyond a bound: measured on a million names, the spare of the whole list, freed, left the
+// process 35 MB larger after the album's pass that followed (the allocator then keeps freed blocks
+// of that size), more than the names themselves.
 class HeadSorter
 {
 public:
@@ -158,7 +194,7 @@ public:
     void sort(quint64 *first, quint64 *last)
     {
         const size_t n = size_t(last - first);
-        if (n < 4096) {
+        if (n < RadixFrom || n > RadixUpTo) {
             std::sort(first, last);
             return;
         }
@@ -194,6 +230,9 @@ public:
     }
 
 private:
+    static constexpr size_t RadixFrom = 4096;
+    static constexpr size_t RadixUpTo = size_t(1) << 17;
+
     int m_indexBits;
     int m_passes;
     int m_width;
@@ -217,7 +256,8 @@ struct NoReadAhead
 };
 
 // The positions 0 to count - 1 in the order the lists show their names: letter case ignored,
-// ties by the exact name. nameAt(i) gives the i-th name as a QStringView; readAhead(i, soon),
+// ties by the exact name. nameAt(i) gives the i-th name as it is held, UTF-16 or Latin-1 (or
+// UTF-8), as a QStringView, QLatin1StringView or QAnyStringView; readAhead(i, soon),
 // when given, is told of names about to be read out of their stored order.
 template <typename NameAt, typename ReadAhead = NoReadAhead>
 std::vector<quint64> CaselessOrder(qsizetype count, const NameAt &nameAt,
@@ -233,7 +273,7 @@ std::vector<quint64> CaselessOrder(qsizetype count, const NameAt &nameAt,
     caseless_detail::SortKeys sortKeys(count);
     std::vector<quint64> keys(static_cast<size_t>(count));
     for (qsizetype i = 0; i < count; ++i) {
-        const QStringView name = nameAt(i);
+        const QAnyStringView name = nameAt(i);
         sortKeys.prepare(i, name);
         keys[size_t(i)] = sortKeys.key(sortKeys.head(sortKeys.view(i, name), 0).bits, i);
     }
@@ -265,7 +305,8 @@ std::vector<quint64> CaselessOrder(qsizetype count, const NameAt &nameAt,
             if (runEnd - run > 1 && head == 0) {
                 // Names that are equal when folded, and end here: by their exact texts.
                 std::sort(run, runEnd, [&nameAt, &sortKeys](quint64 a, quint64 b) {
-                    return nameAt(sortKeys.index(a)) < nameAt(sortKeys.index(b));
+                    return QAnyStringView::compare(nameAt(sortKeys.index(a)),
+                                                   nameAt(sortKeys.index(b))) < 0;
                 });
             } else if (runEnd - run > 1) {
                 const qsizetype from = range.from + sortKeys.head(viewOf(*run), range.from).units;
