@@ -22,6 +22,7 @@
 #include "main_window/form1.h"
 #include "preview_reference.h"
 #include "shared/folder_listing.h"
+#include "shared/open_folder.h"
 #include "shared/platform_error.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/image_box.h"
@@ -170,11 +171,13 @@ int NotShown(const QString &path)
     return 1;
 }
 
+// Shows the window and lets it settle, its lists showing the folder they read on a worker.
 void Settle(vornel::Form1 &window)
 {
     window.show();
+    const auto *folder = window.findChild<vornel::OpenFolder *>();
     const auto until = Clock::now() + std::chrono::milliseconds(300);
-    while (Clock::now() < until || !window.isVisible()) {
+    while (Clock::now() < until || !window.isVisible() || (folder && !folder->isIdle())) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }
@@ -213,12 +216,12 @@ int Browse(const QString &folder, int presses)
 {
     constexpr int last = 100;
     vornel::Form1 window(folder);
+    Settle(window);
     if (Files(window)->listCount() != last + 1) {
         std::fprintf(stderr, "vornel_bench_ui: %s must hold %d photos\n", qPrintable(folder),
                      last + 1);
         return 1;
     }
-    Settle(window);
     PaintWatch watch(Preview(window));
     QListView *view = Files(window)->view();
     view->setFocus();

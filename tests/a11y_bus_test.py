@@ -15,6 +15,9 @@ import time
 import pyatspi
 from gi.repository import Gio, GLib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "lib"))
+from atspi_driver import children, pump, wait_for  # noqa: E402
+
 PROGRAM = sys.argv[1]
 FOLDER = sys.argv[2]
 failures = []
@@ -30,26 +33,6 @@ def check(condition, what):
         print("ok: " + what)
 
 
-def pump():
-    context = GLib.MainContext.default()
-    while context.pending():
-        context.iteration(False)
-
-
-def wait_for(find, timeout=15.0):
-    """Polls `find` until it returns something true, handling the bus's events meanwhile."""
-    end = time.monotonic() + timeout
-    while True:
-        pump()
-        try:
-            found = find()
-        except Exception:  # an object can vanish between two questions
-            found = None
-        if found or time.monotonic() > end:
-            return found
-        time.sleep(0.05)
-
-
 def on_name_changed(event):
     """Notes the name each announcement carries, as it was when the program sent it."""
     try:
@@ -57,15 +40,6 @@ def on_name_changed(event):
         announced.append((event.source.getRoleName(), name))
     except Exception:
         pass
-
-
-def children(node):
-    result = []
-    for i in range(node.childCount):
-        child = node.getChildAtIndex(i)
-        if child is not None:
-            result.append(child)
-    return result
 
 
 def descendants(node):

@@ -6,17 +6,12 @@
 # Usage: command_line.sh /path/to/vornel VERSION
 set -uo pipefail
 source "$(dirname "$0")/../scripts/lib/x_display.sh"
+source "$(dirname "$0")/checks.sh"
 
 program=$1
 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-    echo "FAIL: $*" >&2
-    failures=$((failures + 1))
-}
 
 # run NAME STATUS STDOUT-MATCH STDERR-MATCH ARGUMENTS...: the program, with no display of any
 # kind and the locale $lang, must end with STATUS; each stream must match its extended regular
@@ -26,7 +21,7 @@ run() {
     shift 4
     local status_seen=0
     env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u LC_ALL -u LC_MESSAGES -u LANGUAGE \
-        LANG="$lang" timeout 20 "$program" "$@" \
+        DBUS_SESSION_BUS_ADDRESS=disabled: LANG="$lang" timeout 20 "$program" "$@" \
         >"$work/out" 2>"$work/err" </dev/null || status_seen=$?
     [ "$status_seen" = "$status" ] || fail "$name: status $status_seen, not $status"
     matches "$out_match" "$work/out" || fail "$name: standard output is not $out_match: $(cat "$work/out")"
@@ -48,6 +43,11 @@ lang=C.UTF-8
 usage='^Usage: vornel \[options\] \[path\]
 .*  -h, --help .*  -v, --version .*  path '
 run "--help" 0 "$usage" '^$' --help
+run "--help names the commands without a window" 0 '^Usage: vornel \[options\] \[path\]
+       vornel --album \[--verbose\] \[folder\.\.\.\]
+       vornel --check \[--quota BYTES\] \[--format=tsv\] \[folder\]
+.*  --album .*  --check .*  --quota <BYTES> .*  --format <FORMAT> .*  --verbose .*  folder ' \
+    '^$' --help
 run "-h" 0 "$usage" '^$' -h
 run "--help with a path" 0 "$usage" '^$' /tmp --help
 run "--version" 0 "^vornel $version
@@ -71,6 +71,11 @@ usage_ja='^使い方: vornel \[オプション\] \[パス\]
 .*引数:
   パス '
 run "--help, Japanese" 0 "$usage_ja" '^$' --help
+run "--help names the commands without a window, Japanese" 0 '^使い方: vornel \[オプション\] \[パス\]
+        vornel --album \[--verbose\] \[フォルダー\.\.\.\]
+        vornel --check \[--quota バイト数\] \[--format=tsv\] \[フォルダー\]
+.*  --album +指定した各フォルダーに「Album」ボタンと同じ .*  --check +フォルダーの容量チェックを.*  --quota <バイト数> .*  --verbose .*  フォルダー ' \
+    '^$' --help
 run "--version, Japanese" 0 "^vornel バージョン $version
 \$" '^$' --version
 run "unknown option, Japanese" 2 '^$' "^vornel: 「bogus」は不明なオプションです。
@@ -78,10 +83,45 @@ run "unknown option, Japanese" 2 '^$' "^vornel: 「bogus」は不明なオプシ
 run "two paths, Japanese" 2 '^$' "^vornel: パスは一つしか指定できません。.*$usage_ja" /tmp /usr
 run "Qt option without its value, Japanese" 2 '^$' "「-platform」の後に値がありません。.*$usage_ja" \
     -platform
+run "an option without a name, Japanese" 2 '^$' "^vornel: 「--=foo」は不明なオプションです。" --=foo
 lang=en_US.UTF-8
 run "--help, English" 0 "$usage" '^$' --help
 run "unknown option, English" 2 '^$' "^vornel: Unknown option 'bogus'\\.
 .*$usage" --bogus
+run "an option without a name" 2 '^$' "^vornel: Unknown option '--=foo'\\." --=foo
+lang=C.UTF-8
+
+# The help fits an 80-column terminal: every line's width, as wcwidth counts it (wc -L under
+# C.UTF-8), in Japanese and in English; and the lines that go on a row's description start
+# where its first line's description does.
+for lang in ja_JP.UTF-8 C.UTF-8; do
+    env -u LC_ALL -u LC_MESSAGES -u LANGUAGE DBUS_SESSION_BUS_ADDRESS=disabled: LANG="$lang" \
+        "$program" --help >"$work/help" 2>&1
+    widest=$(LC_ALL=C.UTF-8 wc -L <"$work/help")
+    [ "$widest" -le 80 ] || fail "--help under $lang is $widest columns wide: $(cat "$work/help")"
+    column=
+    # The usage lines at the top stand under each other; the tables begin at the first title.
+    in_tables=
+    while IFS= read -r line; do
+        if [ -z "$in_tables" ]; then
+            [[ $line == [!\ ]*: ]] && in_tables=yes
+            continue
+        fi
+        if [[ $line == "  "[!\ ]* ]]; then
+            # A row: its names, then the run of spaces before its description.
+            prefix=$(printf '%s' "$line" | sed -E 's/^(  [^ ].*[^ ]  +)[^ ].*$/\1/')
+            at=$(printf '%s' "$prefix" | LC_ALL=C.UTF-8 wc -L)
+            [ -z "$column" ] || [ "$at" = "$column" ] ||
+                fail "--help under $lang: a description starts at column $at, not $column: $line"
+            column=$at
+        elif [[ $line == "   "* ]]; then
+            lead=${line%%[! ]*}
+            [ "${#lead}" = "$column" ] ||
+                fail "--help under $lang: a line goes on at column ${#lead}, not $column: $line"
+        fi
+    done <"$work/help"
+    [ -n "$column" ] || fail "--help under $lang has no rows: $(cat "$work/help")"
+done
 lang=C.UTF-8
 
 # On a display: the main window comes up at each path, and a path that is gone brings the
@@ -169,8 +209,4 @@ elif [ "$(differing after-dashes dotted)" != 0 ]; then
     fail "a folder named -reverse after -- changed how the window is drawn"
 fi
 
-if [ "$failures" -ne 0 ]; then
-    echo "$failures command line checks failed" >&2
-    exit 1
-fi
-echo "command line: every check passed"
+end_checks "command line"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Starts the real program on a virtual X display and presses Enter, keypad Enter and Space as
 # soon as its window has the keyboard: none of them may hand anything to the browser. Then
-# Shift+Tab and Enter on the title open the download page, which shows that the keys were
-# read by the window and that the browser is called where it should be.
+# Shift+Tab and Enter held down on the title (the X server repeats it) open the download page
+# once, which shows that the keys were read by the window, that the browser is called where it
+# should be, and that a held key opens it no more often than a pressed one.
 # Usage: first_key.sh /path/to/vornel DOWNLOAD-PAGE
 set -euo pipefail
 source "$(dirname "$0")/../scripts/lib/x_display.sh"
@@ -49,7 +50,10 @@ done
 xdotool windowfocus --sync "$window" || finish "the window could not take the keyboard"
 # Space opens the drive list's entries, which Escape closes again.
 xdotool key Return KP_Enter space Escape
-xdotool key shift+Tab Return
+xdotool key shift+Tab
+xdotool keydown Return
+sleep 1.5
+xdotool keyup Return
 
 # The window reads its keys in order, so once the title's page is asked for, the first keys
 # have been read too.
@@ -59,6 +63,8 @@ for _ in $(seq 1 100); do
     sleep 0.1
 done
 [ -s "$VORNEL_OPENED" ] || finish "Enter on the title asked for no page"
+# The repeated presses, had they opened anything, are read by now.
+sleep 1
 finish "opened: $(paste -sd '|' "$VORNEL_OPENED")"
 SESSION
 chmod +x "$work/session.sh"

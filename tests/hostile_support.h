@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <linux/capability.h>
@@ -29,9 +31,57 @@ std::function<void(const char *name)> &BeforeStat();
 // process may not look at would (root included). It may be asked from several threads at once.
 std::function<int(const char *name)> &FailStat();
 
+namespace detail {
+
+// The capabilities every thread takes when signalled, and how many have taken them.
+inline __user_cap_data_struct BroadcastCapabilities[2]{};
+inline std::atomic<int> CapabilitiesTaken{0};
+
+inline void TakeCapabilities(int)
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    syscall(SYS_capset, &header, BroadcastCapabilities);
+    CapabilitiesTaken.fetch_add(1);
+}
+
+// Capabilities belong to each thread: the storage workers, which make the calls the tests
+// provoke, take the set too. Every other thread of the process is signalled to set it on
+// itself, and waited for.
+inline bool SetCapabilitiesOfEveryThread(const __user_cap_data_struct (&caps)[2])
+{
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    if (syscall(SYS_capset, &header, caps) != 0)
+        return false;
+    BroadcastCapabilities[0] = caps[0];
+    BroadcastCapabilities[1] = caps[1];
+    const int signal = SIGRTMIN + 5;
+    struct sigaction action
+    {
+    };
+    action.sa_handler = TakeCapabilities;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(signal, &action, nullptr);
+    CapabilitiesTaken.store(0);
+    int signalled = 0;
+    const pid_t self = pid_t(syscall(SYS_gettid));
+    for (const QString &task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const pid_t tid = pid_t(task.toInt());
+        if (tid != self && syscall(SYS_tgkill, getpid(), tid, signal) == 0)
+            ++signalled;
+    }
+    for (int waited = 0; CapabilitiesTaken.load() < signalled && waited < 2000; ++waited)
+        usleep(1000);
+    return true;
+}
+
+} // namespace detail
+
 // Root reads and writes whatever the permission bits say. Dropping the two overriding
-// capabilities from this thread's effective set makes the bits bind root as well, so
-// "unreadable" and "read-only" can be provoked; they come back when the object goes.
+// capabilities from the effective set of every thread (the storage workers' among them) makes
+// the bits bind root as well, so "unreadable" and "read-only" can be provoked; they come back
+// when the object goes.
 class PermissionBitsBind
 {
 public:
@@ -45,13 +95,13 @@ public:
             return;
         __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
         reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
+        m_dropped = detail::SetCapabilitiesOfEveryThread(reduced);
         m_active = m_dropped;
     }
     ~PermissionBitsBind()
     {
         if (m_dropped)
-            syscall(SYS_capset, &m_header, m_saved);
+            detail::SetCapabilitiesOfEveryThread(m_saved);
     }
     PermissionBitsBind(const PermissionBitsBind &) = delete;
     PermissionBitsBind &operator=(const PermissionBitsBind &) = delete;

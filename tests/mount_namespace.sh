@@ -1,11 +1,16 @@
 #!/usr/bin/env bash
 # The real program started on a virtual X display in a mount namespace of its own, once as the
 # namespace is and once with 2,000 extra tmpfs mounts: until its window shows, it opens the
-# mount table as often with them as without them. Needs root (exit 77, skipped, otherwise).
+# mount table as often with them as without them, whichever of its threads reads it. Then once
+# more with a mount under /media whose server never answers (the tests' FUSE file system,
+# stopped): its window still shows, choosing that drive brings a message, and the window's
+# thread never names the mount in a system call. Needs root (exit 77, skipped, otherwise); the
+# last start is left out, saying why, where FUSE or python3-fusepy is missing.
 # Usage: mount_namespace.sh /path/to/vornel
 set -uo pipefail
 
 program=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: needs root to make a mount namespace of its own"
     exit 77
@@ -24,7 +29,7 @@ if [ "${VORNEL_IN_NAMESPACE:-}" != 1 ]; then
     VORNEL_IN_NAMESPACE=1 exec unshare -m --propagation private bash "$0" "$@"
 fi
 
-source "$(dirname "$0")/../scripts/lib/x_display.sh"
+source "$here/../scripts/lib/x_display.sh"
 work=$(mktemp -d)
 mount -t tmpfs -o size=1m none "$work"
 trap 'vornel_xvfb_stop; umount -l "$work"; rm -rf "$work"' EXIT
@@ -33,6 +38,8 @@ chmod 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 vornel_xvfb_start 1024x768x24 || exit 1
 unset QT_QPA_PLATFORM
+# strace -f follows every child: a session bus started for the program would never end.
+vornel_no_session_bus
 cd "$work/start"
 
 # opens_until_shown LOG: starts the program under strace and prints how often it opened the
@@ -57,19 +64,26 @@ opens_until_shown() {
     grep -cE '"/proc/(self|[0-9]+)/(mountinfo|mounts)"|"/etc/mtab"' "$log"
 }
 
-# start_and_wait LOG: starts the program under strace and waits until its window shows (true)
-# or it ends; sets window.
-start_and_wait() {
-    local log=$1 pid
+# wait_for_window PID TENTHS: waits until the program's window shows or the process PID ends,
+# for at most TENTHS tenths of a second; sets window.
+wait_for_window() {
+    local pid=$1 tenths=$2
     window=
-    strace -f -qq -e trace=open,openat -e signal=none -o "$log" "$program" >"$log.out" 2>&1 &
-    pid=$!
-    for _ in $(seq 1 1200); do
+    for _ in $(seq 1 "$tenths"); do
         window=$(xdotool search --onlyvisible --name '^ImageViewer Vornel$' 2>/dev/null | head -n 1)
         [ -n "$window" ] && break
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
+}
+
+# start_and_wait LOG: starts the program under strace and waits until its window shows (true)
+# or it ends; sets window.
+start_and_wait() {
+    local log=$1 pid
+    strace -f -qq -e trace=open,openat -e signal=none -o "$log" "$program" >"$log.out" 2>&1 &
+    pid=$!
+    wait_for_window "$pid" 1200
     # strace leaves its tracee running when it is ended itself.
     kill $(cat "/proc/$pid/task/$pid/children" 2>/dev/null) 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -84,3 +98,70 @@ with=$(opens_until_shown "$work/with.log") || exit 1
 echo "mount table opened $without times as the namespace was, $with times with 2000 more mounts"
 [ "$without" -ge 1 ] || { echo "FAIL: the program never read the mount table"; exit 1; }
 [ "$with" -eq "$without" ] || { echo "FAIL: the opens grow with the number of mounts"; exit 1; }
+
+# A mount that never answers, where removable media are mounted.
+if [ ! -c /dev/fuse ] || ! /usr/bin/python3 -c 'import fusepy' 2>/dev/null; then
+    echo "the start beside a silent mount is left out: no /dev/fuse or no python3-fusepy"
+    exit 0
+fi
+mount -t tmpfs -o size=1m none /media || exit 1
+mkdir -p "$work/backing" "$work/control" /media/dead
+/usr/bin/python3 "$here/stalling_fs.py" "$work/backing" /media/dead "$work/control" \
+    >"$work/server.log" 2>&1 &
+server=$!
+trap '{ kill -CONT $server; kill $server; wait $server; umount -l /media/dead; umount -l /media
+      } 2>/dev/null; vornel_xvfb_stop; umount -l "$work"; rm -rf "$work"' EXIT
+for _ in $(seq 1 150); do
+    [ -s "$work/control/ready" ] && break
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+done
+if [ ! -s "$work/control/ready" ]; then
+    echo "the start beside a silent mount is left out: the FUSE server did not mount:"
+    cat "$work/server.log"
+    exit 0
+fi
+# Stopped, the server answers nothing: the calls wait in the kernel as on a dead share, and a
+# caller that ends is let go.
+kill -STOP "$server"
+strace -f -qq -e trace=%file,statfs -e signal=none -o "$work/silent.log" "$program" \
+    >"$work/silent.out" 2>&1 &
+tracer=$!
+wait_for_window "$tracer" 300
+pid=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null)
+if [ -z "$window" ]; then
+    kill -KILL $pid 2>/dev/null
+    wait "$tracer" 2>/dev/null
+    echo "FAIL: with a mount that never answers, the window did not show within 30 seconds:"
+    cat "$work/silent.out"
+    exit 1
+fi
+echo "with a mount that never answers under /media the window showed"
+# Once its look has gone unanswered for the bound the drive list lists it; chosen there, it
+# brings the message that the drive is not ready, a window of the program's own.
+sleep 3
+xdotool key --window "$window" alt+Down 2>/dev/null
+sleep 0.5
+xdotool key End Return 2>/dev/null
+message=
+for _ in $(seq 1 50); do
+    if [ "$(xdotool search --onlyvisible --class vornel 2>/dev/null | wc -l)" -ge 2 ]; then
+        message=1
+        break
+    fi
+    sleep 0.1
+done
+kill -KILL $pid 2>/dev/null
+wait "$tracer" 2>/dev/null
+[ -n "$message" ] || { echo "FAIL: choosing the silent drive brought no message"; exit 1; }
+echo "choosing it brought a message"
+# The window's thread (its id is the process's) never named the silent mount in a call.
+looked=$(grep -c '"/media/dead' "$work/silent.log")
+on_window=$(grep -E "^$pid " "$work/silent.log" | grep -c '"/media/dead')
+echo "calls naming the silent mount: $looked, on the window's thread: $on_window"
+[ "$looked" -ge 1 ] || { echo "FAIL: nothing looked at the silent mount"; exit 1; }
+[ "$on_window" -eq 0 ] || {
+    echo "FAIL: the window's thread made calls on the silent mount:"
+    grep -E "^$pid " "$work/silent.log" | grep '"/media/dead'
+    exit 1
+}

@@ -237,6 +237,7 @@ void TestAccessibility::mainWindowCommandsByKeyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), Controls(form).Command7);
     QTest::keyClick(Controls(form).Command7, Qt::Key_Space);
+    waitForFolder();
     QVERIFY(!QFileInfo::exists(folder + u"/b.jpg"_s));
     QVERIFY(QFileInfo::exists(folder + u"/a.jpg"_s));
 
@@ -244,6 +245,7 @@ void TestAccessibility::mainWindowCommandsByKeyboard()
     QTest::keyClick(Controls(form).Command7, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), Controls(form).Command1);
     QTest::keyClick(Controls(form).Command1, Qt::Key_Space);
+    waitForFolder();
     QVERIFY(QFileInfo(folder + u"/Album.html"_s).isFile());
     QVERIFY(Controls(form).Check3->isChecked());
 
@@ -257,6 +259,7 @@ void TestAccessibility::mainWindowCommandsByKeyboard()
     // The HTML box toggles with Space.
     Controls(form).Check3->setFocus(Qt::TabFocusReason);
     QTest::keyClick(Controls(form).Check3, Qt::Key_Space);
+    waitForFolder();
     QVERIFY(!Controls(form).Check3->isChecked());
     QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
 
@@ -288,12 +291,15 @@ void TestAccessibility::listsByKeyboard()
     Controls(form).Dir1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_End);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    waitForFolder();
+    waitForFolder();
     QCOMPARE(Controls(form).File1->path(), folder + u"/旅行"_s);
 
     // Another drive chosen with the arrow keys moves both lists there.
     Controls(form).Drive1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(Controls(form).Drive1, Qt::Key_Down);
-    QCOMPARE(Controls(form).Drive1->drive(), path(u"stick"_s));
+    waitForFolder();
+    QTRY_COMPARE(Controls(form).Drive1->drive(), path(u"stick"_s));
     QCOMPARE(Controls(form).File1->path(), path(u"stick"_s));
     QVERIFY(m_messages.isEmpty());
 }
@@ -323,6 +329,7 @@ void TestAccessibility::optionsCommandsByKeyboard()
     QTest::keyClicks(quota, u"9000000"_s);
     QTest::keyClick(quota, Qt::Key_Tab);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(WaitForCheck(options));
     QVERIFY2(total->text() != u"Total data file size"_s, qPrintable(total->text()));
     auto *remaining = options->findChild<QLineEdit *>(u"Text6"_s);
     QVERIFY(remaining && !remaining->text().isEmpty());

@@ -20,8 +20,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vornel;
 using namespace vornel::test;
@@ -39,10 +41,12 @@ private slots:
     void changeDuringThePassIsNeverHidden_data();
     void changeDuringThePassIsNeverHidden();
     void entriesFollowFileSystemOrder();
+    void heldFolderIsTheOneWritten();
     void folderWithoutJpegTouchesNothing();
     void filesThatAreNotPictures();
     void specialEntriesNeverListed();
     void fileVanishingBetweenPasses();
+    void progressFollowsThePass();
     void unreadableFolders_data();
     void unreadableFolders();
     void missingFolderFails();
@@ -188,6 +192,28 @@ void TestAlbumWriter::entriesFollowFileSystemOrder()
     QCOMPARE(LinkedNames(ReadAll(dir.path() + u"/Album.html"_s)), expected);
 }
 
+// A folder held by its descriptor is read and written through it: moved away and replaced at
+// its path by another, it still gets the page, for its own pictures, and the other gets none.
+void TestAlbumWriter::heldFolderIsTheOneWritten()
+{
+    QTemporaryDir dir;
+    const QString shown = dir.path() + u"/shown"_s;
+    QVERIFY(QDir().mkpath(shown));
+    QVERIFY(WriteSized(shown + u"/mine.jpg"_s, 1));
+    const int fd = ::open(QFile::encodeName(shown).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(fd >= 0);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    QVERIFY(QDir().rename(shown, dir.path() + u"/moved"_s));
+    QVERIFY(QDir().mkpath(shown));
+    QVERIFY(WriteSized(shown + u"/theirs.jpg"_s, 1));
+
+    QCOMPARE(WriteAlbum(FolderAt(shown, fd)), 1);
+    QVERIFY(!QFile::exists(shown + u"/Album.html"_s));
+    QCOMPARE(LinkedNames(ReadAll(dir.path() + u"/moved/Album.html"_s)),
+             QList<QByteArray>{"mine.jpg"});
+    QCOMPARE(QDir(shown).entryList(QDir::Files | QDir::Hidden), QStringList{u"theirs.jpg"_s});
+}
+
 void TestAlbumWriter::folderWithoutJpegTouchesNothing()
 {
     QTemporaryDir dir;
@@ -277,6 +303,30 @@ void TestAlbumWriter::fileVanishingBetweenPasses()
     QCOMPARE(lines.size(), HeaderLines + EntryLines + FooterLines);
     QCOMPARE(QString::fromLatin1(EntryLineAt(lines, 0, 15)), kept);
     QCOMPARE(lines.last(), QByteArray("</html>"));
+}
+
+void TestAlbumWriter::progressFollowsThePass()
+{
+    QTemporaryDir dir;
+    const QString p = dir.path();
+    for (const QString &name : {u"a.jpg"_s, u"b.txt"_s, u"c.jpeg"_s, u"d.JPG"_s, u"e.gif"_s})
+        QVERIFY(WriteSized(p + u'/' + name, 5));
+    QVERIFY(QDir(p).mkdir(u"sub.jpg"_s));
+    QList<int> told;
+    const AlbumResult result = WriteAlbum(p, {}, SystemReplacementCalls(),
+                                          [&told](int pictures) { told.append(pictures); });
+    QCOMPARE(result.count, 3);
+    // Told at every entry as the pass goes: the count never goes back, passes each picture
+    // and ends at the page's count.
+    QVERIFY(!told.isEmpty());
+    QVERIFY(std::is_sorted(told.cbegin(), told.cend()));
+    for (const int pictures : {0, 1, 2})
+        QVERIFY2(told.contains(pictures), qPrintable(u"%1 never told"_s.arg(pictures)));
+    QVERIFY(told.last() <= 3);
+    // Told or not, the page is the same.
+    const QByteArray page = ReadAll(p + u"/Album.html"_s);
+    QCOMPARE(WriteAlbum(p), 3);
+    QCOMPARE(ReadAll(p + u"/Album.html"_s), page);
 }
 
 void TestAlbumWriter::unreadableFolders_data()

@@ -200,6 +200,8 @@ QWidget *TestCapacityDisplay::control(const QString &name) const
 void TestCapacityDisplay::check() const
 {
     QTest::mouseClick(m_options->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
+    // The figures come once the tally's worker has answered.
+    QTRY_VERIFY_WITH_TIMEOUT(m_options->isIdle(), 60000);
 }
 
 void TestCapacityDisplay::verifyEveryFigureFits() const

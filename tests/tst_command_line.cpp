@@ -1,10 +1,17 @@
 #include "app/command_line.h"
+#include "app/help_text.h"
+#include "app/terminal_text.h"
 #include "app/translations.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <clocale>
+#include <cstdlib>
 
 using namespace Qt::StringLiterals;
 using namespace vornel;
@@ -20,6 +27,8 @@ private slots:
     void accepted();
     void refused_data();
     void refused();
+    void commands_data();
+    void commands();
     void qtArguments_data();
     void qtArguments();
     void usageText();
@@ -28,6 +37,12 @@ private slots:
     void startFolder();
     void inUsersLanguage_data();
     void inUsersLanguage();
+    void usageLayout_data();
+    void usageLayout();
+    void inLocaleCharacterSet_data();
+    void inLocaleCharacterSet();
+    void localeCodeset_data();
+    void localeCodeset();
 };
 
 void TestCommandLine::accepted_data()
@@ -88,6 +103,32 @@ void TestCommandLine::refused_data()
     QTest::newRow("Qt option without its value") << QStringList{u"-platform"_s} << u"platform"_s;
     QTest::newRow("two paths") << QStringList{u"/a"_s, u"/b"_s} << u"one path"_s;
     QTest::newRow("an empty path") << QStringList{QString()} << u"empty"_s;
+    QTest::newRow("an option without a name")
+        << QStringList{u"--=foo"_s} << u"Unknown option '--=foo'."_s;
+    QTest::newRow("an option without a name, one dash")
+        << QStringList{u"-="_s, u"/p"_s} << u"Unknown option '-='."_s;
+    QTest::newRow("a nameless option beside an unknown one")
+        << QStringList{u"--bogus"_s, u"--=x"_s} << u"Unknown options: bogus, --=x."_s;
+    QTest::newRow("a nameless option after the value of Qt's option")
+        << QStringList{u"-style"_s, u"--=foo"_s, u"--=bar"_s} << u"Unknown option '--=bar'."_s;
+    QTest::newRow("an empty folder among others")
+        << QStringList{u"--album"_s, u"/a"_s, QString()} << u"empty"_s;
+    QTest::newRow("album and check together")
+        << QStringList{u"--check"_s, u"--album"_s} << u"together"_s;
+    QTest::newRow("a quota without --check")
+        << QStringList{u"--album"_s, u"--quota=5"_s} << u"--quota can be given only with --check"_s;
+    QTest::newRow("a format on its own")
+        << QStringList{u"--format"_s, u"tsv"_s} << u"--format can be given only with --check"_s;
+    QTest::newRow("--verbose with --check") << QStringList{u"--check"_s, u"--verbose"_s}
+                                            << u"--verbose can be given only with --album"_s;
+    QTest::newRow("--verbose to start the window")
+        << QStringList{u"--verbose"_s, u"/p"_s} << u"--verbose can be given only with --album"_s;
+    QTest::newRow("an unknown format")
+        << QStringList{u"--check"_s, u"--format=csv"_s} << u"'csv'"_s;
+    QTest::newRow("two folders to check")
+        << QStringList{u"--check"_s, u"/a"_s, u"/b"_s} << u"one path"_s;
+    QTest::newRow("a quota without its value")
+        << QStringList{u"--check"_s, u"--quota"_s} << u"quota"_s;
 }
 
 void TestCommandLine::refused()
@@ -98,6 +139,60 @@ void TestCommandLine::refused()
     const CommandLine line = ParseCommandLine(arguments);
     QCOMPARE(line.action, CommandLine::Action::Error);
     QVERIFY2(line.error.contains(reasonNames), qPrintable(line.error));
+    QCOMPARE(line.path, QString());
+}
+
+void TestCommandLine::commands_data()
+{
+    using Action = CommandLine::Action;
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("quota");
+    QTest::addColumn<bool>("tabSeparated");
+    QTest::addColumn<bool>("verbose");
+
+    QTest::newRow("album of the current folder") << QStringList{u"--album"_s} << Action::Album
+                                                 << QStringList{} << QString() << false << false;
+    QTest::newRow("album of folders, the option after them")
+        << QStringList{u"写真"_s, u"/home/u/旅行"_s, u"--album"_s} << Action::Album
+        << QStringList{u"写真"_s, u"/home/u/旅行"_s} << QString() << false << false;
+    QTest::newRow("album of a folder named like an option, after --")
+        << QStringList{u"--album"_s, u"--verbose"_s, u"--"_s, u"--check"_s} << Action::Album
+        << QStringList{u"--check"_s} << QString() << false << true;
+    QTest::newRow("album beside Qt's own option")
+        << QStringList{u"-platform"_s, u"offscreen"_s, u"--album"_s, u"/p"_s} << Action::Album
+        << QStringList{u"/p"_s} << QString() << false << false;
+    QTest::newRow("check with the window's quota")
+        << QStringList{u"--check"_s} << Action::Check << QStringList{} << u"5000000"_s << false
+        << false;
+    QTest::newRow("check with a quota as typed, tab separated")
+        << QStringList{u"--check"_s, u"--quota"_s, u"５，０００"_s, u"--format=tsv"_s, u"/p"_s}
+        << Action::Check << QStringList{u"/p"_s} << u"５，０００"_s << true << false;
+    QTest::newRow("check with a negative quota and the text format")
+        << QStringList{u"--check"_s, u"--quota=-1"_s, u"--format"_s, u"text"_s} << Action::Check
+        << QStringList{} << u"-1"_s << false << false;
+    QTest::newRow("help wins over a command")
+        << QStringList{u"--album"_s, u"--help"_s} << Action::Help << QStringList{} << QString()
+        << false << false;
+}
+
+void TestCommandLine::commands()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(CommandLine::Action, action);
+    QFETCH(QStringList, folders);
+    QFETCH(QString, quota);
+    QFETCH(bool, tabSeparated);
+    QFETCH(bool, verbose);
+    arguments.prepend(u"vornel"_s);
+    const CommandLine line = ParseCommandLine(arguments);
+    QCOMPARE(line.error, QString());
+    QCOMPARE(line.action, action);
+    QCOMPARE(line.folders, folders);
+    QCOMPARE(line.quota, quota);
+    QCOMPARE(line.tabSeparated, tabSeparated);
+    QCOMPARE(line.verbose, verbose);
     QCOMPARE(line.path, QString());
 }
 
@@ -237,6 +332,148 @@ void TestCommandLine::inUsersLanguage()
     QVERIFY2(answer.split(u'\n').contains(expected), qPrintable(answer));
     // The next test starts in English again.
     InstallCommandLineTranslation(QLocale::c());
+}
+
+void TestCommandLine::usageLayout_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("wrapped"); // the row whose description takes more than one line
+    QTest::newRow("Japanese") << u"ja_JP"_s << u"  パス "_s;
+    QTest::newRow("English") << u"C"_s << u"  path "_s;
+}
+
+// The help fits 80 columns, and each description's lines start in the one column of the
+// table, the Japanese names counted by their width.
+void TestCommandLine::usageLayout()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, wrapped);
+    const char *held = std::setlocale(LC_CTYPE, nullptr);
+    const QByteArray previous = held ? QByteArray(held) : QByteArray("C");
+    if (!std::setlocale(LC_CTYPE, "C.UTF-8"))
+        QSKIP("the C library has no C.UTF-8 locale, whose wcwidth counts the columns");
+    const auto restore = qScopeGuard([&] {
+        std::setlocale(LC_CTYPE, previous.constData());
+        InstallCommandLineTranslation(QLocale::c());
+    });
+    InstallCommandLineTranslation(QLocale(locale));
+
+    const QStringList lines = UsageText().split(u'\n');
+    for (const QString &line : lines)
+        QVERIFY2(DisplayWidth(line) <= HelpWidth, qPrintable(line));
+    int column = -1;
+    qsizetype continued = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (!line.startsWith(u"  "_s) || line.startsWith(u"   "_s))
+            continue;
+        // A row: its description starts after the run of spaces that follows its names.
+        const qsizetype gap = line.indexOf(u"  "_s, 2);
+        QVERIFY2(gap > 0, qPrintable(line));
+        qsizetype start = gap;
+        while (line.at(start) == u' ')
+            ++start;
+        const int at = DisplayWidth(QStringView(line).left(start));
+        QVERIFY2(column < 0 || at == column, qPrintable(line));
+        column = at;
+        for (qsizetype j = i + 1; j < lines.size() && lines.at(j).startsWith(u"   "_s); ++j) {
+            const QString &next = lines.at(j);
+            QVERIFY2(next.left(column).trimmed().isEmpty() && next.at(column) != u' ',
+                     qPrintable(next));
+            if (line.startsWith(wrapped))
+                ++continued;
+        }
+    }
+    QVERIFY(column > 0);
+    // The row that needs it is wrapped, so the continuations were looked at.
+    QVERIFY(continued > 0);
+}
+
+void TestCommandLine::inLocaleCharacterSet_data()
+{
+    QTest::addColumn<QString>("locale");     // the language of the answer
+    QTest::addColumn<QByteArray>("codeset"); // the terminal's
+    QTest::addColumn<QString>("argument");   // the answer's; empty: the usage
+    QTest::addColumn<QString>("expected");   // a line of the answer, as the terminal reads it
+
+    QTest::newRow("Japanese in EUC-JP") << u"ja_JP"_s << QByteArray("EUC-JP") << QString()
+                                        << u"使い方: vornel [オプション] [パス]"_s;
+    QTest::newRow("Japanese in Shift_JIS")
+        << u"ja_JP"_s << QByteArray("SHIFT_JIS") << QString()
+        << u"  -h, --help          このヘルプを表示して終了します。"_s;
+    QTest::newRow("Japanese in UTF-8") << u"ja_JP"_s << QByteArray("UTF-8") << u"--bogus"_s
+                                       << u"vornel: 「bogus」は不明なオプションです。"_s;
+    QTest::newRow("unreadable bytes of an argument as '?', in EUC-JP")
+        << u"ja_JP"_s << QByteArray("EUC-JP") << u"--b\uFFFDgus"_s
+        << u"vornel: 「b?gus」は不明なオプションです。"_s;
+    QTest::newRow("English where Latin-1 cannot carry Japanese")
+        << u"ja_JP"_s << QByteArray("ISO-8859-1") << QString()
+        << u"Usage: vornel [options] [path]"_s;
+    QTest::newRow("English where ASCII cannot carry Japanese")
+        << u"ja_JP"_s << QByteArray("ANSI_X3.4-1968") << u"--bogus"_s
+        << u"vornel: Unknown option 'bogus'."_s;
+    QTest::newRow("English where the set is unknown")
+        << u"ja_JP"_s << QByteArray("X-NO-SUCH-SET") << QString()
+        << u"Usage: vornel [options] [path]"_s;
+    QTest::newRow("an argument ASCII cannot carry as '?'")
+        << u"C"_s << QByteArray("ANSI_X3.4-1968") << u"--写真"_s
+        << u"vornel: Unknown option '?\u003F'."_s;
+}
+
+void TestCommandLine::inLocaleCharacterSet()
+{
+    QFETCH(QString, locale);
+    QFETCH(QByteArray, codeset);
+    QFETCH(QString, argument);
+    QFETCH(QString, expected);
+    const auto restore = qScopeGuard([] { InstallCommandLineTranslation(QLocale::c()); });
+    InstallCommandLineTranslation(QLocale(locale));
+    const QByteArray bytes = AnswerInCodeset(
+        [&] {
+            if (argument.isEmpty())
+                return UsageText();
+            return u"vornel: "_s + ParseCommandLine({u"vornel"_s, argument}).error + u'\n';
+        },
+        codeset);
+    QStringDecoder decoder(codeset.constData());
+    const QString read = decoder.isValid() ? QString(decoder(bytes)) : QString::fromLatin1(bytes);
+    QVERIFY2(!decoder.hasError(), bytes.toHex(' ').constData());
+    QVERIFY2(read.split(u'\n').contains(expected), qPrintable(read));
+    // Not UTF-8 bytes that a UTF-8 terminal would show.
+    if (codeset != "UTF-8")
+        QVERIFY(!bytes.contains(u"使"_s.toUtf8()));
+}
+
+void TestCommandLine::localeCodeset_data()
+{
+    QTest::addColumn<QByteArray>("requested"); // LC_ALL
+    QTest::addColumn<QByteArray>("codeset");
+    QTest::newRow("the C locale") << QByteArray("C") << QByteArray("ANSI_X3.4-1968");
+    QTest::newRow("C.UTF-8") << QByteArray("C.UTF-8") << QByteArray("UTF-8");
+    QTest::newRow("a missing locale in EUC-JP") << QByteArray("xx_XX.eucJP") << QByteArray("eucJP");
+    QTest::newRow("a missing locale with a modifier")
+        << QByteArray("xx_XX.ISO-8859-15@euro") << QByteArray("ISO-8859-15");
+    QTest::newRow("a missing locale naming no set") << QByteArray("xx_XX") << QByteArray("UTF-8");
+}
+
+// The set the locale writes in: the C library's when it has the locale, otherwise the one the
+// locale's name states.
+void TestCommandLine::localeCodeset()
+{
+    QFETCH(QByteArray, requested);
+    QFETCH(QByteArray, codeset);
+    const QByteArray held = qgetenv("LC_ALL");
+    const char *current = std::setlocale(LC_CTYPE, nullptr);
+    const QByteArray previous = current ? QByteArray(current) : QByteArray("C");
+    const auto restore = qScopeGuard([&] {
+        qputenv("LC_ALL", held);
+        std::setlocale(LC_CTYPE, previous.constData());
+    });
+    qputenv("LC_ALL", requested);
+    std::setlocale(LC_CTYPE, "C");
+    if (!std::setlocale(LC_CTYPE, "") && requested == "C.UTF-8")
+        QSKIP("the C library has no C.UTF-8 locale");
+    QCOMPARE(LocaleCodeset(), codeset);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

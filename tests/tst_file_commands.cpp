@@ -71,6 +71,7 @@ void TestFileCommands::albumSwitchesToHtmlMode()
     QVERIFY(Controls(form).Image1->hasPicture());
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(QFileInfo::exists(folder + u"/Album.html"_s));
     QVERIFY(ReadAll(folder + u"/Album.html"_s).contains("a.jpg"));
     QVERIFY(Controls(form).Check3->isChecked());
@@ -87,9 +88,11 @@ void TestFileCommands::albumWithHtmlModeOn()
     QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"index.html"_s}));
     Form1 *form = open(folder);
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(Names(Controls(form).File1), QStringList{u"index.html"_s});
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(QFileInfo::exists(folder + u"/Album.html"_s));
     QVERIFY(Controls(form).Check3->isChecked());
     // Nothing refreshed the list, so the new page is not listed yet.
@@ -104,6 +107,7 @@ void TestFileCommands::albumWithoutPictures()
     QVERIFY(MakeFiles(folder, {u"x.jpe"_s, u"notes.txt"_s}));
     Form1 *form = open(folder);
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(!QFileInfo::exists(folder + u"/Album.html"_s));
     QVERIFY(!Controls(form).Check3->isChecked());
     QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
@@ -121,6 +125,7 @@ void TestFileCommands::albumFailure()
     Form1 *form = open(folder);
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(folder)),
              qPrintable(m_messages.first().text));
@@ -145,6 +150,7 @@ void TestFileCommands::albumBesideAPageThatCannotBeRead()
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    waitForFolder();
     const QByteArray page = ReadAll(folder + u"/Album.html"_s);
     QVERIFY(page.contains("<a href=\"a.jpg\">") && page.contains("<a href=\"b.jpg\">"));
     QVERIFY(page.endsWith("</html>\r\n"));
@@ -180,6 +186,7 @@ void TestFileCommands::deletePicture()
     Form1 *form = open(folder);
     if (htmlMode)
         QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     const QStringList before = Names(Controls(form).File1);
     if (!selected.isEmpty())
         clickFile(selected);
@@ -187,6 +194,7 @@ void TestFileCommands::deletePicture()
     QVERIFY(MakeFiles(folder, {u"new.jpg"_s, u"new.htm"_s}));
 
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
+    waitForFolder();
     QStringList expected = before;
     expected.append(htmlMode ? u"new.htm"_s : u"new.jpg"_s);
     if (deleted)
@@ -228,6 +236,7 @@ void TestFileCommands::readOnlyPictureStays()
     // A picture nobody may read cannot be previewed by its owner; that message is not the point.
     m_messages.clear();
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(QFileInfo::exists(folder + u"/a.jpg"_s), !deleted);
     QCOMPARE(Names(Controls(form).File1),
              deleted ? QStringList{u"keep.jpg"_s} : (QStringList{u"a.jpg"_s, u"keep.jpg"_s}));
@@ -269,6 +278,7 @@ void TestFileCommands::filesVanishingDuringCommands()
     };
     if (album) {
         QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+        waitForFolder();
         QVERIFY(names.contains(kept));
         QVERIFY(m_messages.isEmpty());
         const QByteArray page = ReadAll(p + u"/Album.html"_s);
@@ -330,10 +340,12 @@ void TestFileCommands::deletionRemovesOnlyTheSelectedFile()
         QSKIP("running as root without the right to drop capabilities: root deletes any file");
     if (selected.endsWith(u".htm"))
         QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(Names(Controls(form).File1).contains(u"to-folder.jpg"_s), false);
     QCOMPARE(Names(Controls(form).File1).contains(u"fifo.jpg"_s), false);
     clickFile(selected);
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
+    waitForFolder();
 
     QList<QByteArray> expected = before;
     for (const QByteArray &name : removed)
@@ -363,6 +375,7 @@ void TestFileCommands::albumOnFullVolume()
     QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_s});
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     const QString text = m_messages.first().text;
     QVERIFY2(text.contains(QDir::toNativeSeparators(p + u"/Album.html"_s)), qPrintable(text));

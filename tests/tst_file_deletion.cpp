@@ -1,5 +1,6 @@
 #include "hostile_support.h"
 #include "main_window/file_actions.h"
+#include "shared/held_folder.h"
 #include "shared/platform_error.h"
 #include "test_support.h"
 
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
 #include <optional>
 #include <sys/stat.h>
 
@@ -78,6 +80,7 @@ class TestFileDeletion : public QObject
 private slots:
     void deleteFileNow_data();
     void deleteFileNow();
+    void deleteFromFolderNoLongerAtItsPath();
 };
 
 void TestFileDeletion::deleteFileNow_data()
@@ -85,18 +88,59 @@ void TestFileDeletion::deleteFileNow_data()
     QTest::addColumn<Entry>("entry");
     QTest::addColumn<ErrorNumber>("error"); // none when the name is deleted
     QTest::addColumn<bool>("targetStays");
-    QTest::newRow("regular file") << Entry::RegularFile << NoError << false;
-    // The link goes; the file it leads to belongs to its own folder.
-    QTest::newRow("link to a file") << Entry::LinkToFile << NoError << true;
-    // The write right is the one of the file the link leads to.
-    QTest::newRow("link to a read-only file")
-        << Entry::LinkToReadOnlyFile << ErrorNumber::PathFileAccess << true;
-    QTest::newRow("dangling link") << Entry::DanglingLink << ErrorNumber::PathFileAccess << false;
-    QTest::newRow("link to a folder") << Entry::LinkToFolder << ErrorNumber::PathFileAccess << true;
-    QTest::newRow("folder") << Entry::Folder << ErrorNumber::PathFileAccess << false;
-    QTest::newRow("fifo") << Entry::Fifo << ErrorNumber::PathFileAccess << false;
-    QTest::newRow("read-only file") << Entry::ReadOnlyFile << ErrorNumber::PathFileAccess << false;
-    QTest::newRow("missing file") << Entry::Missing << ErrorNumber::FileNotFound << false;
+    // By the file's path, and by its name in the folder held open, as the window deletes.
+    QTest::addColumn<bool>("throughHeldFolder");
+    struct Row
+    {
+        const char *name;
+        Entry entry;
+        ErrorNumber error;
+        bool targetStays;
+    };
+    const Row rows[] = {
+        {"regular file", Entry::RegularFile, NoError, false},
+        // The link goes; the file it leads to belongs to its own folder.
+        {"link to a file", Entry::LinkToFile, NoError, true},
+        // The write right is the one of the file the link leads to.
+        {"link to a read-only file", Entry::LinkToReadOnlyFile, ErrorNumber::PathFileAccess, true},
+        {"dangling link", Entry::DanglingLink, ErrorNumber::PathFileAccess, false},
+        {"link to a folder", Entry::LinkToFolder, ErrorNumber::PathFileAccess, true},
+        {"folder", Entry::Folder, ErrorNumber::PathFileAccess, false},
+        {"fifo", Entry::Fifo, ErrorNumber::PathFileAccess, false},
+        {"read-only file", Entry::ReadOnlyFile, ErrorNumber::PathFileAccess, false},
+        {"missing file", Entry::Missing, ErrorNumber::FileNotFound, false},
+    };
+    for (const bool held : {false, true}) {
+        for (const Row &row : rows) {
+            QTest::addRow("%s%s", row.name, held ? ", through the held folder" : "")
+                << row.entry << row.error << row.targetStays << held;
+        }
+    }
+}
+
+// The folder held is moved away and another takes its path with a file of the same name, or
+// the asker stopped waiting: nothing is deleted in either folder.
+void TestFileDeletion::deleteFromFolderNoLongerAtItsPath()
+{
+    QTemporaryDir dir;
+    const QString shown = dir.filePath(u"shown"_s);
+    QVERIFY(QDir().mkpath(shown));
+    QVERIFY(WriteFile(shown + u"/a.jpg"_s, "mine"));
+    const std::shared_ptr<const HeldFolder> held = HeldFolder::Open(shown);
+
+    DeletionOutcome unwanted = DeleteFromFolder(*held, u"a.jpg"_s, [] { return false; });
+    QVERIFY(unwanted.failure);
+    QVERIFY(Present(shown + u"/a.jpg"_s));
+
+    QVERIFY(QDir().rename(shown, dir.filePath(u"moved"_s)));
+    QVERIFY(QDir().mkpath(shown));
+    QVERIFY(WriteFile(shown + u"/a.jpg"_s, "theirs"));
+    const DeletionOutcome outcome = DeleteFromFolder(*held, u"a.jpg"_s);
+    QVERIFY(outcome.failure);
+    QCOMPARE(outcome.failure->number(), ErrorNumber::PathNotFound);
+    QVERIFY(outcome.folderGone);
+    QCOMPARE(ReadAll(shown + u"/a.jpg"_s), QByteArray("theirs"));
+    QCOMPARE(ReadAll(dir.filePath(u"moved/a.jpg"_s)), QByteArray("mine"));
 }
 
 void TestFileDeletion::deleteFileNow()
@@ -104,6 +148,7 @@ void TestFileDeletion::deleteFileNow()
     QFETCH(Entry, entry);
     QFETCH(ErrorNumber, error);
     QFETCH(bool, targetStays);
+    QFETCH(bool, throughHeldFolder);
     QTemporaryDir dir;
     QTemporaryDir elsewhere;
     const QString name = dir.filePath(u"写真.jpg"_s);
@@ -119,7 +164,10 @@ void TestFileDeletion::deleteFileNow()
             QSKIP("running as root without the right to drop capabilities: a read-only file "
                   "cannot be provoked");
         try {
-            DeleteFileNow(name);
+            if (throughHeldFolder)
+                DeleteFileIn(HeldFolder::Open(dir.path())->at(), u"写真.jpg"_s);
+            else
+                DeleteFileNow(name);
         } catch (const PlatformError &e) {
             failure = e;
         }

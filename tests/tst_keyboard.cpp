@@ -68,6 +68,8 @@ private slots:
     void firstArrowChoosesTheMarkedEntry_data();
     void firstArrowChoosesTheMarkedEntry();
     void remainderIsOutputOnly();
+    void heldEnterOpensOnce_data();
+    void heldEnterOpensOnce();
 
 private:
     Form1 *open(const QString &folder);
@@ -84,13 +86,13 @@ private:
 
 void TestKeyboard::initTestCase()
 {
-    for (const QString &scheme : {u"http"_s, u"https"_s, u"mailto"_s})
+    for (const QString &scheme : {u"http"_s, u"https"_s, u"mailto"_s, u"file"_s})
         QDesktopServices::setUrlHandler(scheme, &m_browser, "open");
 }
 
 void TestKeyboard::cleanupTestCase()
 {
-    for (const QString &scheme : {u"http"_s, u"https"_s, u"mailto"_s})
+    for (const QString &scheme : {u"http"_s, u"https"_s, u"mailto"_s, u"file"_s})
         QDesktopServices::unsetUrlHandler(scheme);
 }
 
@@ -127,6 +129,8 @@ Form1 *TestKeyboard::open(const QString &folder)
         qWarning("main window did not become active");
     if (!WaitForWorkAfterFirstFrame(m_form.get()))
         qWarning("main window did not finish what comes after its first frame");
+    if (!WaitForFolder(m_form.get()))
+        qWarning("main window did not show its folder");
     return m_form.get();
 }
 
@@ -231,6 +235,7 @@ void TestKeyboard::enterInTheQuotaChecks()
     quota->selectAll();
     QTest::keyClicks(quota, u"100000"_s);
     QTest::keyClick(quota, Qt::Key(key), modifiers);
+    QVERIFY(WaitForCheck(options));
     const qint64 used = QFileInfo(path(u"写真/a.jpg"_s)).size() +
                         QFileInfo(path(u"写真/b.jpg"_s)).size() +
                         QFileInfo(path(u"写真/c.jpg"_s)).size() + 1000;
@@ -338,6 +343,71 @@ void TestKeyboard::firstArrowChoosesTheMarkedEntry()
     QVERIFY(m_messages.isEmpty());
 }
 
+void TestKeyboard::heldEnterOpensOnce_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("marked"); // the repeats marked as such, or a release and a press each
+    QTest::newRow("a page in the file list, Return") << u"File1"_s << int(Qt::Key_Return) << true;
+    QTest::newRow("a page in the file list, keypad Enter")
+        << u"File1"_s << int(Qt::Key_Enter) << true;
+    QTest::newRow("a page in the file list, repeats read as releases and presses")
+        << u"File1"_s << int(Qt::Key_Return) << false;
+    QTest::newRow("the title, Return") << u"lbl_タイトル"_s << int(Qt::Key_Return) << true;
+    QTest::newRow("the title, Space") << u"lbl_タイトル"_s << int(Qt::Key_Space) << true;
+    QTest::newRow("the title, repeats read as releases and presses")
+        << u"lbl_タイトル"_s << int(Qt::Key_Return) << false;
+}
+
+// A key held down comes as one press and then the presses the window system repeats until it
+// is let go, marked as repeats or, when Qt reads X's pairs apart, as a release and a press of
+// one moment: what it opens is opened once. The next press opens it again.
+void TestKeyboard::heldEnterOpensOnce()
+{
+    QFETCH(QString, control);
+    QFETCH(int, key);
+    QFETCH(bool, marked);
+    QVERIFY(WriteFile(path(u"写真/index.html"_s), "<html></html>"));
+    Form1 *form = open(path(u"写真"_s));
+    QUrl expected = QUrl(AppInfo::DownloadPage());
+    if (control == u"File1") {
+        auto *list = form->findChild<FileList *>(u"File1"_s);
+        QVERIFY(list);
+        // "HTML" lists the pages.
+        form->findChild<QWidget *>(u"Check3"_s)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QVERIFY(WaitForFolder(form));
+        QCOMPARE(list->listCount(), 1);
+        list->setFocus();
+        list->setListIndex(0);
+        QCOMPARE(list->fileName(), u"index.html"_s);
+        expected = QUrl::fromLocalFile(path(u"写真/index.html"_s));
+    } else {
+        form->findChild<QWidget *>(control)->setFocus();
+    }
+    QWidget *target = QApplication::focusWidget();
+    QVERIFY(target);
+    const Qt::KeyboardModifiers modifiers =
+        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    const auto send = [&](QEvent::Type type, quint64 time, bool repeat) {
+        QKeyEvent event(type, key, modifiers, QString(), repeat);
+        event.setTimestamp(time);
+        QApplication::sendEvent(target, &event);
+    };
+    send(QEvent::KeyPress, 1000, false);
+    for (quint64 time = 1500; time < 1700; time += 33) {
+        if (!marked)
+            send(QEvent::KeyRelease, time, false);
+        send(QEvent::KeyPress, time, marked);
+    }
+    send(QEvent::KeyRelease, 1800, false);
+    QCOMPARE(m_browser.opened, QList<QUrl>{expected});
+    send(QEvent::KeyPress, 2400, false);
+    send(QEvent::KeyRelease, 2500, false);
+    QCOMPARE(m_browser.opened, (QList<QUrl>{expected, expected}));
+    QCOMPARE(m_messages, QStringList());
+}
+
 void TestKeyboard::remainderIsOutputOnly()
 {
     open(path(u"写真"_s));
@@ -347,6 +417,7 @@ void TestKeyboard::remainderIsOutputOnly()
     auto *remaining = options->findChild<QLineEdit *>(u"Text6"_s);
     QVERIFY(quota && remaining);
     QTest::keyClick(quota, Qt::Key_Return);
+    QVERIFY(WaitForCheck(options));
     const QString figure = remaining->text();
     QVERIFY(figure.endsWith(u" bite"_s));
     QVERIFY(remaining->isReadOnly());

@@ -63,7 +63,7 @@ private slots:
     void fileListLostFocus_data();
     void fileListLostFocus();
     void folderListShowsPathAndSubfolders();
-    void driveListRefreshesWhenOpened();
+    void driveListFollowsVolumes();
     void volumeRootOf_data();
     void volumeRootOf();
 };
@@ -80,6 +80,7 @@ void TestListWidgets::fileListSortsAndFilters()
     const auto folder = RootOnly();
     FileList list(folder.get());
     folder->open(dir.path());
+    QTRY_VERIFY(folder->isIdle());
     QCOMPARE(Names(list), (QStringList{u"_x.jpe"_s, u"A.jpg"_s, u"aa.jpg"_s, u"b.jpg"_s,
                                        u"c.JPEG"_s, u"Ä.jpg"_s, u"日本.jpg"_s}));
     QCOMPARE(list.listIndex(), -1);
@@ -128,6 +129,7 @@ void TestListWidgets::fileListModelReadsTheNames()
     QVERIFY(WriteSized(other.filePath(u"x.jpg"_s), 1));
     const auto folder = RootOnly();
     folder->open(other.path());
+    QTRY_VERIFY(folder->isIdle());
     FileList list(folder.get());
     QAbstractItemModel *model = list.view()->model();
     // Checks every change of the model against what it says of itself, as views rely on.
@@ -137,6 +139,7 @@ void TestListWidgets::fileListModelReadsTheNames()
     QSignalSpy aboutToReset(model, &QAbstractItemModel::modelAboutToBeReset);
     QSignalSpy reset(model, &QAbstractItemModel::modelReset);
     folder->open(dir.path());
+    QTRY_VERIFY(folder->isIdle());
     QCOMPARE(aboutToReset.count(), 1);
     QCOMPARE(reset.count(), 1);
 
@@ -163,6 +166,7 @@ void TestListWidgets::fileListEvents()
         QVERIFY(WriteSized(dir.filePath(QString::fromLatin1(name)), 1));
     const auto folder = RootOnly();
     folder->open(dir.path());
+    QTRY_VERIFY(folder->isIdle());
     FileList list(folder.get());
     list.resize(150, 200);
     list.show();
@@ -184,6 +188,7 @@ void TestListWidgets::fileListEvents()
     QCOMPARE(folder->selectedName(), u"b.jpg"_s);
     // Relisting is no selection by the user.
     folder->refresh();
+    QTRY_VERIFY(folder->isIdle());
     QCOMPARE(list.listIndex(), -1);
     QCOMPARE(folder->selected(), -1);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, b);
@@ -235,6 +240,7 @@ void TestListWidgets::folderListShowsPathAndSubfolders()
     FolderList list(&folder);
     QSignalSpy chosen(&list, &FolderList::chosen);
     folder.open(root + u"/photos"_s);
+    QTRY_VERIFY(folder.isIdle());
     const auto shownEntries = [&list] {
         QStringList shown;
         QList<int> depths;
@@ -260,14 +266,18 @@ void TestListWidgets::folderListShowsPathAndSubfolders()
     QCOMPARE(chosen.first().first().toString(), root + u"/photos/b"_s);
     QCOMPARE(list.path(), root + u"/photos"_s);
     folder.open(root + u"/photos/b"_s);
+    QTRY_VERIFY(folder.isIdle());
     QCOMPARE(shownEntries(),
              std::pair(QStringList{QDir::toNativeSeparators(root), u"photos"_s, u"b"_s},
                        QList<int>{0, 1, 2}));
 }
 
-void TestListWidgets::driveListRefreshesWhenOpened()
+void TestListWidgets::driveListFollowsVolumes()
 {
     QTemporaryDir dir;
+    const QString stick = dir.filePath(u"stick"_s);
+    const QString silent = dir.filePath(u"silent"_s);
+    QVERIFY(QDir().mkpath(stick + u"/deep/inside"_s));
     auto volumes = std::make_shared<FakeVolumes>();
     volumes->list = {{u"/"_s, {}}};
     OpenFolder folder(volumes);
@@ -276,18 +286,41 @@ void TestListWidgets::driveListRefreshesWhenOpened()
     QVERIFY(QTest::qWaitForWindowExposed(&list));
     QCOMPARE(list.count(), 1);
 
-    volumes->list.append({dir.path(), u"STICK"_s});
+    // Volumes read meanwhile are listed as they come, before the list is opened; a mount that
+    // gave no answer by its place alone, whatever label it had.
+    volumes->change({{u"/"_s, {}}, {stick, u"STICK"_s}, {silent, u"OLD"_s, false}});
+    QCOMPARE(list.count(), 3);
+    QCOMPARE(list.itemText(1), QDir::toNativeSeparators(stick) + u" [STICK]"_s);
+    QCOMPARE(list.itemText(2), QDir::toNativeSeparators(silent));
+    QCOMPARE(list.drive(), u"/"_s);
+    QCOMPARE(list.currentIndex(), 0);
     list.showPopup();
     list.hidePopup();
-    QCOMPARE(list.count(), 2);
-    QCOMPARE(list.itemText(1), QDir::toNativeSeparators(dir.path()) + u" [STICK]"_s);
-    QCOMPARE(list.drive(), u"/"_s);
+    QCOMPARE(list.count(), 3);
 
-    QVERIFY(QDir().mkpath(dir.path() + u"/deep/inside"_s));
-    folder.open(dir.path() + u"/deep/inside"_s);
+    // A drive chosen by the folder shown follows the volumes: the folder was shown before its
+    // volume was read, and its volume goes away.
+    volumes->list = {{u"/"_s, {}}};
+    folder.open(stick + u"/deep/inside"_s);
+    QTRY_VERIFY(folder.isIdle());
     folder.chooseDriveOfFolder();
-    QCOMPARE(list.drive(), dir.path());
+    QCOMPARE(list.drive(), u"/"_s);
+    QCOMPARE(folder.folderRoot(), u"/"_s);
+    volumes->change({{u"/"_s, {}}, {stick, u"STICK"_s}});
+    QCOMPARE(list.drive(), stick);
     QCOMPARE(list.currentIndex(), 1);
+    QCOMPARE(folder.folderRoot(), stick);
+    volumes->change({{u"/"_s, {}}});
+    QCOMPARE(list.drive(), u"/"_s);
+    QCOMPARE(list.count(), 1);
+
+    // A drive the user opened stays chosen while the volumes change.
+    volumes->change({{u"/"_s, {}}, {stick, u"STICK"_s}});
+    folder.openDrive(stick);
+    QTRY_VERIFY(folder.isIdle());
+    volumes->change({{u"/"_s, {}}, {silent, {}, false}, {stick, u"STICK"_s}});
+    QCOMPARE(list.drive(), stick);
+    QCOMPARE(list.currentIndex(), 2);
 }
 
 void TestListWidgets::volumeRootOf_data()

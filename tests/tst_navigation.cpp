@@ -45,7 +45,10 @@ namespace {
 class SystemPlusCard final : public VolumeSource
 {
 public:
-    explicit SystemPlusCard(QString card) : m_card(std::move(card)) {}
+    explicit SystemPlusCard(QString card) : m_card(std::move(card))
+    {
+        connect(m_system.get(), &VolumeSource::volumesChanged, this, &VolumeSource::volumesChanged);
+    }
     QList<Volume> volumes() const override
     {
         QList<Volume> list = m_system->volumes();
@@ -53,7 +56,15 @@ public:
             list.append({m_card, u"CARD"_s});
         return list;
     }
-    bool isReady(const QString &rootPath) const override { return m_system->isReady(rootPath); }
+    QString mountPointOf(const QString &path) const override
+    {
+        return m_system->mountPointOf(path);
+    }
+    void checkReady(const QString &rootPath, QObject *context,
+                    std::function<void(Readiness)> answer) override
+    {
+        m_system->checkReady(rootPath, context, std::move(answer));
+    }
 
 private:
     QString m_card;
@@ -89,6 +100,7 @@ private slots:
     void windowLayout();
     void listCoupling();
     void unreadyDrive();
+    void driveAnswersLateOrNever();
     void listModes();
     void doubleClickAndTitleOpen();
     void folderVanishedWhileShown();
@@ -159,6 +171,7 @@ void TestNavigation::listCoupling()
     Controls(form).Dir1->setFocus();
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    waitForFolder();
     QCOMPARE(Controls(form).Dir1->path(), photos + u"/sub"_s);
     QCOMPARE(Controls(form).File1->path(), photos + u"/sub"_s);
     QCOMPARE(Names(Controls(form).File1), QStringList{u"b.jpg"_s});
@@ -166,11 +179,11 @@ void TestNavigation::listCoupling()
     // Another drive starts at its root; coming back finds the folder left there.
     Controls(form).Drive1->setFocus();
     QTest::keyClick(Controls(form).Drive1, Qt::Key_Down);
-    QCOMPARE(Controls(form).Drive1->drive(), path(u"stick"_s));
+    QTRY_COMPARE(Controls(form).Drive1->drive(), path(u"stick"_s));
     QCOMPARE(Controls(form).Dir1->path(), path(u"stick"_s));
     QCOMPARE(Names(Controls(form).File1), QStringList{u"s.jpg"_s});
     QTest::keyClick(Controls(form).Drive1, Qt::Key_Up);
-    QCOMPARE(Controls(form).Dir1->path(), photos + u"/sub"_s);
+    QTRY_COMPARE(Controls(form).Dir1->path(), photos + u"/sub"_s);
     QCOMPARE(Controls(form).File1->path(), photos + u"/sub"_s);
     QVERIFY(m_messages.isEmpty());
 }
@@ -183,7 +196,7 @@ void TestNavigation::unreadyDrive()
 
     Controls(form).Drive1->setFocus();
     QTest::keyClick(Controls(form).Drive1, Qt::Key_End);
-    QCOMPARE(m_messages.size(), 1);
+    QTRY_COMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text,
              u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_s);
     QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
@@ -192,6 +205,58 @@ void TestNavigation::unreadyDrive()
     QCOMPARE(Controls(form).Dir1->path(), photos);
     QCOMPARE(Controls(form).File1->path(), photos);
     QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_s});
+}
+
+// A drive whose storage takes its time: nothing moves until it answers, an answer to a choice
+// the user has since replaced is dropped, and one that never comes is a drive not ready.
+void TestNavigation::driveAnswersLateOrNever()
+{
+    const QString photos = path(u"photos"_s);
+    const QString silent = path(u"silent"_s);
+    QVERIFY(MakeFiles(photos, {u"a.jpg"_s}));
+    QVERIFY(MakeFiles(silent, {u"s.jpg"_s}));
+    m_volumes->list.append({silent, {}, false});
+    m_volumes->held = {silent};
+    Form1 *form = open(photos);
+    DriveList *drives = Controls(form).Drive1;
+    const auto unchanged = [&] {
+        QCOMPARE(drives->drive(), u"/"_s);
+        QCOMPARE(Controls(form).Dir1->path(), photos);
+        QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_s});
+    };
+
+    drives->setFocus();
+    QTest::keyClick(drives, Qt::Key_End);
+    QTRY_VERIFY(m_volumes->asked(silent));
+    QCoreApplication::processEvents();
+    unchanged();
+    QVERIFY(m_messages.isEmpty());
+    // A volume plugged in meanwhile is listed; the choice awaiting its answer stays shown.
+    QList<Volume> plugged = m_volumes->list;
+    plugged.insert(1, {path(u"card"_s), u"CARD"_s});
+    m_volumes->change(plugged);
+    QCOMPARE(drives->findData(path(u"card"_s)), 1);
+    QCOMPARE(drives->currentData().toString(), silent);
+
+    // Back to the folder's own drive before the answer: that choice counts, the late "ready"
+    // of the other does not.
+    QTest::keyClick(drives, Qt::Key_Home);
+    QTRY_COMPARE(drives->currentData().toString(), u"/"_s);
+    m_volumes->release(silent, Readiness::Ready);
+    QCoreApplication::processEvents();
+    unchanged();
+    QVERIFY(m_messages.isEmpty());
+
+    // No answer within the bound: the drive is not ready, and the list shows the folder's.
+    QTest::keyClick(drives, Qt::Key_End);
+    QTRY_VERIFY(m_volumes->asked(silent));
+    m_volumes->release(silent, Readiness::NotAnswering);
+    QTRY_COMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.first().text,
+             u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_s);
+    QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
+    QCOMPARE(drives->currentData().toString(), u"/"_s);
+    unchanged();
 }
 
 void TestNavigation::listModes()
@@ -205,16 +270,20 @@ void TestNavigation::listModes()
     QCOMPARE(Names(Controls(form).File1), jpegMode);
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(Controls(form).Check3->isChecked());
     QCOMPARE(Controls(form).File1->pattern(), u"*.htm"_s);
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"index.html"_s, u"page.htm"_s}));
     // The mode outlives the folder: the next folder lists its pages.
     QVERIFY(MakeFiles(folder + u"/sub"_s, {u"s.jpg"_s, u"s.htm"_s}));
     emit Controls(form).Dir1->chosen(folder + u"/sub"_s);
+    waitForFolder();
     QCOMPARE(Names(Controls(form).File1), QStringList{u"s.htm"_s});
     emit Controls(form).Dir1->chosen(folder);
+    waitForFolder();
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(!Controls(form).Check3->isChecked());
     QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
     QCOMPARE(Names(Controls(form).File1), jpegMode);
@@ -228,6 +297,7 @@ void TestNavigation::doubleClickAndTitleOpen()
 
     doubleClickFile(u"a.jpg"_s);
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     doubleClickFile(u"index.html"_s);
     const QByteArray page = QUrl::fromLocalFile(folder + u"/index.html"_s).toEncoded();
     QTRY_VERIFY(ReadAll(m_opener.recordPath()).contains(page));
@@ -248,6 +318,7 @@ void TestNavigation::folderVanishedWhileShown()
     QVERIFY(QDir(shown).removeRecursively());
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(shown)),
              qPrintable(m_messages.first().text));
@@ -275,6 +346,7 @@ void TestNavigation::failureWhileItsMessageIsOpen()
             QTest::mouseClick(check, Qt::LeftButton); // while the box is open
     });
     QTest::mouseClick(check, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(path(u"a"_s))),
              qPrintable(m_messages.first().text));
@@ -297,6 +369,7 @@ void TestNavigation::subfolderVanishedBeforeOpening()
     Controls(form).Dir1->setFocus();
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(Controls(form).Dir1->path(), shown);
     QCOMPARE(Controls(form).File1->path(), shown);
@@ -345,11 +418,13 @@ void TestNavigation::hostileNames()
     QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
 
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(!QFileInfo::exists(p + u'/' + picture));
     QVERIFY(QFileInfo::exists(p + u"/other.jpg"_s));
     QVERIFY(!Names(Controls(form).File1).contains(picture));
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     doubleClickFile(page);
     QTRY_VERIFY(ReadAll(m_opener.recordPath()).endsWith('\n'));
     // The opener is handed a URL that leads to this page and no other.
@@ -402,6 +477,7 @@ void TestNavigation::undecodableNameNeverReachesAnotherFile()
 
     m_messages.clear();
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
+    waitForFolder();
     const QList<QByteArray> after = RawEntries(p);
     if (after.size() == before.size()) {
         QCOMPARE(after, before);
@@ -418,6 +494,7 @@ void TestNavigation::undecodableNameNeverReachesAnotherFile()
 
     m_messages.clear();
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(Names(Controls(form).File1).count(shownPage), decoy ? 2 : 1);
     doubleClickFile(shownPage);
     if (m_messages.isEmpty()) {
@@ -472,20 +549,25 @@ void TestNavigation::folderGoneWhileShown()
 
     if (command == u"Album") {
         QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+        waitForFolder();
         QCOMPARE(ScreenPointer(), PointerDefault);
     } else if (command == u"JpgDel") {
         QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
+        waitForFolder();
     } else if (command == u"Options Check") {
         pressOptionsCheck(u"5000000"_s);
         QVERIFY(optionsWindow());
     } else if (command == u"HTML toggle") {
         QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+        waitForFolder();
     } else if (command == u"click in the file list") {
         clickFile(u"b.jpg"_s);
+        waitForFolder();
         QVERIFY(!Controls(form).Image1->hasPicture());
     } else {
         Controls(form).Dir1->setFocus();
         QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+        waitForFolder();
     }
 
     // A clear message that names the folder.
@@ -500,10 +582,12 @@ void TestNavigation::folderGoneWhileShown()
     // The window goes on, on a folder that is there. The options window leaves the main
     // window alone, which finds out at its own next command.
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(QFileInfo(Controls(form).Dir1->path()).isDir());
     QCOMPARE(Controls(form).File1->path(), Controls(form).Dir1->path());
     m_messages.clear();
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
 }
 
@@ -551,6 +635,7 @@ void TestNavigation::hundredThousandFiles()
 
     // Deleting one of them takes exactly that one out of the list.
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(list->listCount(), Count);
     QVERIFY(!QFileInfo::exists(p + u"/p050001.jpg"_s));
     QCOMPARE(list->list(50002), u"p050002.JPG"_s);
@@ -589,6 +674,7 @@ void TestNavigation::unreadableFolder()
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QCOMPARE(Controls(form).Dir1->currentItem()->text(0), u"locked"_s);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(locked)),
              qPrintable(m_messages.first().text));
@@ -633,6 +719,7 @@ void TestNavigation::unjudgedEntryOfAnotherKind()
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QCOMPARE(Controls(form).Dir1->currentItem()->text(0), u"photos"_s);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    waitForFolder();
     QCOMPARE(Controls(form).Dir1->path(), photos);
     if (refused) {
         QCOMPARE(m_messages.size(), 1);
@@ -665,6 +752,7 @@ void TestNavigation::driveListAfterUnmount()
     // The card is pulled while its folder is shown.
     QVERIFY(volume.unmount());
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().text.contains(QDir::toNativeSeparators(card + u"/DCIM"_s)));
     QVERIFY(QFileInfo(Controls(form).Dir1->path()).isDir());
@@ -673,11 +761,14 @@ void TestNavigation::driveListAfterUnmount()
     // The drive list no longer offers the card, and shows the drive of the folder shown.
     for (int i = 0; i < Controls(form).Drive1->count(); ++i)
         QVERIFY(Controls(form).Drive1->itemData(i).toString() != card);
+    const std::shared_ptr<VolumeSource> system = SystemVolumes();
+    QTRY_VERIFY(!system->reading());
     QCOMPARE(Controls(form).Drive1->drive(),
-             VolumeRootOf(SystemVolumes()->volumes(), Controls(form).Dir1->path()));
+             VolumeRootOf(system->volumes(), Controls(form).Dir1->path()));
     // Moving on to a folder that is there works as ever; the list is in HTML mode now.
     m_messages.clear();
     emit Controls(form).Dir1->chosen(path(u"home"_s));
+    waitForFolder();
     QCOMPARE(Names(Controls(form).File1), QStringList{u"h.htm"_s});
     QVERIFY(m_messages.isEmpty());
 }
@@ -726,6 +817,7 @@ void TestNavigation::undecodableStartFolder()
 
     // The album goes where the lists are, never into the look-alike.
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(QFileInfo::exists(p + u"/Album.html"_s));
     if (!sibling.isEmpty()) {
         const QString s = QFile::decodeName(Encoded(p) + '/' + sibling);
@@ -764,6 +856,7 @@ void TestNavigation::undecodableFolderInTheList()
         QVERIFY(item);
         m_messages.clear();
         emit Controls(form).Dir1->itemActivated(item, 0);
+        waitForFolder();
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(sibling)),
                  qPrintable(m_messages.first().text));
@@ -772,6 +865,7 @@ void TestNavigation::undecodableFolderInTheList()
         QCOMPARE(Names(Controls(form).File1), QStringList{u"parent.jpg"_s});
     }
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(ReadAll(sibling + u"/Album.html"_s), siblingPage);
     QVERIFY(QFileInfo::exists(p + u"/Album.html"_s));
 }
@@ -788,6 +882,7 @@ void TestNavigation::folderNamedWithTheReplacementCharacter()
     QCOMPARE(Controls(form).Dir1->path(), folder);
     QCOMPARE(Names(Controls(form).File1), QStringList{u"inside.jpg"_s});
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    waitForFolder();
     QVERIFY(m_messages.isEmpty());
     QVERIFY(ReadAll(folder + u"/Album.html"_s).contains("inside.jpg"));
 }

@@ -2,8 +2,10 @@
 // album's pass serving the switch to pages, the selection, and failures that change nothing.
 
 #include "fake_volumes.h"
+#include "shared/folder_listing.h"
 #include "shared/open_folder.h"
 #include "shared/platform_error.h"
+#include "shared/storage_work.h"
 #include "test_support.h"
 
 #include <QFileInfo>
@@ -12,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -31,6 +34,58 @@ bool MakeFolder(const QString &folder, const QStringList &names)
     }
     return true;
 }
+
+// The open folder's operations, each waited for until its answer is back: a failure is thrown
+// as the operation handed it back.
+class AwaitedFolder
+{
+public:
+    explicit AwaitedFolder(std::unique_ptr<OpenFolder> &folder) : m_folder(folder) {}
+
+    void open(const QString &folder)
+    {
+        await([&](FolderDone done) { m_folder->open(folder, std::move(done)); });
+    }
+    void openDrive(const QString &root)
+    {
+        await([&](FolderDone done) { m_folder->openDrive(root, std::move(done)); });
+    }
+    void setMode(OpenFolder::ListMode mode)
+    {
+        await([&](FolderDone done) { m_folder->setMode(mode, std::move(done)); });
+    }
+    void refresh()
+    {
+        await([&](FolderDone done) { m_folder->refresh(std::move(done)); });
+    }
+    void reveal(const StartPath &named)
+    {
+        await([&](FolderDone done) { m_folder->reveal(named, std::move(done)); });
+    }
+    int writeAlbum()
+    {
+        std::optional<AlbumOutcome> outcome;
+        m_folder->writeAlbum([&outcome](const AlbumOutcome &album) { outcome = album; });
+        if (!QTest::qWaitFor([&outcome] { return outcome.has_value(); }))
+            throw std::runtime_error("the album gave no answer");
+        if (outcome->failure)
+            throw *outcome->failure;
+        return outcome->count;
+    }
+
+private:
+    void await(const std::function<void(FolderDone)> &start)
+    {
+        std::optional<std::optional<PlatformError>> answer;
+        start([&answer](const std::optional<PlatformError> &failure) { answer = failure; });
+        if (!QTest::qWaitFor([&answer] { return answer.has_value(); }))
+            throw std::runtime_error("the open folder gave no answer");
+        if (*answer)
+            throw **answer;
+    }
+
+    std::unique_ptr<OpenFolder> &m_folder;
+};
 
 } // namespace
 
@@ -56,6 +111,10 @@ private slots:
     void reveal();
     void modeListing_data();
     void modeListing();
+    void operationsRunInTurn();
+    void folderMovedOrReplaced_data();
+    void folderMovedOrReplaced();
+    void storageNotAnsweringChangesNothing();
 
 private:
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
@@ -63,6 +122,7 @@ private:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<FakeVolumes> m_volumes;
     std::unique_ptr<OpenFolder> m_open;
+    AwaitedFolder m_wait{m_open};
 };
 
 void TestOpenFolder::init()
@@ -91,7 +151,7 @@ void TestOpenFolder::opensFolderAndFiles()
 {
     QSignalSpy folderChanges(m_open.get(), &OpenFolder::folderChanged);
     QSignalSpy fileChanges(m_open.get(), &OpenFolder::filesChanged);
-    m_open->open(path(u"site/art/.."_s));
+    m_wait.open(path(u"site/art/.."_s));
     QCOMPARE(m_open->folder(), path(u"site"_s));
     QCOMPARE(m_open->folderRoot(), u"/"_s);
     QCOMPARE(m_open->subfolders(), (QStringList{u"art"_s, u"Zoo"_s}));
@@ -102,23 +162,23 @@ void TestOpenFolder::opensFolderAndFiles()
     QCOMPARE(fileChanges.size(), 1);
 
     // A folder on another volume shows that volume's root above it.
-    m_open->open(path(u"stick/dcim"_s));
+    m_wait.open(path(u"stick/dcim"_s));
     QCOMPARE(m_open->folderRoot(), path(u"stick"_s));
     QCOMPARE(m_open->names().toStringList(), QStringList{u"s.jpg"_s});
 }
 
 void TestOpenFolder::sameFolderAgain()
 {
-    m_open->open(path(u"site"_s));
+    m_wait.open(path(u"site"_s));
     QVERIFY(WriteSized(path(u"site/new.jpg"_s), 1));
     QSignalSpy folderChanges(m_open.get(), &OpenFolder::folderChanged);
     QSignalSpy fileChanges(m_open.get(), &OpenFolder::filesChanged);
     // The folder list is shown afresh; the file list already shows the folder.
-    m_open->open(path(u"site"_s));
+    m_wait.open(path(u"site"_s));
     QCOMPARE(folderChanges.size(), 1);
     QCOMPARE(fileChanges.size(), 0);
     QVERIFY(!m_open->names().contains(u"new.jpg"_s));
-    m_open->refresh();
+    m_wait.refresh();
     QCOMPARE(fileChanges.size(), 1);
     QVERIFY(m_open->names().contains(u"new.jpg"_s));
 }
@@ -135,12 +195,12 @@ void TestOpenFolder::failedOpenChangesNothing()
 {
     QFETCH(QString, target);
     QFETCH(ErrorNumber, number);
-    m_open->open(path(u"site"_s));
+    m_wait.open(path(u"site"_s));
     m_open->select(1);
     QSignalSpy folderChanges(m_open.get(), &OpenFolder::folderChanged);
     QSignalSpy fileChanges(m_open.get(), &OpenFolder::filesChanged);
     try {
-        m_open->open(path(target));
+        m_wait.open(path(target));
         QFAIL("opening it succeeded");
     } catch (const PlatformError &error) {
         QCOMPARE(error.number(), number);
@@ -158,26 +218,28 @@ void TestOpenFolder::failedOpenChangesNothing()
 void TestOpenFolder::drives()
 {
     QSignalSpy driveChanges(m_open.get(), &OpenFolder::driveChanged);
-    m_open->open(path(u"site"_s));
+    m_wait.open(path(u"site"_s));
     m_open->chooseDriveOfFolder();
     QCOMPARE(m_open->drive(), u"/"_s);
 
     // Another drive starts at its root; coming back finds the folder left there.
-    m_open->openDrive(path(u"stick"_s));
+    m_wait.openDrive(path(u"stick"_s));
     QCOMPARE(m_open->drive(), path(u"stick"_s));
     QCOMPARE(m_open->folder(), path(u"stick"_s));
-    m_open->open(path(u"stick/dcim"_s));
-    m_open->openDrive(u"/"_s);
+    m_wait.open(path(u"stick/dcim"_s));
+    m_wait.openDrive(u"/"_s);
     QCOMPARE(m_open->folder(), path(u"site"_s));
-    m_open->openDrive(path(u"stick"_s));
+    m_wait.openDrive(path(u"stick"_s));
     QCOMPARE(m_open->folder(), path(u"stick/dcim"_s));
     QCOMPARE(m_open->names().toStringList(), QStringList{u"s.jpg"_s});
     QCOMPARE(driveChanges.size(), 4);
 
-    // A drive that is not ready changes nothing.
+    // A drive whose root cannot be listed (its disk taken out since it was found ready)
+    // changes nothing.
+    QVERIFY(QDir(path(u"cd"_s)).removeRecursively());
     try {
-        m_open->openDrive(path(u"cd"_s));
-        QFAIL("an unready drive was opened");
+        m_wait.openDrive(path(u"cd"_s));
+        QFAIL("a drive that cannot be listed was opened");
     } catch (const PlatformError &error) {
         QCOMPARE(error.number(), ErrorNumber::DeviceUnavailable);
     }
@@ -188,16 +250,16 @@ void TestOpenFolder::drives()
 
 void TestOpenFolder::modes()
 {
-    m_open->open(path(u"site"_s));
+    m_wait.open(path(u"site"_s));
     QSignalSpy modeChanges(m_open.get(), &OpenFolder::modeChanged);
-    m_open->setMode(OpenFolder::ListMode::Pages);
+    m_wait.setMode(OpenFolder::ListMode::Pages);
     QCOMPARE(m_open->pattern(), u"*.htm"_s);
     QCOMPARE(m_open->names().toStringList(), (QStringList{u"index.html"_s, u"page.htm"_s}));
     // A folder opened in a mode lists in it.
     QVERIFY(MakeFolder(path(u"other"_s), {u"x.jpg"_s, u"y.htm"_s}));
-    m_open->open(path(u"other"_s));
+    m_wait.open(path(u"other"_s));
     QCOMPARE(m_open->names().toStringList(), QStringList{u"y.htm"_s});
-    m_open->setMode(OpenFolder::ListMode::Pictures);
+    m_wait.setMode(OpenFolder::ListMode::Pictures);
     QCOMPARE(m_open->pattern(), u"*.jpg;*.jpe"_s);
     QCOMPARE(m_open->names().toStringList(), QStringList{u"x.jpg"_s});
     QCOMPARE(modeChanges.size(), 2);
@@ -205,10 +267,10 @@ void TestOpenFolder::modes()
 
 void TestOpenFolder::modeKeptWhenListingFails()
 {
-    m_open->open(path(u"site"_s));
+    m_wait.open(path(u"site"_s));
     QVERIFY(QDir(path(u"site"_s)).removeRecursively());
     try {
-        m_open->setMode(OpenFolder::ListMode::Pages);
+        m_wait.setMode(OpenFolder::ListMode::Pages);
         QFAIL("a folder that went was listed");
     } catch (const PlatformError &error) {
         QCOMPARE(error.number(), ErrorNumber::PathNotFound);
@@ -216,7 +278,7 @@ void TestOpenFolder::modeKeptWhenListingFails()
     QCOMPARE(m_open->mode(), OpenFolder::ListMode::Pages);
     QCOMPARE(m_open->names().toStringList(), (QStringList{u"A.JPG"_s, u"b.jpg"_s, u"c.jpe"_s}));
     QVERIFY(MakeFolder(path(u"other"_s), {u"x.jpg"_s, u"y.htm"_s}));
-    m_open->open(path(u"other"_s));
+    m_wait.open(path(u"other"_s));
     QCOMPARE(m_open->names().toStringList(), QStringList{u"y.htm"_s});
 }
 
@@ -224,47 +286,47 @@ void TestOpenFolder::modeKeptWhenListingFails()
 // included; any later switch reads the folder afresh.
 void TestOpenFolder::albumPassServesTheSwitchToPages()
 {
-    m_open->open(path(u"site"_s));
-    QCOMPARE(m_open->writeAlbum(), 2); // a .jpe is no photo of the album
+    m_wait.open(path(u"site"_s));
+    QCOMPARE(m_wait.writeAlbum(), 2); // a .jpe is no photo of the album
     QVERIFY(QFileInfo(path(u"site/Album.html"_s)).isFile());
     QVERIFY(WriteSized(path(u"site/later.htm"_s), 1)); // after the pass: not in it
-    m_open->setMode(OpenFolder::ListMode::Pages);
+    m_wait.setMode(OpenFolder::ListMode::Pages);
     QCOMPARE(m_open->names().toStringList(),
              (QStringList{u"Album.html"_s, u"index.html"_s, u"page.htm"_s}));
 
-    m_open->setMode(OpenFolder::ListMode::Pictures);
-    m_open->setMode(OpenFolder::ListMode::Pages);
+    m_wait.setMode(OpenFolder::ListMode::Pictures);
+    m_wait.setMode(OpenFolder::ListMode::Pages);
     QCOMPARE(m_open->names().toStringList(),
              (QStringList{u"Album.html"_s, u"index.html"_s, u"later.htm"_s, u"page.htm"_s}));
 
     // A relisting in between makes the pass stale.
-    m_open->setMode(OpenFolder::ListMode::Pictures);
-    QCOMPARE(m_open->writeAlbum(), 2); // a .jpe is no photo of the album
+    m_wait.setMode(OpenFolder::ListMode::Pictures);
+    QCOMPARE(m_wait.writeAlbum(), 2); // a .jpe is no photo of the album
     QVERIFY(WriteSized(path(u"site/latest.htm"_s), 1));
-    m_open->refresh();
-    m_open->setMode(OpenFolder::ListMode::Pages);
+    m_wait.refresh();
+    m_wait.setMode(OpenFolder::ListMode::Pages);
     QVERIFY(m_open->names().contains(u"latest.htm"_s));
 }
 
 void TestOpenFolder::albumWhilePagesAreShown()
 {
-    m_open->open(path(u"site"_s));
-    m_open->setMode(OpenFolder::ListMode::Pages);
+    m_wait.open(path(u"site"_s));
+    m_wait.setMode(OpenFolder::ListMode::Pages);
     QSignalSpy fileChanges(m_open.get(), &OpenFolder::filesChanged);
-    QCOMPARE(m_open->writeAlbum(), 2); // a .jpe is no photo of the album
+    QCOMPARE(m_wait.writeAlbum(), 2); // a .jpe is no photo of the album
     // The page is written; the list stays as it was until it is read again.
     QCOMPARE(fileChanges.size(), 0);
     QCOMPARE(m_open->names().toStringList(), (QStringList{u"index.html"_s, u"page.htm"_s}));
     QVERIFY(WriteSized(path(u"site/later.htm"_s), 1));
-    m_open->setMode(OpenFolder::ListMode::Pictures);
-    m_open->setMode(OpenFolder::ListMode::Pages);
+    m_wait.setMode(OpenFolder::ListMode::Pictures);
+    m_wait.setMode(OpenFolder::ListMode::Pages);
     QCOMPARE(m_open->names().toStringList(),
              (QStringList{u"Album.html"_s, u"index.html"_s, u"later.htm"_s, u"page.htm"_s}));
 }
 
 void TestOpenFolder::selection()
 {
-    m_open->open(path(u"site"_s));
+    m_wait.open(path(u"site"_s));
     QSignalSpy selections(m_open.get(), &OpenFolder::selectionChanged);
     m_open->select(m_open->indexOf(u"c.jpe"_s));
     QCOMPARE(m_open->selectedName(), u"c.jpe"_s);
@@ -279,7 +341,7 @@ void TestOpenFolder::selection()
     }
     // New names come with nothing selected.
     m_open->select(0);
-    m_open->refresh();
+    m_wait.refresh();
     QCOMPARE(m_open->selected(), -1);
 }
 
@@ -303,16 +365,16 @@ void TestOpenFolder::reveal()
     QFETCH(QString, entry);
     QFETCH(OpenFolder::ListMode, mode);
     QFETCH(QString, selected);
-    m_open->open(path(u"stick/dcim"_s));
+    m_wait.open(path(u"stick/dcim"_s));
     m_open->chooseDriveOfFolder();
-    m_open->reveal({path(u"site/"_s + entry), false});
+    m_wait.reveal({path(u"site/"_s + entry), false});
     QCOMPARE(m_open->folder(), path(u"site"_s));
     QCOMPARE(m_open->drive(), u"/"_s);
     QCOMPARE(m_open->mode(), mode);
     QCOMPARE(m_open->selectedName(), selected);
 
     QSignalSpy fileChanges(m_open.get(), &OpenFolder::filesChanged);
-    m_open->reveal({path(u"site"_s), true});
+    m_wait.reveal({path(u"site"_s), true});
     QCOMPARE(fileChanges.size(), 0);
     QCOMPARE(m_open->selectedName(), selected);
 }
@@ -338,6 +400,124 @@ void TestOpenFolder::modeListing()
     QFETCH(QString, name);
     QFETCH(std::optional<OpenFolder::ListMode>, mode);
     QCOMPARE(OpenFolder::modeListing(name), mode);
+}
+
+// Operations asked for while one runs wait for it and end in the order asked for, each on the
+// state the ones before it left.
+void TestOpenFolder::operationsRunInTurn()
+{
+    QStringList ended;
+    const auto note = [&ended](const QString &what) {
+        return [&ended, what](const std::optional<PlatformError> &failure) {
+            ended.append(failure ? what + u" failed"_s : what);
+        };
+    };
+    m_open->open(path(u"site"_s), note(u"open"_s));
+    m_open->setMode(OpenFolder::ListMode::Pages, note(u"pages"_s));
+    QVERIFY(!m_open->isIdle());
+    m_open->open(path(u"site/gone"_s), note(u"gone"_s));
+    m_open->refresh(note(u"refresh"_s));
+    QCOMPARE(ended, QStringList()); // nothing is shown before its answer is back
+    QVERIFY(m_open->folder().isEmpty());
+    QTRY_VERIFY(m_open->isIdle());
+    QCOMPARE(ended, (QStringList{u"open"_s, u"pages"_s, u"gone failed"_s, u"refresh"_s}));
+    QCOMPARE(m_open->folder(), path(u"site"_s));
+    QCOMPARE(m_open->names().toStringList(), (QStringList{u"index.html"_s, u"page.htm"_s}));
+}
+
+// A volume whose worker was left stuck refuses new work at once: the folder fails as one that
+// cannot be read, and the lists keep what they show.
+void TestOpenFolder::storageNotAnsweringChangesNothing()
+{
+    const QString slow = path(u"slow"_s);
+    QVERIFY(MakeFolder(slow + u"/inside"_s, {u"x.jpg"_s}));
+    m_volumes->list.append({slow, u"SLOW"_s});
+    m_wait.open(path(u"site"_s));
+
+    // A worker that hangs on the volume until the end of the test, as one stuck in the kernel.
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    bool answered = false;
+    RunOnStorage<int>(
+        m_open.get(), slow,
+        [released](const StorageTicket &) {
+            released.wait();
+            return 0;
+        },
+        [&answered](StorageAnswer<int> answer) {
+            answered = answer.outcome == StorageOutcome::NotAnswering;
+        },
+        std::chrono::milliseconds(50));
+    QTRY_VERIFY(answered);
+    QVERIFY(StorageIsStuck(slow));
+
+    QSignalSpy folderChanges(m_open.get(), &OpenFolder::folderChanged);
+    for (const QString &target : {slow, slow + u"/inside"_s}) {
+        try {
+            m_wait.open(target);
+            QFAIL("a folder on storage that does not answer was shown");
+        } catch (const PlatformError &error) {
+            QCOMPARE(error.reason(), FolderNotAnswering(target).reason());
+        }
+    }
+    std::optional<int> count;
+    try {
+        count = m_wait.writeAlbum(); // on the site folder: not on the stuck volume
+    } catch (const PlatformError &error) {
+        QFAIL(qPrintable(error.reason()));
+    }
+    QCOMPARE(*count, 2);
+    QCOMPARE(m_open->folder(), path(u"site"_s));
+    QCOMPARE(folderChanges.size(), 0);
+    release->set_value();
+    QTRY_VERIFY(!StorageIsStuck(slow));
+    m_wait.open(slow + u"/inside"_s);
+    QCOMPARE(m_open->names().toStringList(), QStringList{u"x.jpg"_s});
+}
+
+void TestOpenFolder::folderMovedOrReplaced_data()
+{
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("moved, album") << false << u"album"_s;
+    QTest::newRow("moved, listed again") << false << u"refresh"_s;
+    QTest::newRow("replaced, album") << true << u"album"_s;
+    QTest::newRow("replaced, listed again") << true << u"refresh"_s;
+    QTest::newRow("replaced, mode switched") << true << u"mode"_s;
+}
+
+// The folder shown is moved away, or another takes its path: the commands act on neither, and
+// fail as for a folder that went; the lists keep what they showed.
+void TestOpenFolder::folderMovedOrReplaced()
+{
+    QFETCH(bool, replaced);
+    QFETCH(QString, command);
+    m_wait.open(path(u"site"_s));
+    QVERIFY(QDir().rename(path(u"site"_s), path(u"moved"_s)));
+    if (replaced)
+        QVERIFY(MakeFolder(path(u"site"_s), {u"other.jpg"_s}));
+    try {
+        if (command == u"album")
+            m_wait.writeAlbum();
+        else if (command == u"refresh")
+            m_wait.refresh();
+        else
+            m_wait.setMode(OpenFolder::ListMode::Pages);
+        QFAIL("a command acted on a folder no longer at its path");
+    } catch (const PlatformError &error) {
+        QCOMPARE(error.number(), ErrorNumber::PathNotFound);
+        QVERIFY2(error.reason().contains(QDir::toNativeSeparators(path(u"site"_s))),
+                 qPrintable(error.reason()));
+    }
+    QVERIFY(!QFileInfo::exists(path(u"moved/Album.html"_s)));
+    QVERIFY(!QFileInfo::exists(path(u"site/Album.html"_s)));
+    QCOMPARE(m_open->names().toStringList(), (QStringList{u"A.JPG"_s, u"b.jpg"_s, u"c.jpe"_s}));
+    // Opened again, the path shows what it leads to now.
+    if (replaced) {
+        m_wait.open(path(u"site"_s));
+        QCOMPARE(m_open->names().toStringList(),
+                 command == u"mode" ? QStringList() : QStringList{u"other.jpg"_s});
+    }
 }
 
 QTEST_GUILESS_MAIN(TestOpenFolder)

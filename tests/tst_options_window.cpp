@@ -2,7 +2,9 @@
 #include "options/capacity_tally.h"
 #include "options/options_window.h"
 #include "shared/app_info.h"
+#include "shared/folder_listing.h"
 #include "shared/platform_error.h"
+#include "shared/storage_work.h"
 #include "shared/ui/message_box.h"
 #include "shared/ui/program_icon.h"
 #include "test_support.h"
@@ -15,12 +17,16 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <memory>
 
 using namespace vornel;
@@ -73,6 +79,8 @@ private slots:
     void quotaTexts_data();
     void quotaTexts();
     void folderGone();
+    void checkWhileOneRuns();
+    void storageThatDoesNotAnswer();
     void reopenShowsStartState_data();
     void reopenShowsStartState();
     void secondShowKeepsOneWindow();
@@ -132,6 +140,7 @@ void TestOptionsWindow::pressCheck()
     QVERIFY(check);
     QCOMPARE(check->text(), u"Check"_s);
     QTest::mouseClick(check, Qt::LeftButton);
+    QVERIFY(WaitForCheck(window()));
 }
 
 void TestOptionsWindow::flushDeletes()
@@ -349,6 +358,61 @@ void TestOptionsWindow::quotaTexts()
     QVERIFY(window()->isVisible());
 }
 
+// A "Check" pressed while one runs is run after it, on the quota then typed.
+void TestOptionsWindow::checkWhileOneRuns()
+{
+    m_folder = m_dir->filePath(u"site"_s);
+    QVERIFY(MakeFolder(m_folder, ExampleFolder));
+    QVERIFY(open());
+    QSignalSpy checks(window(), &frmOptions::checked);
+    auto *check = window()->findChild<QPushButton *>(u"Command1"_s);
+    QVERIFY(check);
+    setQuota(u"1000"_s);
+    QTest::mouseClick(check, Qt::LeftButton);
+    setQuota(u"2000"_s);
+    QTest::mouseClick(check, Qt::LeftButton);
+    QTRY_COMPARE(checks.size(), 2);
+    QVERIFY(WaitForCheck(window()));
+    QCOMPARE(textOf(u"Text6"_s), u"1355 bite"_s);
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
+}
+
+// The folder's storage has a worker left stuck: the check is refused at once and ends with the
+// check's message, and the figures stay as they were.
+void TestOptionsWindow::storageThatDoesNotAnswer()
+{
+    m_folder = m_dir->filePath(u"site"_s);
+    QVERIFY(MakeFolder(m_folder, ExampleFolder));
+    const QString place = m_dir->path();
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    bool leftStuck = false;
+    RunOnStorage<int>(
+        m_main.get(), place,
+        [released](const StorageTicket &) {
+            released.wait();
+            return 0;
+        },
+        [&leftStuck](StorageAnswer<int> answer) {
+            leftStuck = answer.outcome == StorageOutcome::NotAnswering;
+        },
+        std::chrono::milliseconds(50));
+    QTRY_VERIFY(leftStuck);
+    const auto unstick = qScopeGuard([&] {
+        release->set_value();
+        QTRY_VERIFY(!StorageIsStuck(place));
+    });
+
+    ShowOptionsWindow(m_options, m_main.get(),
+                      [this, place] { return CheckedFolder(m_folder, place); });
+    QVERIFY(window());
+    pressCheck();
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages.front().text,
+             u"ファイルサイズを集計できませんでした。\n"_s + FolderNotAnswering(m_folder).reason());
+    QCOMPARE(textOf(u"Label6"_s), u"Total data file size"_s);
+}
+
 void TestOptionsWindow::folderGone()
 {
     m_folder = m_dir->filePath(u"消えたフォルダー"_s);
@@ -484,6 +548,7 @@ void TestOptionsWindow::optionsTalliesTheListedFolder()
     if (!QTest::qWaitForWindowActive(&main))
         qWarning("main window did not become active");
     Form1 *form = &main;
+    QVERIFY(WaitForFolder(form));
 
     const auto optionsWindows = [] {
         QList<QWidget *> found;
@@ -502,13 +567,16 @@ void TestOptionsWindow::optionsTalliesTheListedFolder()
     QVERIFY(check && jpegSum);
 
     QTest::mouseClick(check, Qt::LeftButton);
+    QVERIFY(WaitForCheck(options));
     QCOMPARE(jpegSum->text(), u"345 bite JPG"_s);
     // Each press asks the main window again, so a new folder is tallied.
     Controls(form).Dir1->setFocus();
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
+    QVERIFY(WaitForFolder(form));
     QCOMPARE(Controls(form).File1->path(), second);
     QTest::mouseClick(check, Qt::LeftButton);
+    QVERIFY(WaitForCheck(options));
     QCOMPARE(jpegSum->text(), u"12 bite JPG"_s);
 }
 

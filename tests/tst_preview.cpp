@@ -570,6 +570,7 @@ void TestPreview::clickByKind()
     QVERIFY(!Controls(form).Image1->hasPicture());
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     clickFile(u"index.html"_s);
     QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(Controls(form).Image1->notice().isEmpty());
@@ -777,6 +778,7 @@ void TestPreview::entriesThatAreNotFiles()
     clickFile(u"alias.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(Names(Controls(form).File1), QStringList{u"page.htm"_s});
     // The folder named like a page is a subfolder, and only there.
     bool inFolderList = false;
@@ -845,6 +847,7 @@ void TestPreview::entryReplacedAfterListing()
     // The delete command leaves whatever is not a plain picture file alone.
     m_messages.clear();
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(EntryType(Encoded(b)), typeBefore);
     QCOMPARE(EntryType(Encoded(p + u"/elsewhere/pipe"_s)), u"fifo"_s);
     QCOMPARE(ReadAll(p + u"/elsewhere/keep.txt"_s), QByteArray("keep"));
@@ -1044,15 +1047,18 @@ void TestPreview::cancelledDecodeClosesItsFile()
         QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_s);
     } else if (event == u"delete") {
         Controls(form).Command7->click();
+        waitForFolder();
         QVERIFY(!QFileInfo::exists(endless));
     } else if (event == u"focus") {
         Controls(form).Command1->setFocus();
     } else if (event == u"folder") {
         emit Controls(form).Dir1->chosen(folder + u"/other"_s);
+        waitForFolder();
         QCOMPARE(Controls(form).File1->path(), folder + u"/other"_s);
     } else if (event == u"drive") {
         emit Controls(form).Drive1->chosen(path(u"stick"_s));
-        QCOMPARE(Controls(form).File1->path(), path(u"stick"_s));
+        waitForFolder();
+        QTRY_COMPARE(Controls(form).File1->path(), path(u"stick"_s));
     } else if (event == u"exit") {
         Controls(form).cmd_quit->click();
     }

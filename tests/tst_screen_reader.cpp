@@ -97,6 +97,8 @@ Form1 *TestScreenReader::open(const QString &folder)
     // right after its first frame (the drive list's entries made and marked among it).
     if (!WaitForWorkAfterFirstFrame(m_form.get()))
         qWarning("main window did not finish what comes after its first frame");
+    if (!WaitForFolder(m_form.get()))
+        qWarning("main window did not show its folder");
     return m_form.get();
 }
 
@@ -206,12 +208,14 @@ void TestScreenReader::driveListSaysLabelAndDrive()
     QSignalSpy refilled(drives->model(), &QAbstractItemModel::rowsRemoved);
     drives->setFocus(Qt::TabFocusReason);
     QTest::keyClick(drives, Qt::Key_Down);
-    QCOMPARE(drives->drive(), path(u"stick"_s));
+    QVERIFY(WaitForFolder(form));
+    QTRY_COMPARE(drives->drive(), path(u"stick"_s));
     heard(stick);
     if (QTest::currentTestFailed())
         return;
     // Set by the program, as when the folder moves back to the first drive.
     form->openPath(path(u"写真"_s));
+    QVERIFY(WaitForFolder(form));
     heard(u"/"_s);
     if (QTest::currentTestFailed())
         return;

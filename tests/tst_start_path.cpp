@@ -37,6 +37,8 @@ private slots:
     void unreachable_data();
     void unreachable();
     void undecodableFolderOnTheWay();
+    void undecodableLastName_data();
+    void undecodableLastName();
     void pageSelected_data();
     void pageSelected();
     void whileAnotherFolderIsShown();
@@ -66,6 +68,7 @@ Form1 *TestStartPath::start(const QString &argument)
 {
     Form1 *form = open(StartFolderFor(argument, QDir::currentPath()));
     form->openPath(argument);
+    waitForFolder();
     return form;
 }
 
@@ -246,6 +249,38 @@ void TestStartPath::undecodableFolderOnTheWay()
     QCOMPARE(Controls(form).File1->fileName(), QString());
 }
 
+void TestStartPath::undecodableLastName_data()
+{
+    QTest::addColumn<bool>("folder"); // the entry whose bytes are not text is a folder
+    QTest::addColumn<QString>("called");
+    QTest::newRow("a photo") << false << u"ファイル「"_s;
+    QTest::newRow("a folder") << true << u"フォルダー「"_s;
+}
+
+// A path whose last name is not valid text is refused once, as what it names: a photo is
+// called a file, a folder a folder.
+void TestStartPath::undecodableLastName()
+{
+    QFETCH(bool, folder);
+    QFETCH(QString, called);
+    const QByteArray raw = Encoded(path(u"写真"_s)) + "/p\xfe.jpg";
+    if (folder)
+        QVERIFY(mkdir(raw.constData(), 0700) == 0);
+    else
+        QVERIFY(WriteRawNamed(path(u"写真"_s), "p\xfe.jpg", "not read"));
+    const auto removeRaw = qScopeGuard([&] {
+        unlink(raw.constData());
+        rmdir(raw.constData());
+    });
+
+    Form1 *form = start(path(u"写真/"_s) + QFile::decodeName("p\xfe.jpg"));
+    QCOMPARE(m_messages.size(), 1);
+    const QString text = m_messages.first().text;
+    QVERIFY2(text.contains(called + QDir::toNativeSeparators(path(u"写真/"_s))), qPrintable(text));
+    QVERIFY2(text.contains(u"読み取れない文字"_s), qPrintable(text));
+    QCOMPARE(Controls(form).Dir1->path(), path(u"写真"_s));
+}
+
 void TestStartPath::pageSelected_data()
 {
     QTest::addColumn<QString>("page");
@@ -274,6 +309,7 @@ void TestStartPath::pageSelected()
 
     // Unticking it goes back to the photos, as ever.
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
     QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
     QVERIFY(Names(Controls(form).File1).contains(u"a.jpg"_s));
     QCOMPARE(m_messages.size(), 0);
@@ -283,6 +319,7 @@ void TestStartPath::whileAnotherFolderIsShown()
 {
     Form1 *form = start(path(u"写真/旅行"_s));
     form->openPath(path(u"写真/a.jpg"_s));
+    waitForFolder();
     QCOMPARE(m_messages.size(), 0);
     QCOMPARE(Controls(form).Dir1->path(), path(u"写真"_s));
     QCOMPARE(Controls(form).File1->path(), path(u"写真"_s));
@@ -291,6 +328,7 @@ void TestStartPath::whileAnotherFolderIsShown()
 
     // A path that is gone moves the lists to the folder above it, with the message.
     form->openPath(path(u"gone/deeper"_s));
+    waitForFolder();
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(Controls(form).Dir1->path(), m_dir->path());
     QCOMPARE(Controls(form).File1->path(), m_dir->path());

@@ -1,12 +1,15 @@
 // The system's volumes, read from the mount table of a private mount namespace in which the
 // test mounts what each case needs: the drive list is offered exactly what the reading through
-// QStorageInfo offered, a volume's state is judged as before, and the table is read once per
-// change however many mounts it holds. Needs root; skipped otherwise.
+// QStorageInfo offered, a volume's state is judged as before, the table is read on a worker
+// once per change however many mounts it holds, and a change arrives without anyone asking.
+// Needs root; skipped otherwise.
 #include "shared/volumes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
+#include <QSignalSpy>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,8 +20,11 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -32,16 +38,31 @@ std::atomic<int> g_readsOnMainThread = 0;
 std::thread::id g_mainThread;
 QString g_namespaceProblem; // why the test cannot run, empty when it can
 
+// The file systems that hold nobody's files: those the kernel serves from no device, by its
+// own list, less those that bring files from elsewhere (FUSE helpers and shares).
+QSet<QByteArray> PseudoFileSystems()
+{
+    static const QSet<QByteArray> fromElsewhere{"fuse", "nfs",      "nfs4", "cifs", "smb3",
+                                                "9p",   "virtiofs", "ceph", "afs"};
+    QSet<QByteArray> pseudo;
+    QFile kinds(u"/proc/filesystems"_s);
+    if (!kinds.open(QIODevice::ReadOnly))
+        return pseudo;
+    for (const QByteArray &line : kinds.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() == 2 && fields.first() == "nodev" &&
+            !fromElsewhere.contains(fields.last().trimmed()))
+            pseudo.insert(fields.last().trimmed());
+    }
+    return pseudo;
+}
+
 // The choice of volumes as it was made through QStorageInfo, one QStorageInfo per mount. Kept
-// here, apart from the code under test, as the reference that choice must match.
+// here, apart from the code under test, as the reference that choice must match; the pseudo
+// file systems are the kernel's, not the program's list.
 QList<Volume> ChosenByStorageInfo()
 {
-    static const QList<QByteArray> pseudo{
-        "proc",        "sysfs",          "devtmpfs", "devpts",    "tmpfs",   "cgroup",
-        "cgroup2",     "pstore",         "bpf",      "tracefs",   "debugfs", "securityfs",
-        "configfs",    "fusectl",        "mqueue",   "hugetlbfs", "autofs",  "binfmt_misc",
-        "efivarfs",    "rpc_pipefs",     "nsfs",     "squashfs",  "overlay", "ramfs",
-        "fuse.portal", "fuse.gvfsd-fuse"};
+    const QSet<QByteArray> pseudo = PseudoFileSystems();
     QList<Volume> result{{u"/"_s, {}}};
     for (const QStorageInfo &storage : QStorageInfo::mountedVolumes()) {
         const QString root = storage.rootPath();
@@ -56,6 +77,23 @@ QList<Volume> ChosenByStorageInfo()
             result.append({root, storage.name()});
     }
     return result;
+}
+
+// Waits until the source has read the table and looked at every mount it may list.
+bool Settled(const VolumeSource &volumes)
+{
+    return QTest::qWaitFor([&volumes] { return !volumes.reading(); }, 10000);
+}
+
+// The source's answer to whether the volume at rootPath is ready, none after ten seconds.
+std::optional<Readiness> AskReady(VolumeSource &volumes, const QString &rootPath)
+{
+    std::optional<Readiness> answer;
+    QObject context;
+    volumes.checkReady(rootPath, &context, [&answer](Readiness readiness) { answer = readiness; });
+    // No answer in that time is what the caller compares.
+    static_cast<void>(QTest::qWaitFor([&answer] { return answer.has_value(); }, 10000));
+    return answer;
 }
 
 bool ReadyByStorageInfo(const QString &rootPath)
@@ -147,7 +185,9 @@ private slots:
     void readiness_data();
     void readiness();
     void oneReadPerChange();
-    void readBeforeAsked();
+    void changeArrivesUnasked();
+    void mountPointOf_data();
+    void mountPointOf();
 
 private:
     // A folder on a block device, bound wherever a case wants a real volume. Empty when the
@@ -168,6 +208,8 @@ void TestVolumes::initTestCase()
 {
     if (!g_namespaceProblem.isEmpty())
         QSKIP(qPrintable(g_namespaceProblem));
+    // The reference's own reading of the kernel's list, where the cases' tmpfs must be.
+    QVERIFY(PseudoFileSystems().contains("tmpfs"));
     m_disk = std::make_unique<QTemporaryDir>(QDir::current().filePath(u"volumes-XXXXXX"_s));
     QVERIFY(m_disk->isValid());
     const QStorageInfo disk(m_disk->path());
@@ -185,6 +227,7 @@ void TestVolumes::initTestCase()
 void TestVolumes::init()
 {
     g_tableReads = 0;
+    g_readsOnMainThread = 0;
 }
 
 void TestVolumes::sameChoice_data()
@@ -240,8 +283,11 @@ void TestVolumes::sameChoice()
 
     const QList<Volume> expected = ChosenByStorageInfo();
     QCOMPARE(expected.size(), before + added);
-    QCOMPARE(Described(SystemVolumes()->volumes()), Described(expected));
+    const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
+    QVERIFY(Settled(*volumes));
+    QCOMPARE(Described(volumes->volumes()), Described(expected));
     QCOMPARE(g_tableReads, 1);
+    QCOMPARE(g_readsOnMainThread, 0);
 }
 
 void TestVolumes::readiness_data()
@@ -271,6 +317,7 @@ void TestVolumes::readiness()
     if (mounted == u"disk" && source.isEmpty())
         QSKIP("the build folder is on no block device, so no real volume can be bound");
     const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
+    const std::optional<Readiness> expected = ready ? Readiness::Ready : Readiness::NotReady;
     {
         Mounts mounts;
         if (mounted == u"disk")
@@ -279,15 +326,17 @@ void TestVolumes::readiness()
             QVERIFY(mounts.tmpfs(place));
         else if (mounted.isEmpty())
             QVERIFY(QDir().mkpath(place));
+        QVERIFY(Settled(*volumes));
         // Asked once while mounted, so that an answer kept from before the unmount shows.
-        volumes->isReady(place);
+        AskReady(*volumes, place);
         if (!unmountFirst) {
-            QCOMPARE(volumes->isReady(place), ready);
+            QCOMPARE(AskReady(*volumes, place), expected);
             QCOMPARE(ReadyByStorageInfo(place), ready);
             return;
         }
     }
-    QCOMPARE(volumes->isReady(place), ready);
+    // Asked before the unmount has been read again.
+    QCOMPARE(AskReady(*volumes, place), expected);
     QCOMPARE(ReadyByStorageInfo(place), ready);
 }
 
@@ -300,43 +349,85 @@ void TestVolumes::oneReadPerChange()
     QVERIFY(mounts.tmpfs(card));
 
     const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
+    QVERIFY(Settled(*volumes));
     const QList<Volume> first = volumes->volumes();
     QCOMPARE(g_tableReads, 1);
     // Folder changes, opening the drive list and choosing a drive, while nothing is mounted.
     for (int i = 0; i < 20; ++i) {
         QCOMPARE(Described(volumes->volumes()), Described(first));
-        QVERIFY(volumes->isReady(card));
+        QCOMPARE(AskReady(*volumes, card), Readiness::Ready);
     }
     QCOMPARE(g_tableReads, 1);
 
-    // After a change the next question reads the table once more, and then again only after
-    // the next change.
+    // A change is read once, and then again only after the next change.
     QVERIFY(mounts.tmpfs(m_stage + u"/another"_s));
-    QVERIFY(volumes->isReady(m_stage + u"/another"_s));
-    QCOMPARE(g_tableReads, 2);
+    QTRY_COMPARE(g_tableReads.load(), 2);
+    QVERIFY(Settled(*volumes));
+    QCOMPARE(AskReady(*volumes, m_stage + u"/another"_s), Readiness::Ready);
     for (int i = 0; i < 20; ++i)
         volumes->volumes();
     QCOMPARE(g_tableReads, 2);
+    QCOMPARE(g_readsOnMainThread, 0);
 }
 
-void TestVolumes::readBeforeAsked()
+void TestVolumes::changeArrivesUnasked()
 {
-    Mounts mounts;
-    for (int i = 0; i < 2000; ++i)
-        QVERIFY(mounts.tmpfs(m_stage + u"/pseudo/%1"_s.arg(i)));
+    const QString source = diskFolder(u"usb-source"_s);
+    if (source.isEmpty())
+        QSKIP("the build folder is on no block device, so no real volume can be bound");
     const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
-    volumes->volumes();
-    QCOMPARE(g_tableReads.load(), 1);
-
-    const QString card = m_stage + u"/card"_s;
-    QVERIFY(mounts.tmpfs(card));
-    // The change is read without anyone asking, ...
-    QTRY_COMPARE(g_tableReads.load(), 2);
-    // ... so the next folder change or choice of a drive finds it read, and the window's
-    // thread never reads the table itself.
-    QVERIFY(volumes->isReady(card));
-    QCOMPARE(g_tableReads.load(), 2);
+    QVERIFY(Settled(*volumes));
+    const QStringList before = Described(volumes->volumes());
+    QSignalSpy changes(volumes.get(), &VolumeSource::volumesChanged);
+    const QString usb = u"/mnt/usb"_s;
+    const auto listed = [&volumes, &usb] {
+        const QList<Volume> now = volumes->volumes();
+        return std::any_of(now.begin(), now.end(),
+                           [&usb](const Volume &volume) { return volume.rootPath == usb; });
+    };
+    {
+        Mounts mounts;
+        QVERIFY(mounts.bind(source, usb));
+        // Nobody asks: the change is read and said.
+        QTRY_VERIFY(listed());
+        QCOMPARE(changes.size(), 1);
+        QCOMPARE(g_tableReads.load(), 2);
+    }
+    QTRY_VERIFY(!listed());
+    QCOMPARE(changes.size(), 2);
+    QCOMPARE(Described(volumes->volumes()), before);
     QCOMPARE(g_readsOnMainThread.load(), 0);
+}
+
+void TestVolumes::mountPointOf_data()
+{
+    // "STAGE" is the test's own tmpfs; STAGE/a and STAGE/a/b are mounted.
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("place");
+
+    QTest::newRow("a mount point itself") << u"STAGE/a"_s << u"STAGE/a"_s;
+    QTest::newRow("the nearer of two") << u"STAGE/a/b/photos"_s << u"STAGE/a/b"_s;
+    QTest::newRow("a folder that is not there") << u"STAGE/a/b/no/such"_s << u"STAGE/a/b"_s;
+    QTest::newRow("a sibling sharing the prefix") << u"STAGE/a/bc"_s << u"STAGE/a"_s;
+    QTest::newRow("beside the mounts") << u"STAGE/z"_s << u"STAGE"_s;
+    QTest::newRow("the root") << u"/"_s << u"/"_s;
+    QTest::newRow("not a path") << u"relative/a"_s << u"/"_s;
+}
+
+void TestVolumes::mountPointOf()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, place);
+    Mounts mounts;
+    QVERIFY(mounts.tmpfs(m_stage + u"/a"_s));
+    QVERIFY(mounts.tmpfs(m_stage + u"/a/b"_s));
+    path.replace(u"STAGE"_s, m_stage);
+    const std::shared_ptr<VolumeSource> volumes = SystemVolumes();
+    // Before the table's first reading reaches the window's thread, a path is its own place:
+    // work stuck there then holds up no other path, and "/" least of all.
+    QCOMPARE(volumes->mountPointOf(path), path.startsWith(u'/') ? path : u"/"_s);
+    QVERIFY(Settled(*volumes));
+    QCOMPARE(volumes->mountPointOf(path), place.replace(u"STAGE"_s, m_stage));
 }
 
 int main(int argc, char *argv[])

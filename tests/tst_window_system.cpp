@@ -17,6 +17,14 @@
 using namespace Qt::StringLiterals;
 using namespace vornel;
 
+namespace {
+
+// A window comes up in well under a second; a compositor or X server on a machine loaded by
+// the rest of the suite, under the sanitizers, may take several.
+constexpr int ShowTimeout = 30000;
+
+} // namespace
+
 class TestWindowSystem : public QObject
 {
     Q_OBJECT
@@ -41,7 +49,7 @@ void TestWindowSystem::bothWindowsShown()
     QVERIFY(folder.isValid());
     Form1 main(folder.path());
     main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QVERIFY2(QTest::qWaitForWindowExposed(&main, ShowTimeout), "the main window was not exposed");
     QCOMPARE(main.size(), TwipsRect(7560, 3315, 3750, 4020).size());
     QVERIFY(main.windowHandle()->isExposed());
 
@@ -56,9 +64,10 @@ void TestWindowSystem::bothWindowsShown()
         }
         return static_cast<frmOptions *>(nullptr);
     };
-    QTRY_VERIFY(findOptions() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(findOptions() != nullptr, ShowTimeout);
     frmOptions *options = findOptions();
-    QVERIFY(QTest::qWaitForWindowExposed(options));
+    QVERIFY2(QTest::qWaitForWindowExposed(options, ShowTimeout),
+             "the Options window was not exposed");
     QCOMPARE(options->size(), QSize(Twips(5535), Twips(3585)));
     // The main window is still there beside it.
     QVERIFY(main.isVisible());

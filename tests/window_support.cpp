@@ -1,7 +1,9 @@
 #include "window_support.h"
 
+#include "options/options_window.h"
 #include "picture_fixtures.h"
 #include "preview/ui/photo_preview.h"
+#include "shared/open_folder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,6 +92,23 @@ QByteArray RedGif()
                       32);
 }
 
+bool WaitForFolder(const QWidget *window)
+{
+    const OpenFolder *folder = window->findChild<OpenFolder *>();
+    return folder && QTest::qWaitFor([folder] { return folder->isIdle(); }, 60000);
+}
+
+bool WaitForCheck(const QWidget *options)
+{
+    const auto *window = qobject_cast<const frmOptions *>(options);
+    return window && QTest::qWaitFor([window] { return window->isIdle(); }, 60000);
+}
+
+void MainWindowFixture::waitForFolder()
+{
+    QVERIFY(WaitForFolder(m_form.get()));
+}
+
 void MainWindowFixture::installOpener()
 {
     QVERIFY(m_opener.install());
@@ -130,6 +149,8 @@ Form1 *MainWindowFixture::open(const QString &folder, std::shared_ptr<VolumeSour
         qWarning("main window did not become active");
     if (!WaitForWorkAfterFirstFrame(m_form.get()))
         qWarning("main window did not finish what comes after its first frame");
+    if (!WaitForFolder(m_form.get()))
+        qWarning("main window did not show its folder");
     return m_form.get();
 }
 
@@ -187,6 +208,7 @@ void MainWindowFixture::pressOptionsCheck(const QString &quota)
     text7->setText(quota); // typing knows only ASCII keys
     QCOMPARE(text7->text(), quota);
     QTest::mouseClick(check, Qt::LeftButton);
+    QVERIFY(WaitForCheck(options));
 }
 
 } // namespace vornel::test

@@ -86,6 +86,14 @@ inline bool WaitForWorkAfterFirstFrame(const QWidget *window)
     return QTest::qWaitFor([window] { return Controls(window).Text4 != nullptr; });
 }
 
+// Waits until the window's open folder has ended every operation asked of it (listing, album,
+// deletion), their answers shown.
+bool WaitForFolder(const QWidget *window);
+
+// Waits until an options window has shown the figures or the message of every check asked of
+// it.
+bool WaitForCheck(const QWidget *options);
+
 // One message box the window asked for, caught through the message hook.
 struct RecordedMessage
 {
@@ -151,7 +159,8 @@ protected:
     void tearDownWindowTest();
 
     // Opens the main window on `folder` with the fake drives, or the given ones, and waits
-    // until it is active and has done what it leaves for after its first frame.
+    // until it is active, shows the folder and has done what it leaves for after its first
+    // frame.
     Form1 *open(const QString &folder, std::shared_ptr<VolumeSource> volumes = {});
     // A click on the file list's entry `name`, scrolled into view first, and the preview's
     // decode it started, to its end.
@@ -165,8 +174,10 @@ protected:
     // The options window while one is shown.
     QWidget *optionsWindow() const;
     // Opens the options window from the main window if it is not shown, enters the quota and
-    // presses Check.
+    // presses Check, and waits for its figures or message.
     void pressOptionsCheck(const QString &quota);
+    // Until the main window's folder has ended what was asked of it.
+    void waitForFolder();
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
 
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -21,6 +21,7 @@ trap cleanup EXIT
 mkdir -m 700 "$work/runtime"
 export XDG_RUNTIME_DIR=$work/runtime
 unset WAYLAND_DISPLAY
+vornel_no_session_bus
 failures=0
 
 echo "--- offscreen"
@@ -54,18 +55,32 @@ env -u DISPLAY QT_QPA_PLATFORM=wayland VORNEL_EXPECTED_PLATFORM=wayland "$test_p
     failures=$((failures + 1))
 
 # The program itself, at a path that is gone: its window and the message box come up on
-# Wayland too, and it runs on until it is ended.
-env -u DISPLAY QT_QPA_PLATFORM=wayland "$program" "$work/gone/x.jpg" >"$work/program.log" 2>&1 &
+# Wayland too, and it runs on until it is ended. The client's protocol log shows when the
+# message box has been handed to the compositor, however slowly a loaded machine gets there.
+WAYLAND_DEBUG=client env -u DISPLAY QT_QPA_PLATFORM=wayland "$program" "$work/gone/x.jpg" \
+    >"$work/program.log" 2>&1 &
 pid=$!
-sleep 3
-if kill -0 "$pid" 2>/dev/null; then
+message_box_shown() {
+    grep -aq 'xdg_toplevel@[0-9]*\.set_title("ヴォルネル/Vornel")' "$work/program.log"
+}
+for _ in $(seq 1200); do
+    message_box_shown || ! kill -0 "$pid" 2>/dev/null && break
+    sleep 0.05
+done
+if message_box_shown && kill -0 "$pid" 2>/dev/null; then
     kill "$pid"
     wait "$pid" 2>/dev/null
-    echo "the program ran on Wayland until it was ended"
+    echo "the program showed its message box on Wayland and ran on until it was ended"
+elif kill -0 "$pid" 2>/dev/null; then
+    kill "$pid"
+    wait "$pid" 2>/dev/null
+    echo "FAIL: no message box on Wayland within 60 s; the program's last protocol lines:" >&2
+    grep -a 'xdg_toplevel\|wl_display' "$work/program.log" | tail -n 20 >&2
+    failures=$((failures + 1))
 else
     wait "$pid"
     echo "FAIL: the program ended by itself on Wayland (status $?):" >&2
-    cat "$work/program.log" >&2
+    grep -av '^\[' "$work/program.log" >&2
     failures=$((failures + 1))
 fi
 

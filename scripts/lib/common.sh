@@ -19,9 +19,9 @@ VORNEL_PACKAGE_PACKAGES=(dpkg-dev debhelper file desktop-file-utils appstream li
 # it; Qt's own translations, for its texts in Japanese; Qt's Wayland plugin and a headless
 # compositor, to start the windows on Wayland; the format check of the sources; a browser, so
 # the album page's links are checked as Chromium reads them; strace, to count the program's
-# reads of the mount table.
+# reads of the mount table; fusepy, for the tests' file system that stops answering.
 VORNEL_TEST_PACKAGES=(fonts-ipafont-gothic qt6-translations-l10n qt6-wayland weston clang-format-14
-    chromium strace)
+    chromium strace python3-fusepy)
 # Reading the program over the accessibility bus, as a screen reader does: the AT-SPI bus and
 # registry, a D-Bus session of its own, the Python bindings the test walks the windows with,
 # and ImageMagick for the test's photos.
@@ -37,18 +37,77 @@ vornel_missing_packages() {
     printf '%s\n' "${missing[@]}"
 }
 
+# The package manager's locks: another apt-get, apt or an automatic update (unattended-upgrades,
+# PackageKit) holds them while it works. VORNEL_APT_LOCK_FILES replaces the list (for a test).
+vornel_apt_lock_files() {
+    if [ -n "${VORNEL_APT_LOCK_FILES:-}" ]; then
+        # shellcheck disable=SC2086 # a list of paths without spaces
+        printf '%s\n' $VORNEL_APT_LOCK_FILES
+    else
+        printf '%s\n' /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock \
+            /var/cache/apt/archives/lock
+    fi
+}
+
+# The process that holds one of the package manager's locks, as "PID (NAME) on FILE", from
+# the kernel's table of locks (/proc/locks, which any user may read); fails when none is held.
+vornel_apt_lock_holder() {
+    local file dev id pid
+    while IFS= read -r file; do
+        dev=$(stat -c %d "$file" 2>/dev/null) || continue
+        # The device as the table writes it, major:minor in hex, then the inode.
+        id=$(printf '%02x:%02x:%s' $((((dev >> 8) & 0xfff) | ((dev >> 32) & ~0xfff))) \
+            $(((dev & 0xff) | ((dev >> 12) & ~0xff))) "$(stat -c %i "$file")")
+        pid=$(awk -v id="$id" '$2 != "->" && $6 == id { print $5; exit }' /proc/locks 2>/dev/null)
+        if [ -n "$pid" ]; then
+            echo "$pid ($(cat "/proc/$pid/comm" 2>/dev/null || echo unknown)) on $file"
+            return 0
+        fi
+    done < <(vornel_apt_lock_files)
+    return 1
+}
+
+# Waits while another program holds the package manager's locks, up to
+# VORNEL_APT_LOCK_TIMEOUT seconds (600 unless set), saying once what it waits for; fails,
+# saying so, when the time runs out. apt-get waits for dpkg's own lock itself
+# (DPkg::Lock::Timeout), but "apt-get update" gives up at once on the lists' lock.
+vornel_wait_for_apt_locks() {
+    local timeout=${VORNEL_APT_LOCK_TIMEOUT:-600} waited=0 holder said=
+    while holder=$(vornel_apt_lock_holder); do
+        if [ -z "$said" ]; then
+            echo "Waiting up to ${timeout} s for the package manager, which $holder is using" >&2
+            said=yes
+        fi
+        if [ "$waited" -ge "$timeout" ]; then
+            echo "The package manager is still in use after ${timeout} s ($holder)" >&2
+            return 1
+        fi
+        sleep 1
+        waited=$((waited + 1))
+    done
+    [ -z "$said" ] || echo "The package manager is free again" >&2
+}
+
+# apt-get ARGUMENTS..., as root (through sudo when not root), without questions, once the
+# package manager is free, and waiting for dpkg's lock should another program take it first.
+vornel_apt_get() {
+    local sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+        sudo=(sudo)
+    fi
+    vornel_wait_for_apt_locks || return 1
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get \
+        -o DPkg::Lock::Timeout="${VORNEL_APT_LOCK_TIMEOUT:-600}" "$@"
+}
+
 # Installs the packages that are not there yet; apt-get update only when something is missing.
 vornel_install_packages() {
     local missing
     mapfile -t missing < <(vornel_missing_packages "$@" | sed '/^$/d')
     [ "${#missing[@]}" -eq 0 ] && return 0
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
     echo "Installing: ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    vornel_apt_get update -qq &&
+        vornel_apt_get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
 # The build folder of a preset of CMakePresets.json: build/ for "default" and build-PRESET/ for
@@ -113,13 +172,8 @@ vornel_copy_sources() {
 # Installs the Build-Depends of debian/control that are missing, as apt-get build-dep does.
 vornel_install_build_depends() {
     (cd "$VORNEL_ROOT" && dpkg-checkbuilddeps) 2>/dev/null && return 0
-    local sudo=()
-    if [ "$(id -u)" -ne 0 ]; then
-        sudo=(sudo)
-    fi
     echo "Installing the build dependencies of debian/control"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -qq "$VORNEL_ROOT"
+    vornel_apt_get update -qq && vornel_apt_get build-dep -y -qq "$VORNEL_ROOT"
 }
 
 # The CMake arguments for the compiler and linker flags of a Debian package build, every

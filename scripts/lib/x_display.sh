@@ -55,8 +55,16 @@ vornel_xvfb_stop() {
     fi
 }
 
+# vornel_no_session_bus: what runs from here on finds no D-Bus session bus, and starts none.
+# Without an address libdbus would start dbus-launch (dbus-x11) on the display, a bus that
+# outlives the program and holds up whatever waits for its children (strace -f, a pipe); a
+# session of its own (vornel_a11y_run) sets its own address.
+vornel_no_session_bus() {
+    export DBUS_SESSION_BUS_ADDRESS=disabled:
+}
+
 # vornel_xvfb_run SCREEN COMMAND...: runs COMMAND on a display of its own, with the Qt platform
-# left to the display (QT_QPA_PLATFORM unset), and returns its status.
+# left to the display (QT_QPA_PLATFORM unset) and no session bus, and returns its status.
 vornel_xvfb_run() {
     local screen=$1
     shift
@@ -64,6 +72,7 @@ vornel_xvfb_run() {
         trap vornel_xvfb_stop EXIT
         vornel_xvfb_start "$screen" || exit 1
         unset QT_QPA_PLATFORM
+        vornel_no_session_bus
         "$@"
     )
 }

@@ -50,7 +50,7 @@ std::optional<FolderFiles> StillTheFolder(FolderFiles noted, FolderWatch &watch,
 class AlbumPage
 {
 public:
-    AlbumPage(const QString &folder, ReplacementCalls &calls)
+    AlbumPage(const FolderAt &folder, ReplacementCalls &calls)
         : m_file(folder, AlbumFileName.toString(), calls)
     {
         m_file.create();
@@ -77,20 +77,23 @@ private:
 
 } // namespace
 
-AlbumResult WriteAlbum(const QString &folder, const std::function<bool(QStringView)> &wantedPages,
-                       ReplacementCalls &calls)
+AlbumResult WriteAlbum(const FolderAt &folder, const std::function<bool(QStringView)> &wantedPages,
+                       ReplacementCalls &calls, const AlbumProgress &progress)
 {
     // From before the pass, so every change but the page's own shows.
     std::optional<FolderWatch> watch;
     if (wantedPages)
-        watch.emplace(QFile::encodeName(folder));
+        watch.emplace(folder.fd >= 0 ? "/proc/self/fd/" + QByteArray::number(folder.fd)
+                                     : QFile::encodeName(folder.path));
     AlbumResult result;
     std::optional<AlbumPage> page;
     FolderFiles noted;
     bool pagesKnown = true;
     ForEachFolderFileWithFacts(
         folder,
-        [&wantedPages](QStringView name) {
+        [&wantedPages, &progress, &result](QStringView name) {
+            if (progress)
+                progress(result.count);
             EntryWish wish;
             if (KindOf(name) == FileKind::JpegPicture)
                 wish.tag |= Picture;
@@ -101,10 +104,12 @@ AlbumResult WriteAlbum(const QString &folder, const std::function<bool(QStringVi
             return wish;
         },
         [&](const FactsEntry &found) {
+            if (progress)
+                progress(result.count);
             if (found.error != 0 && !EntryVanished(found.error)) {
                 if (found.tag & Picture)
                     throw EntryUnreadable(ErrorNumber::PathFileAccess,
-                                          JoinPath(folder, found.entry.name), found.error);
+                                          JoinPath(folder.path, found.entry.name), found.error);
                 // A fresh listing reports it as it reports any entry it cannot judge.
                 pagesKnown = false;
                 return;
@@ -132,7 +137,7 @@ AlbumResult WriteAlbum(const QString &folder, const std::function<bool(QStringVi
     return result;
 }
 
-int WriteAlbum(const QString &folder, ReplacementCalls &calls)
+int WriteAlbum(const FolderAt &folder, ReplacementCalls &calls)
 {
     return WriteAlbum(folder, {}, calls).count;
 }

@@ -26,15 +26,21 @@ struct AlbumResult
     std::optional<FolderFiles> pages;
 };
 
+// Told how many pictures the page counts so far, after each one, on the thread writing it.
+using AlbumProgress = std::function<void(int pictures)>;
+
 // Writes Album.html into folder, one entry per JPEG file in the folder's own order, noting
 // the ordinary files whose names `wantedPages` accepts. With no JPEG file, nothing is created
 // or changed and the count is 0. The page replaces the old one only once every byte of it is
 // on the disk; a failure leaves the old page as it was. Only the pictures' facts are read, so
-// a noted file that cannot be judged never stops the album. Throws PlatformError on failure.
-AlbumResult WriteAlbum(const QString &folder, const std::function<bool(QStringView)> &wantedPages,
-                       ReplacementCalls &calls = SystemReplacementCalls());
+// a noted file that cannot be judged never stops the album. `progress`, when given, is called
+// at each entry the pass takes, with the pictures counted so far. Throws PlatformError on
+// failure.
+AlbumResult WriteAlbum(const FolderAt &folder, const std::function<bool(QStringView)> &wantedPages,
+                       ReplacementCalls &calls = SystemReplacementCalls(),
+                       const AlbumProgress &progress = {});
 
 // The same without noting anything; returns the count.
-int WriteAlbum(const QString &folder, ReplacementCalls &calls = SystemReplacementCalls());
+int WriteAlbum(const FolderAt &folder, ReplacementCalls &calls = SystemReplacementCalls());
 
 } // namespace vornel

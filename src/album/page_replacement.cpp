@@ -72,10 +72,11 @@ ReplacementCalls &SystemReplacementCalls()
     return calls;
 }
 
-PageReplacement::PageReplacement(const QString &folder, const QString &name,
+PageReplacement::PageReplacement(const FolderAt &folder, const QString &name,
                                  ReplacementCalls &calls)
-    : m_calls(calls), m_folder(folder), m_name(QFile::encodeName(name)),
-      m_displayName(QDir::toNativeSeparators(JoinPath(folder, name)))
+    : m_calls(calls), m_folder(folder.path), m_heldFolderFd(folder.fd),
+      m_name(QFile::encodeName(name)),
+      m_displayName(QDir::toNativeSeparators(JoinPath(folder.path, name)))
 {
 }
 
@@ -108,8 +109,12 @@ void PageReplacement::discard()
 void PageReplacement::create()
 {
     const QString cannotCreate = u"「%1」を作成できません。(%2)"_s;
-    const QByteArray folder = QFile::encodeName(m_folder.isEmpty() ? u"."_s : m_folder);
-    m_folderFd = m_calls.openFolder(folder.constData());
+    if (m_heldFolderFd >= 0) {
+        m_folderFd = m_calls.openAt(m_heldFolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    } else {
+        const QByteArray folder = QFile::encodeName(m_folder.isEmpty() ? u"."_s : m_folder);
+        m_folderFd = m_calls.openFolder(folder.constData());
+    }
     if (m_folderFd < 0)
         fail(cannotCreate, errno);
     // A hidden name, so a listing of the folder never shows the page half-written. O_EXCL and

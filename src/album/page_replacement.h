@@ -4,6 +4,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include "shared/folder_listing.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -44,7 +46,8 @@ ReplacementCalls &SystemReplacementCalls();
 class PageReplacement : public QIODevice
 {
 public:
-    PageReplacement(const QString &folder, const QString &name,
+    // A folder held open is opened again relative to its descriptor, never by its path.
+    PageReplacement(const FolderAt &folder, const QString &name,
                     ReplacementCalls &calls = SystemReplacementCalls());
     ~PageReplacement() override;
 
@@ -68,6 +71,7 @@ private:
 
     ReplacementCalls &m_calls;
     QString m_folder;
+    int m_heldFolderFd;
     QByteArray m_name;
     QString m_displayName;
     QByteArray m_temporaryName;

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "app/help_text.h"
+#include "options/capacity_tally.h"
 #include "shared/app_info.h"
 
 #include <QCommandLineOption>
@@ -16,6 +18,11 @@ namespace {
 
 const QString HelpName = u"help"_s;
 const QString VersionName = u"version"_s;
+const QString AlbumName = u"album"_s;
+const QString CheckName = u"check"_s;
+const QString QuotaName = u"quota"_s;
+const QString FormatName = u"format"_s;
+const QString VerboseName = u"verbose"_s;
 
 // The options QGuiApplication and QApplication read from the command line. They are accepted
 // so that, say, "vornel -platform offscreen" works as with any Qt program; QApplication then
@@ -39,6 +46,62 @@ const QStringList QtFlagOptions = {u"reverse"_s, u"widgetcount"_s, u"nograb"_s, 
     QT_TRANSLATE_NOOP("QCommandLineParser", "Missing value after '%1'."),
     QT_TRANSLATE_NOOP("QCommandLineParser", "Unexpected value after '%1'.")};
 
+// The program's own options, in the order the help shows them.
+QList<QCommandLineOption> ProgramOptions()
+{
+    return {
+        QCommandLineOption({u"h"_s, HelpName},
+                           QCoreApplication::translate("CommandLine", "Print this help and exit.")),
+        QCommandLineOption(
+            {u"v"_s, VersionName},
+            QCoreApplication::translate("CommandLine", "Print the version and exit.")),
+        QCommandLineOption(AlbumName, QCoreApplication::translate(
+                                          "CommandLine",
+                                          "Write Album.html into each folder given, as the "
+                                          "Album button does, and exit. No display is needed.")),
+        QCommandLineOption(
+            CheckName, QCoreApplication::translate("CommandLine",
+                                                   "Print the folder's capacity check, as the "
+                                                   "Options window's Check shows it, and exit. No "
+                                                   "display is needed.")),
+        QCommandLineOption(QuotaName,
+                           QCoreApplication::translate(
+                               "CommandLine", "With --check: the web space quota, read as the "
+                                              "Options window reads it (%1 when not given).")
+                               .arg(DefaultQuota),
+                           QCoreApplication::translate("CommandLine", "BYTES")),
+        QCommandLineOption(FormatName,
+                           QCoreApplication::translate(
+                               "CommandLine", "With --check: text prints the window's six texts a "
+                                              "line each, tsv each kind and its bytes with a tab "
+                                              "between."),
+                           QCoreApplication::translate("CommandLine", "FORMAT"), u"text"_s),
+        QCommandLineOption(VerboseName,
+                           QCoreApplication::translate(
+                               "CommandLine", "With --album: print a line for each folder "
+                                              "with the entries written and the time taken."))};
+}
+
+// The path's name and what it is, for the parser and the help alike.
+HelpRow PathArgument()
+{
+    return {QCoreApplication::translate("CommandLine", "path"),
+            QCoreApplication::translate("CommandLine",
+                                        "A folder to start in, or a file: its folder is shown with "
+                                        "the file selected and, for a photo, previewed. Without it "
+                                        "the current folder.")};
+}
+
+// The folders the window-less commands work on.
+HelpRow FolderArgument()
+{
+    return {QCoreApplication::translate("CommandLine", "folder"),
+            QCoreApplication::translate("CommandLine",
+                                        "With --album, the folders to write the album into; with "
+                                        "--check, the folder to total. Without it the current "
+                                        "folder.")};
+}
+
 // One parser for both the parsing and the help text, so they cannot disagree.
 void SetUp(QCommandLineParser &parser)
 {
@@ -47,12 +110,9 @@ void SetUp(QCommandLineParser &parser)
     parser.setApplicationDescription(QCoreApplication::translate(
         "CommandLine",
         "Previews JPEG photos and writes an HTML photo album page (Album.html) for a folder."));
-    parser.addOption(QCommandLineOption(
-        {u"h"_s, HelpName},
-        QCoreApplication::translate("CommandLine", "Print this help and exit.")));
-    parser.addOption(QCommandLineOption(
-        {u"v"_s, VersionName},
-        QCoreApplication::translate("CommandLine", "Print the version and exit.")));
+    // The options the help shows are ProgramOptions(); Qt's own are accepted but hidden.
+    for (const QCommandLineOption &option : ProgramOptions())
+        parser.addOption(option);
     for (const QString &name : QtValueOptions) {
         QCommandLineOption option(name, QString(), u"value"_s);
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -63,13 +123,28 @@ void SetUp(QCommandLineParser &parser)
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
     }
-    parser.addPositionalArgument(
-        QCoreApplication::translate("CommandLine", "path"),
-        QCoreApplication::translate("CommandLine",
-                                    "A folder to start in, or a file: its folder is shown with the "
-                                    "file selected and, for a photo, previewed. Without it the "
-                                    "current folder."),
-        QCoreApplication::translate("CommandLine", "[path]"));
+    const HelpRow path = PathArgument();
+    parser.addPositionalArgument(path.names, path.description,
+                                 QCoreApplication::translate("CommandLine", "[path]"));
+    const HelpRow folder = FolderArgument();
+    parser.addPositionalArgument(folder.names, folder.description, QString());
+}
+
+// The help's rows for the options: "-h, --help", and " <value>" after an option's names when
+// it takes one.
+QList<HelpRow> OptionRows(const QList<QCommandLineOption> &options)
+{
+    QList<HelpRow> rows;
+    for (const QCommandLineOption &option : options) {
+        QStringList names;
+        for (const QString &name : option.names())
+            names.append((name.size() == 1 ? u"-"_s : u"--"_s) + name);
+        QString typed = names.join(u", "_s);
+        if (!option.valueName().isEmpty())
+            typed += u" <"_s + option.valueName() + u'>';
+        rows.append({typed, option.description()});
+    }
+    return rows;
 }
 
 // Where the parser's "--" is: the first one that is not the value of an option written apart
@@ -89,6 +164,63 @@ qsizetype QtArgumentCount(const QStringList &arguments)
     return arguments.size();
 }
 
+// The parser's error, with an option that has no name ("--=foo", "-=") shown as it was
+// typed: the parser would call it ''.
+QString ErrorText(const QCommandLineParser &parser, const QStringList &arguments,
+                  qsizetype qtArgumentCount)
+{
+    QStringList names = parser.unknownOptionNames();
+    const auto listed = [](const QStringList &unknown) {
+        return unknown.size() == 1
+                   ? QCoreApplication::translate("QCommandLineParser", "Unknown option '%1'.")
+                         .arg(unknown.front())
+                   : QCoreApplication::translate("QCommandLineParser", "Unknown options: %1.")
+                         .arg(unknown.join(u", "_s));
+    };
+    if (!names.contains(QString()) || parser.errorText() != listed(names))
+        return parser.errorText();
+    QStringList nameless;
+    for (qsizetype i = 1; i < qtArgumentCount; ++i) {
+        const QString &argument = arguments.at(i);
+        if (!argument.startsWith(u'-'))
+            continue;
+        const qsizetype dashes = argument.startsWith(u"--") ? 2 : 1;
+        if (argument.size() > dashes && argument.at(dashes) == u'=')
+            nameless.append(argument);
+        else if (!argument.contains(u'=') && QtValueOptions.contains(argument.mid(dashes)))
+            ++i; // its value, whatever it looks like
+    }
+    for (QString &name : names) {
+        if (name.isEmpty() && !nameless.isEmpty())
+            name = nameless.takeFirst();
+    }
+    return listed(names);
+}
+
+// Why the options given do not go together, or an empty text when they do.
+QString RefusedCombination(const QCommandLineParser &parser)
+{
+    const bool album = parser.isSet(AlbumName);
+    const bool check = parser.isSet(CheckName);
+    if (album && check)
+        return QCoreApplication::translate("CommandLine",
+                                           "--album and --check cannot be given together.");
+    const auto onlyWith = [](const QString &option, const QString &command) {
+        return QCoreApplication::translate("CommandLine", "--%1 can be given only with --%2.")
+            .arg(option, command);
+    };
+    for (const QString &name : {QuotaName, FormatName}) {
+        if (parser.isSet(name) && !check)
+            return onlyWith(name, CheckName);
+    }
+    if (parser.isSet(VerboseName) && !album)
+        return onlyWith(VerboseName, AlbumName);
+    if (const QString format = parser.value(FormatName); format != u"text" && format != u"tsv")
+        return QCoreApplication::translate("CommandLine", "Unknown format '%1': give text or tsv.")
+            .arg(format);
+    return {};
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList &arguments)
@@ -99,7 +231,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     line.qtArgumentCount = QtArgumentCount(arguments);
     if (!parser.parse(arguments)) {
         line.action = CommandLine::Action::Error;
-        line.error = parser.errorText();
+        line.error = ErrorText(parser, arguments, line.qtArgumentCount);
         return line;
     }
     if (parser.isSet(HelpName)) {
@@ -111,14 +243,32 @@ CommandLine ParseCommandLine(const QStringList &arguments)
         return line;
     }
     const QStringList paths = parser.positionalArguments();
+    if (paths.contains(QString())) {
+        line.action = CommandLine::Action::Error;
+        line.error = QCoreApplication::translate("CommandLine", "The path is empty.");
+        return line;
+    }
+    if (const QString refused = RefusedCombination(parser); !refused.isEmpty()) {
+        line.action = CommandLine::Action::Error;
+        line.error = refused;
+        return line;
+    }
+    if (parser.isSet(AlbumName)) {
+        line.action = CommandLine::Action::Album;
+        line.folders = paths;
+        line.verbose = parser.isSet(VerboseName);
+        return line;
+    }
+    if (parser.isSet(CheckName) && paths.size() <= 1) {
+        line.action = CommandLine::Action::Check;
+        line.folders = paths;
+        line.quota = parser.isSet(QuotaName) ? parser.value(QuotaName) : DefaultQuota.toString();
+        line.tabSeparated = parser.value(FormatName) == u"tsv";
+        return line;
+    }
     if (paths.size() > 1) {
         line.action = CommandLine::Action::Error;
         line.error = QCoreApplication::translate("CommandLine", "Only one path can be given.");
-        return line;
-    }
-    if (paths.size() == 1 && paths.front().isEmpty()) {
-        line.action = CommandLine::Action::Error;
-        line.error = QCoreApplication::translate("CommandLine", "The path is empty.");
         return line;
     }
     if (!paths.isEmpty())
@@ -130,12 +280,20 @@ QString UsageText()
 {
     QCommandLineParser parser;
     SetUp(parser);
-    // The parser's first line names the running executable, or a placeholder while no
-    // application object exists, as when the program answers --help; it is "vornel" here.
-    QString text = parser.helpText();
-    text.replace(0, text.indexOf(u'\n'),
-                 QCoreApplication::translate("CommandLine", "Usage: vornel [options] [path]"));
-    return text;
+    // Laid out here rather than by the parser, which counts characters, not columns, and
+    // breaks only at spaces.
+    return FormatHelp(
+        QCoreApplication::translate("CommandLine", "Usage: vornel [options] [path]") + u'\n' +
+            QCoreApplication::translate("CommandLine",
+                                        "       vornel --album [--verbose] [folder...]") +
+            u'\n' +
+            QCoreApplication::translate(
+                "CommandLine", "       vornel --check [--quota BYTES] [--format=tsv] [folder]"),
+        parser.applicationDescription(),
+        {{QCoreApplication::translate("QCommandLineParser", "Options:"),
+          OptionRows(ProgramOptions())},
+         {QCoreApplication::translate("QCommandLineParser", "Arguments:"),
+          {PathArgument(), FolderArgument()}}});
 }
 
 QString VersionText()

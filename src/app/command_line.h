@@ -14,11 +14,19 @@ struct CommandLine
         Start,   // open the windows, at `path` when one is given
         Help,    // print UsageText() on standard output, exit 0
         Version, // print VersionText() on standard output, exit 0
-        Error    // print `error` and UsageText() on standard error, exit 2
+        Error,   // print `error` and UsageText() on standard error, exit 2
+        Album,   // write Album.html into each of `folders`, without a window
+        Check    // print the capacity check of `folders` (one at most), without a window
     };
     Action action = Action::Start;
     QString path;
     QString error;
+    // The folders of --album and --check as given; none stands for the current folder.
+    QStringList folders;
+    // --check's quota as it was typed, the options window's own when none is given.
+    QString quota;
+    bool tabSeparated = false; // --check --format=tsv
+    bool verbose = false;      // --album --verbose
     // How many of the arguments, the program's name first, come before "--" and so are Qt's
     // to read: after it every argument is the path's, whatever it looks like.
     qsizetype qtArgumentCount = 0;

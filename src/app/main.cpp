@@ -1,7 +1,10 @@
+#include "app/batch_commands.h"
 #include "app/command_line.h"
 #include "app/program_setup.h"
+#include "app/terminal_text.h"
 #include "app/translations.h"
 #include "main_window/form1.h"
+#include "preview/reader_messages.h"
 #include "shared/ui/program_icon.h"
 #include "shared/volumes.h"
 
@@ -13,28 +16,53 @@
 #include <memory>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
 
-void Print(std::FILE *stream, const QString &text)
+void Print(std::FILE *stream, const QByteArray &bytes)
 {
-    const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
 }
 
-// Prints the answer to --help, --version or a mistaken command line, and gives the exit status.
-int Answer(const vornel::CommandLine &line)
+// The window-less commands write in the locale's character set too; a character it cannot
+// carry (in a folder's name, say) is written as '?'.
+vornel::CommandOutput StandardStreams(const QByteArray &codeset)
 {
+    return {
+        [codeset](const QString &text) { Print(stdout, vornel::EncodeEachCarried(text, codeset)); },
+        [codeset](const QString &text) { Print(stderr, vornel::EncodeEachCarried(text, codeset)); },
+        vornel::TerminalColumns(STDERR_FILENO)};
+}
+
+// Prints the answer to --help, --version or a mistaken command line in the locale's character
+// set, or runs a command that needs no window, and gives the exit status.
+int Answer(const QStringList &arguments)
+{
+    const QByteArray codeset = vornel::LocaleCodeset();
+    const vornel::CommandLine line = vornel::ParseCommandLine(arguments);
     switch (line.action) {
+    case vornel::CommandLine::Action::Album:
+        return vornel::RunAlbumCommand(line, QDir::currentPath(), StandardStreams(codeset));
+    case vornel::CommandLine::Action::Check:
+        return vornel::RunCheckCommand(line, QDir::currentPath(), StandardStreams(codeset));
     case vornel::CommandLine::Action::Help:
-        Print(stdout, vornel::UsageText());
+        Print(stdout, vornel::AnswerInCodeset(&vornel::UsageText, codeset));
         return 0;
     case vornel::CommandLine::Action::Version:
-        Print(stdout, vornel::VersionText());
+        Print(stdout, vornel::AnswerInCodeset(&vornel::VersionText, codeset));
         return 0;
     case vornel::CommandLine::Action::Error:
-        Print(stderr, u"vornel: %1\n\n"_s.arg(line.error) + vornel::UsageText());
+        // Read again for each language the answer is tried in.
+        Print(stderr,
+              vornel::AnswerInCodeset(
+                  [&arguments] {
+                      return u"vornel: %1\n\n"_s.arg(vornel::ParseCommandLine(arguments).error) +
+                             vornel::UsageText();
+                  },
+                  codeset));
         return vornel::UsageErrorStatus;
     case vornel::CommandLine::Action::Start:
         break;
@@ -46,8 +74,8 @@ int Answer(const vornel::CommandLine &line)
 
 int main(int argc, char *argv[])
 {
-    // Read before the application object exists, so that --help, --version and a mistyped
-    // option answer without a display.
+    // Read before the application object exists, so that --help, --version, a mistyped
+    // option, --album and --check answer without a display.
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
@@ -58,11 +86,11 @@ int main(int argc, char *argv[])
         int coreArgc = 1;
         QCoreApplication core(coreArgc, argv);
         vornel::InstallCommandLineTranslation(QLocale());
-        return Answer(vornel::ParseCommandLine(arguments));
+        return Answer(arguments);
     }
 
-    // Read from here on while the application connects to the display.
-    const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
+    // Before any thread starts: the preview's image readers say nothing on standard error.
+    vornel::RouteReaderMessages();
 
     // Qt reads its options from every argument it is given, "--" or not: a folder named
     // "-reverse" after "--" must not mirror the windows.
@@ -71,6 +99,8 @@ int main(int argc, char *argv[])
     qtArgv.push_back(nullptr);
     QApplication app(qtArgc, qtArgv.data());
     vornel::SetUpProgram();
+    // Read on storage workers from here on; the window never waits for them.
+    const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
 
     const QString current = QDir::currentPath();
     vornel::Form1 window(line.path.isEmpty() ? current : vornel::StartFolderFor(line.path, current),

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "shared/folder_listing.h"
+#include "shared/held_folder.h"
+#include "shared/platform_error.h"
+
 #include <QString>
 #include <QStringView>
+
+#include <functional>
+#include <optional>
 
 namespace vornel {
 
@@ -15,6 +22,23 @@ bool IsDeletablePicture(QStringView tail);
 // for root as well. Throws PlatformError: FileNotFound when it is gone,
 // PathFileAccess when it cannot or may not be deleted.
 void DeleteFileNow(const QString &path);
+
+// How deleting a listed picture ended: its failure, if any, and then whether the folder itself
+// is gone.
+struct DeletionOutcome
+{
+    std::optional<PlatformError> failure;
+    bool folderGone = false;
+};
+
+// DeleteFileIn on the entry `name` of the folder held, its failure handed back; a path that no
+// longer leads to the folder held fails as a folder that went, and nothing is deleted.
+// Nothing is deleted once `stillWanted`, when given, says the asker stopped waiting.
+DeletionOutcome DeleteFromFolder(const HeldFolder &folder, const QString &name,
+                                 const std::function<bool()> &stillWanted = {});
+
+// DeleteFileNow on the entry `name` of folder, through its descriptor when it is held.
+void DeleteFileIn(const FolderAt &folder, const QString &name);
 
 // The page a double click on `name` in `folder` opens: the full path when its last four
 // characters read ".HTM" or "HTML" in any case, else an empty text.

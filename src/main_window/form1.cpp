@@ -12,6 +12,7 @@
 #include "shared/open_folder.h"
 #include "shared/platform_error.h"
 #include "shared/start_path.h"
+#include "shared/storage_work.h"
 #include "shared/subfolders.h"
 #include "shared/ui/accessibility.h"
 #include "shared/ui/busy_pointer.h"
@@ -36,9 +37,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include <QScopedValueRollback>
 #include <QSignalBlocker>
 
+#include <memory>
+#include <optional>
 #include <utility>
 
 using namespace Qt::StringLiterals;
@@ -118,74 +120,95 @@ void Form1::Form_Load()
 {
     setWindowState(Qt::WindowNoState);
     const QString wanted = QDir::cleanPath(QDir(m_startFolder).absolutePath());
-    const QString start = NearestExistingFolder(wanted);
-    try {
-        m_open->open(start);
-    } catch (const PlatformError &error) {
-        FolderUnreadable(error, start);
-    }
-    m_open->chooseDriveOfFolder();
-    // A start folder whose name could lead to another folder is not entered, and the user is
-    // told why the lists show another.
-    try {
-        CheckFolderNameIsExact(wanted);
-    } catch (const PlatformError &error) {
-        m_startRefusal = error.reason();
-        ShowMessage(this, u"%1\n「%2」を表示します。"_s.arg(error.reason(), Native(start)),
+    m_open->openStart(wanted, [this](const StartOpening &opening) {
+        Run(this, [this, &opening] {
+            if (opening.failure)
+                FolderUnreadable(*opening.failure, opening.start);
+            m_open->chooseDriveOfFolder();
+            // A start folder whose name could lead to another folder is not entered, and the
+            // user is told why the lists show another.
+            if (!opening.refusal.isEmpty()) {
+                m_startRefusal = opening.refusal;
+                ShowMessage(
+                    this, u"%1\n「%2」を表示します。"_s.arg(opening.refusal, Native(opening.start)),
                     MessageStyle::Exclamation);
-    }
+            }
+        });
+    });
 }
 
 void Form1::openPath(const QString &path)
 {
     Run(this, [this, path] {
-        try {
-            m_open->reveal(ReadStartPath(path, QDir::currentPath()));
-        } catch (const PlatformError &error) {
-            // Said once: the start folder's name was refused at start-up for this reason.
-            if (error.reason() != m_startRefusal)
-                FolderUnreadable(error, QDir::current().absoluteFilePath(path));
-            return;
-        }
-        // The keyboard goes on from the entry selected, whose Click has previewed a photo.
-        if (m_open->selected() >= 0)
-            File1->setFocus();
+        m_open->revealPath(
+            path, QDir::currentPath(), [this, path](const std::optional<PlatformError> &failure) {
+                Run(this, [this, &path, &failure] {
+                    // Said once: the start folder's name was refused at start-up for this
+                    // reason.
+                    if (failure) {
+                        if (failure->reason() != m_startRefusal)
+                            FolderUnreadable(*failure, QDir::current().absoluteFilePath(path));
+                        return;
+                    }
+                    // The keyboard goes on from the entry selected, whose Click has
+                    // previewed a photo.
+                    if (m_open->selected() >= 0)
+                        File1->setFocus();
+                });
+            });
     });
 }
 
 void Form1::Drive1_Change(const QString &root)
 {
     m_preview->cancel();
-    try {
-        m_open->openDrive(root);
-    } catch (const PlatformError &error) {
-        if (error.number() == ErrorNumber::DeviceUnavailable) {
-            ShowMessage(this, DriveNotReadyMessage, MessageStyle::Exclamation);
-            m_open->chooseDriveOfFolder();
-        } else {
-            ShowMessage(this, ApplicationErrorMessage(), MessageStyle::Exclamation);
-        }
+    // The volume is looked at on a storage worker; only the answer to the latest choice counts.
+    const quint64 asked = ++m_driveChoices;
+    m_open->volumes()->checkReady(root, this, [this, root, asked](Readiness readiness) {
+        if (asked == m_driveChoices)
+            Run(this, [&] { OpenChosenDrive(root, readiness); });
+    });
+}
+
+void Form1::OpenChosenDrive(const QString &root, Readiness readiness)
+{
+    const auto notReady = [this] {
+        ShowMessage(this, DriveNotReadyMessage, MessageStyle::Exclamation);
+        m_open->chooseDriveOfFolder();
+    };
+    if (readiness != Readiness::Ready) {
+        notReady();
+        return;
     }
+    m_open->openDrive(root, [this, notReady](const std::optional<PlatformError> &failure) {
+        if (!failure)
+            return;
+        Run(this, [&] {
+            if (failure->number() == ErrorNumber::DeviceUnavailable)
+                notReady();
+            else
+                ShowMessage(this, ApplicationErrorMessage(), MessageStyle::Exclamation);
+        });
+    });
 }
 
 void Form1::Dir1_Change(const QString &folder)
 {
     m_preview->cancel();
-    try {
-        m_open->open(folder);
-    } catch (const PlatformError &error) {
-        FolderUnreadable(error, m_open->folder());
-    }
+    m_open->open(folder, [this](const std::optional<PlatformError> &failure) {
+        if (failure)
+            Run(this, [this, &failure] { FolderUnreadable(*failure, m_open->folder()); });
+    });
 }
 
 void Form1::Check3_Click()
 {
-    try {
-        m_open->setMode(Check3->isChecked() ? OpenFolder::ListMode::Pages
-                                            : OpenFolder::ListMode::Pictures);
-    } catch (const PlatformError &error) {
-        FolderUnreadable(error, File1->path());
-    }
+    m_open->setMode(
+        Check3->isChecked() ? OpenFolder::ListMode::Pages : OpenFolder::ListMode::Pictures,
+        [this](const std::optional<PlatformError> &failure) {
+            if (failure)
+                Run(this, [this, &failure] { FolderUnreadable(*failure, File1->path()); });
+        });
 }
 
 void Form1::ShowListMode()
@@ -209,30 +232,36 @@ void Form1::ShowPatterns()
 void Form1::Command1_Click()
 {
     Image1->clearPicture();
-    const QString folder = File1->path();
-    int count = 0;
-    try {
-        const BusyPointer busy;
-        count = m_open->writeAlbum();
-    } catch (const PlatformError &error) {
-        if (!QFileInfo(folder).isDir()) {
-            FolderUnreadable(error, folder);
-            return;
-        }
-        ShowMessage(this,
-                    u"フォルダー「%1」にアルバムを作成できませんでした。\n%2"_s.arg(Native(folder),
-                                                                                    error.reason()),
-                    MessageStyle::Exclamation);
-        return;
-    }
-    // From photos this raises Check3_Click, which lists the pages the album's pass saw.
-    if (count > 0)
-        Check3->setChecked(true);
+    // Busy until the album's answer is back, whatever it is.
+    auto busy = std::make_shared<std::optional<BusyPointer>>(std::in_place);
+    m_open->writeAlbum([this, busy](const AlbumOutcome &album) {
+        busy->reset();
+        Run(this, [this, &album] {
+            const QString &folder = album.folder;
+            if (album.failure) {
+                if (album.folderGone) {
+                    FolderUnreadable(*album.failure, folder);
+                    return;
+                }
+                ShowMessage(this,
+                            u"フォルダー「%1」にアルバムを作成できませんでした。\n%2"_s.arg(
+                                Native(folder), album.failure->reason()),
+                            MessageStyle::Exclamation);
+                return;
+            }
+            // From photos this raises Check3_Click, which lists the pages the album's pass saw.
+            if (album.count > 0)
+                Check3->setChecked(true);
+        });
+    });
 }
 
 void Form1::Command2_Click()
 {
-    ShowOptionsWindow(m_options, this, [this] { return File1->path(); });
+    ShowOptionsWindow(m_options, this, [this] {
+        return CheckedFolder(File1->path(), m_open->placeOf(File1->path()),
+                             m_open->heldFilesFolder());
+    });
 }
 
 void Form1::cmd_quit_Click()
@@ -315,20 +344,45 @@ void Form1::Command7_Click()
         temp = File1->fileName().right(3);
         PathCheck();
         Image1->clearPicture();
-        if (IsDeletablePicture(temp))
-            DeleteFileNow(SelectedFiles);
     } catch (const PlatformError &error) {
         Image1->clearPicture();
         if (error.number() == ErrorNumber::InvalidPicture)
             ShowMessage(this, NotAPictureMessage, MessageStyle::Plain);
         else if (error.number() == ErrorNumber::BadFileName)
             ShowMessage(this, error.reason(), MessageStyle::Exclamation);
-        else if (!QFileInfo(File1->path()).isDir())
-            RefreshFileList(); // the folder went, not only the file
         return;
     }
-    RefreshFileList();
-    Image1->clearPicture();
+    const auto deleted = [this] {
+        RefreshFileList();
+        Image1->clearPicture();
+    };
+    if (!IsDeletablePicture(temp)) {
+        deleted();
+        return;
+    }
+    const QString folder = File1->path();
+    const QString name = File1->fileName();
+    m_open->runOnFilesFolder<DeletionOutcome>(
+        [name](const HeldFolder &filesFolder, const StorageTicket &ticket) {
+            return DeleteFromFolder(filesFolder, name, [&ticket] { return ticket.wanted(); });
+        },
+        [this, folder, deleted](StorageAnswer<DeletionOutcome> answer) {
+            Run(this, [&] {
+                if (answer.outcome == StorageOutcome::NotAnswering) {
+                    Image1->clearPicture();
+                    FolderUnreadable(FolderNotAnswering(folder), folder);
+                    return;
+                }
+                if (answer.outcome == StorageOutcome::Failed || answer.value->failure) {
+                    Image1->clearPicture();
+                    // The folder went, not only the file.
+                    if (answer.outcome == StorageOutcome::Failed || answer.value->folderGone)
+                        RefreshFileList();
+                    return;
+                }
+                deleted();
+            });
+        });
 }
 
 void Form1::PathCheck()
@@ -370,32 +424,34 @@ void Form1::PhotoScale()
 
 void Form1::RefreshFileList()
 {
-    try {
-        m_open->refresh();
-    } catch (const PlatformError &error) {
-        FolderUnreadable(error, File1->path());
-    }
+    m_open->refresh([this](const std::optional<PlatformError> &failure) {
+        if (failure)
+            Run(this, [this, &failure] { FolderUnreadable(*failure, File1->path()); });
+    });
 }
 
 void Form1::FolderUnreadable(const PlatformError &error, const QString &folder)
 {
     if (m_recovering)
         return; // one message per failure; the recovery itself failing changes nothing more
-    const QScopedValueRollback recovering(m_recovering, true);
-    const QString target = NearestExistingFolder(folder);
-    ShowMessage(this, u"%1\n「%2」を表示します。"_s.arg(error.reason(), Native(target)),
-                MessageStyle::Exclamation);
-    MoveListsTo(target);
+    m_recovering = true;
+    m_open->findNearestFolder(folder, [this, error](const QString &target) {
+        Run(this, [this, &error, &target] {
+            ShowMessage(this, u"%1\n「%2」を表示します。"_s.arg(error.reason(), Native(target)),
+                        MessageStyle::Exclamation);
+            MoveListsTo(target);
+        });
+    });
 }
 
 void Form1::MoveListsTo(const QString &folder)
 {
-    try {
-        m_open->open(folder);
-        m_open->chooseDriveOfFolder();
-    } catch (const PlatformError &) {
-        // The folder went too, in between; the lists stay where they are.
-    }
+    m_open->open(folder, [this](const std::optional<PlatformError> &failure) {
+        // A folder that went too, in between, leaves the lists where they are.
+        if (!failure)
+            m_open->chooseDriveOfFolder();
+        m_recovering = false;
+    });
 }
 
 } // namespace vornel

@@ -58,8 +58,12 @@ private:
 
     // Start-up: shows the start folder, or the nearest one above it that can be listed.
     void Form_Load();
-    // The user chose another drive: move to the folder last shown on it.
+    // The user chose another drive: move to the folder last shown on it once it is found
+    // ready.
     void Drive1_Change(const QString &root);
+    // The drive chosen was looked at: move there, or say it is not ready and choose the
+    // folder's drive again.
+    void OpenChosenDrive(const QString &root, Readiness readiness);
     // The user activated a folder of the folder list: move there.
     void Dir1_Change(const QString &folder);
     // "HTML" toggled: the file list shows pages while it is checked, photos otherwise.
@@ -127,6 +131,8 @@ private:
     QString m_startRefusal;
     // The preview box's picture and its decode off the window's thread.
     PhotoPreview *m_preview = nullptr;
+    // Counts the drives chosen; the readiness of any but the latest is answered too late.
+    quint64 m_driveChoices = 0;
     // Set while a failure moves the lists, so that the move failing too shows no second
     // message.
     bool m_recovering = false;

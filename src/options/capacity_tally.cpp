@@ -1,6 +1,7 @@
+// The capacity check: the folder's sizes summed by kind, the remainder of the quota, and the
+// texts the options window shows for them.
 #include "options/capacity_tally.h"
 
-#include "options/decimal.h"
 #include "shared/folder_listing.h"
 
 #include <QLocale>
@@ -15,11 +16,11 @@ namespace {
 
 // Sizes are summed in 128 bits: a sparse file may claim nearly 2^63 bytes by itself, so a few
 // of them overflow any 64-bit sum.
-__extension__ using SizeSum = unsigned __int128;
+__extension__ using WideSum = unsigned __int128;
 
-QByteArray DigitsOf(SizeSum value)
+QByteArray DigitsOf(WideSum value)
 {
-    if (value <= SizeSum(std::numeric_limits<quint64>::max()))
+    if (value <= WideSum(std::numeric_limits<quint64>::max()))
         return QByteArray::number(static_cast<quint64>(value));
     QByteArray digits;
     for (; value != 0; value /= 10)
@@ -27,67 +28,86 @@ QByteArray DigitsOf(SizeSum value)
     return digits;
 }
 
-QString SumText(SizeSum value)
+struct Summing
 {
-    return QString::fromLatin1(DigitsOf(value));
+    WideSum value = 0;
+    bool seen = false;
+
+    void add(qint64 size)
+    {
+        value += static_cast<quint64>(size);
+        seen = true;
+    }
+    SizeSum figure() const { return {DigitsOf(value), seen}; }
+};
+
+QString SumText(const SizeSum &sum, QStringView unit)
+{
+    return sum.seen ? QString::fromLatin1(sum.digits) + unit.toString() : QString();
 }
 
 } // namespace
 
-TallyResult TallyFolder(const QString &folder, const QString &quotaText)
+CapacityFigures TallyFigures(const FolderAt &folder, const QString &quotaText,
+                             const std::function<void()> &onEntry)
 {
-    SizeSum textSum = 0, jpegSum = 0, gifSum = 0, otherSum = 0, total = 0;
-    bool anyText = false, anyJpeg = false, anyGif = false, anyOther = false;
-    TallyResult result;
-    bool anyFile = false;
-
+    Summing text, jpeg, gif, other, total;
     ForEachFolderFile(folder, EntryFacts::SizeAndTime, [&](const FolderEntry &entry) {
+        if (onEntry)
+            onEntry();
         switch (KindOf(entry.name)) {
         case FileKind::Text:
-            textSum += entry.size;
-            anyText = true;
+            text.add(entry.size);
             break;
         case FileKind::JpegPicture:
-            jpegSum += entry.size;
-            anyJpeg = true;
+            jpeg.add(entry.size);
             break;
         case FileKind::GifPicture:
-            gifSum += entry.size;
-            anyGif = true;
+            gif.add(entry.size);
             break;
         case FileKind::HtmlPage:
         case FileKind::Other:
-            otherSum += entry.size;
-            anyOther = true;
+            other.add(entry.size);
             break;
         }
-        total += entry.size;
-        anyFile = true;
+        total.add(entry.size);
     });
 
-    // A category's text shows its final sum, so it is made once, after the pass.
-    if (anyText)
-        result.textSum = SumText(textSum) + u" bite TXT"_s;
-    if (anyJpeg)
-        result.jpegSum = SumText(jpegSum) + u" bite JPG"_s;
-    if (anyGif)
-        result.gifSum = SumText(gifSum) + u" bite GIF"_s;
-    if (anyOther)
-        result.otherSum = SumText(otherSum) + u" bite etc"_s;
-    result.total = (anyFile ? SumText(total) : QString()) + u" bite"_s;
-
-    const QLocale locale = QLocale::system();
-    if (const auto quota = ParseQuota(quotaText, locale)) {
+    CapacityFigures figures{text.figure(),  jpeg.figure(),  gif.figure(),
+                            other.figure(), total.figure(), std::nullopt};
+    if (const auto quota = ParseQuota(quotaText, QLocale::system())) {
         Decimal used;
-        used.integerDigits = total == 0 ? QByteArray() : DigitsOf(total);
-        const Decimal remaining = *quota - used;
-        const QString point = locale.decimalPoint();
+        used.integerDigits = total.value == 0 ? QByteArray() : figures.total.digits;
+        figures.remaining = *quota - used;
+    }
+    return figures;
+}
+
+TallyResult TallyTexts(const CapacityFigures &figures)
+{
+    TallyResult result;
+    result.textSum = SumText(figures.text, u" bite TXT");
+    result.jpegSum = SumText(figures.jpeg, u" bite JPG");
+    result.gifSum = SumText(figures.gif, u" bite GIF");
+    result.otherSum = SumText(figures.other, u" bite etc");
+    // The total of a folder without files is no figure at all, only its unit.
+    result.total =
+        (figures.total.seen ? QString::fromLatin1(figures.total.digits) : QString()) + u" bite"_s;
+    if (figures.remaining) {
+        const QString point = QLocale::system().decimalPoint();
         result.remaining =
-            remaining.toString(point.size() == 1 ? point.front() : QChar(u'.')) + u" bite"_s;
+            figures.remaining->toString(point.size() == 1 ? point.front() : QChar(u'.')) +
+            u" bite"_s;
     } else {
         result.quotaIsNumber = false;
     }
     return result;
+}
+
+TallyResult TallyFolder(const FolderAt &folder, const QString &quotaText,
+                        const std::function<void()> &onEntry)
+{
+    return TallyTexts(TallyFigures(folder, quotaText, onEntry));
 }
 
 } // namespace vornel

@@ -2,6 +2,8 @@
 
 #include "options/capacity_tally.h"
 #include "shared/app_info.h"
+#include "shared/folder_listing.h"
+#include "shared/folder_reading.h"
 #include "shared/platform_error.h"
 #include "shared/ui/accessibility.h"
 #include "shared/ui/clickable_label.h"
@@ -83,7 +85,7 @@ constexpr qreal SmallestFigurePoints = 5;
 
 } // namespace
 
-frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFileList)
+frmOptions::frmOptions(QWidget *mainWindow, std::function<CheckedFolder()> folderOfFileList)
     : QWidget(mainWindow, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
@@ -148,7 +150,7 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     Label5 = sumLabel(u"Label5"_s, u"ETC data file size"_s, 3240);
 
     // The quota, the total below it and the remainder under the rule read as a subtraction.
-    Text7 = MakeTextBox(this, u"Text7"_s, u"5000000"_s, TwipsRect(3000, 2640, 972, 264));
+    Text7 = MakeTextBox(this, u"Text7"_s, DefaultQuota.toString(), TwipsRect(3000, 2640, 972, 264));
     SetBackground(Text7, u"&H80000004&");
     Text7->setToolTip(u"お使いのホームページの容量を入れると残り容量の計算できます。"_s);
     Text7->setAccessibleName(u"ホームページの容量"_s);
@@ -199,7 +201,7 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFil
     Text7->setFocus(Qt::OtherFocusReason);
 }
 
-void frmOptions::setFolderSource(std::function<QString()> folderOfFileList)
+void frmOptions::setFolderSource(std::function<CheckedFolder()> folderOfFileList)
 {
     m_folderOfFileList = std::move(folderOfFileList);
 }
@@ -215,28 +217,60 @@ void frmOptions::Form_Load()
 
 void frmOptions::Command1_Click()
 {
-    try {
-        const QString folder = m_folderOfFileList ? m_folderOfFileList() : QString();
-        const TallyResult result = TallyFolder(folder, Text7->text());
-        Label2->setText(result.textSum);
-        Label3->setText(result.jpegSum);
-        Label4->setText(result.gifSum);
-        Label5->setText(result.otherSum);
-        Label6->setText(result.total);
-        Text6->setText(result.remaining);
-        fitFigures();
-        if (!result.quotaIsNumber)
-            ShowMessage(this, u"ホームページの容量は数値で入力してください。"_s,
-                        MessageStyle::Exclamation);
-    } catch (const PlatformError &error) {
-        ShowMessage(this, u"ファイルサイズを集計できませんでした。\n"_s + error.reason(),
-                    MessageStyle::Exclamation);
-    } catch (const std::exception &error) {
-        ShowMessage(this,
-                    u"ファイルサイズを集計できませんでした。\n"_s +
-                        QString::fromLocal8Bit(error.what()),
-                    MessageStyle::Exclamation);
+    if (m_checking) {
+        m_checkAgain = true;
+        return;
     }
+    const CheckedFolder folder = m_folderOfFileList ? m_folderOfFileList() : CheckedFolder();
+    const QString quota = Text7->text();
+    m_checking = true;
+    RunOnStorage<TallyResult>(
+        this, folder.place.isEmpty() ? folder.path : folder.place,
+        [path = folder.path, held = folder.held, quota](const StorageTicket &ticket) {
+            SignsOfLife life(&ticket);
+            try {
+                const std::shared_ptr<const HeldFolder> checked = HeldOrOpened(held, path);
+                checked->checkStillAtPath();
+                return TallyFolder(checked->at(), quota, [&life] { life.entry(); });
+            } catch (const PlatformError &) {
+                throw;
+            } catch (const std::exception &error) {
+                // Nothing else may leave a worker; the message says what it was.
+                throw PlatformError(ErrorNumber::PathFileAccess,
+                                    QString::fromLocal8Bit(error.what()));
+            }
+        },
+        [this, path = folder.path](StorageAnswer<TallyResult> answer) {
+            Run(this, [&] { ShowTally(path, std::move(answer)); });
+            m_checking = false;
+            emit checked();
+            if (std::exchange(m_checkAgain, false))
+                Run(this, &frmOptions::Command1_Click);
+        });
+}
+
+void frmOptions::ShowTally(const QString &folder, StorageAnswer<TallyResult> answer)
+{
+    const QString failed = u"ファイルサイズを集計できませんでした。\n"_s;
+    if (answer.outcome == StorageOutcome::NotAnswering) {
+        ShowMessage(this, failed + FolderNotAnswering(folder).reason(), MessageStyle::Exclamation);
+        return;
+    }
+    if (answer.outcome == StorageOutcome::Failed) {
+        ShowMessage(this, failed + answer.error->reason(), MessageStyle::Exclamation);
+        return;
+    }
+    const TallyResult &result = *answer.value;
+    Label2->setText(result.textSum);
+    Label3->setText(result.jpegSum);
+    Label4->setText(result.gifSum);
+    Label5->setText(result.otherSum);
+    Label6->setText(result.total);
+    Text6->setText(result.remaining);
+    fitFigures();
+    if (!result.quotaIsNumber)
+        ShowMessage(this, u"ホームページの容量は数値で入力してください。"_s,
+                    MessageStyle::Exclamation);
 }
 
 void frmOptions::fitFigures()
@@ -319,7 +353,7 @@ void frmOptions::Label12_Click()
 }
 
 void ShowOptionsWindow(QPointer<frmOptions> &window, QWidget *mainWindow,
-                       std::function<QString()> folderOfFileList)
+                       std::function<CheckedFolder()> folderOfFileList)
 {
     if (window) {
         window->setFolderSource(std::move(folderOfFileList));

@@ -4,7 +4,13 @@
 #include <QString>
 #include <QWidget>
 
+#include "options/capacity_tally.h"
+#include "shared/held_folder.h"
+#include "shared/storage_work.h"
+
 #include <functional>
+#include <memory>
+#include <utility>
 
 QT_BEGIN_NAMESPACE
 class QFrame;
@@ -17,6 +23,22 @@ namespace vornel {
 
 class ClickableLabel;
 
+// The folder a check tallies, and the place (mount point) that holds it, which a check waits
+// on; the folder itself stands for its place when none is given.
+struct CheckedFolder
+{
+    CheckedFolder(QString folder = {}, QString holder = {},
+                  std::shared_ptr<const HeldFolder> heldFolder = {})
+        : path(std::move(folder)), place(std::move(holder)), held(std::move(heldFolder))
+    {
+    }
+    QString path;
+    QString place;
+    // The folder as the main window holds it, when it does: the check reads it, and only while
+    // the path still leads there.
+    std::shared_ptr<const HeldFolder> held;
+};
+
 // The second window: an about panel filled from the application metadata and a check of how
 // much of the user's web space the main window's current folder would take.
 class frmOptions : public QWidget
@@ -25,15 +47,23 @@ class frmOptions : public QWidget
 
 public:
     // `folderOfFileList` answers, at each "Check", the folder the main window's file list shows.
-    frmOptions(QWidget *mainWindow, std::function<QString()> folderOfFileList);
+    frmOptions(QWidget *mainWindow, std::function<CheckedFolder()> folderOfFileList);
 
-    void setFolderSource(std::function<QString()> folderOfFileList);
+    void setFolderSource(std::function<CheckedFolder()> folderOfFileList);
+    // No check is waiting or running.
+    bool isIdle() const { return !m_checking; }
+
+signals:
+    // A check's figures or its message are shown.
+    void checked();
 
 private:
     // Fills the about panel from the application metadata.
     void Form_Load();
-    // "Check": tallies the main window's folder by kind against the quota.
+    // "Check": tallies the main window's folder by kind against the quota, on a storage
+    // worker; a "Check" while one runs is run after it.
     void Command1_Click();
+    void ShowTally(const QString &folder, StorageAnswer<TallyResult> answer);
     // "OK": closes the window; the next "Options" starts afresh.
     void Command2_Click();
     // The rights line: opens a new mail message to the contact address.
@@ -42,7 +72,9 @@ private:
     // Lays out the figures of the check so that each shows whole.
     void fitFigures();
 
-    std::function<QString()> m_folderOfFileList;
+    std::function<CheckedFolder()> m_folderOfFileList;
+    bool m_checking = false;
+    bool m_checkAgain = false;
 
     QLabel *picIcon = nullptr;         // the program icon
     QLabel *lblTitle = nullptr;        // the product's title
@@ -69,6 +101,6 @@ private:
 // closed), shows it without blocking the main window, and brings it forward when it is
 // already shown. The main window holds `window`.
 void ShowOptionsWindow(QPointer<frmOptions> &window, QWidget *mainWindow,
-                       std::function<QString()> folderOfFileList);
+                       std::function<CheckedFolder()> folderOfFileList);
 
 } // namespace vornel

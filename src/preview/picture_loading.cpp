@@ -4,6 +4,7 @@
 
 #include "preview/exif_thumbnail.h"
 #include "preview/jpeg_segments.h"
+#include "preview/reader_messages.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 
@@ -362,6 +363,7 @@ PictureFile::PictureFile(const QString &path) : m_path(path)
         } else {
             QFile file;
             OpenOn(file, m_fd);
+            const ReaderMessageScope messages(path);
             QImageReader reader(&file);
             Prepare(reader);
             const QSize stored = reader.size();
@@ -411,6 +413,8 @@ QImage PictureFile::decode(QSize uprightSize, const std::function<bool()> *wante
     OpenOn(file, m_fd);
     const std::function<bool()> always = [] { return true; };
     GivingUpFile device(file, wanted ? *wanted : always);
+    // A read given up is a read error to the reader, which it may report.
+    const ReaderMessageScope messages(m_path);
     QImageReader reader(&device);
     Prepare(reader);
     if (!stored.isEmpty())

@@ -3,6 +3,7 @@
 #include "shared/ascii_text.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
+#include "shared/storage_work.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,7 +16,6 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 
@@ -43,6 +43,12 @@ void SetEntryName(FolderEntry &entry, const char *fileSystemName)
 QByteArray EncodedFolder(const QString &folder)
 {
     return QFile::encodeName(folder.isEmpty() ? u"."_s : folder);
+}
+
+// The name to open the folder by: itself relative to its descriptor when it is held.
+QByteArray NameToOpen(const FolderAt &folder)
+{
+    return folder.fd >= 0 ? QByteArray(".") : EncodedFolder(folder.path);
 }
 
 // Right after opening, while errno still holds the cause.
@@ -75,19 +81,30 @@ void ReadOpenEntries(const DirectoryHandle &dir, const QString &folder, Take &&t
     }
 }
 
-template <typename Take> void ReadEntries(const QString &folder, Take &&take)
+template <typename Take> void ReadEntries(const FolderAt &folder, Take &&take)
 {
-    const DirectoryHandle dir(EncodedFolder(folder));
-    ThrowUnlessOpen(dir, folder);
-    ReadOpenEntries(dir, folder, take);
+    const DirectoryHandle dir(folder.fd, NameToOpen(folder));
+    ThrowUnlessOpen(dir, folder.path);
+    ReadOpenEntries(dir, folder.path, take);
 }
 
 } // namespace
 
+PlatformError FolderUnreadableError(const QString &folder, ErrorNumber number, int error)
+{
+    return PlatformError(number, u"フォルダー「%1」を読めません。(%2)"_s.arg(
+                                     QDir::toNativeSeparators(folder), SystemMessage(error)));
+}
+
 void ThrowFolderUnreadable(const QString &folder, ErrorNumber number, int error)
 {
-    throw PlatformError(number, u"フォルダー「%1」を読めません。(%2)"_s.arg(
-                                    QDir::toNativeSeparators(folder), SystemMessage(error)));
+    throw FolderUnreadableError(folder, number, error);
+}
+
+PlatformError FolderNotAnswering(const QString &folder)
+{
+    // What a hard-mounted share that stopped answering says in the end.
+    return FolderUnreadableError(folder, ErrorNumber::PathFileAccess, ETIMEDOUT);
 }
 
 PlatformError EntryUnreadable(ErrorNumber number, const QString &path, int error)
@@ -147,7 +164,7 @@ FileKind KindOf(QStringView name)
     return KindOfTail(QStringView(tail, end - begin));
 }
 
-void ForEachFolderFile(const QString &folder, EntryFacts facts,
+void ForEachFolderFile(const FolderAt &folder, EntryFacts facts,
                        const std::function<void(const FolderEntry &)> &visit,
                        const std::function<bool(QStringView)> &accept)
 {
@@ -173,7 +190,8 @@ void ForEachFolderFile(const QString &folder, EntryFacts facts,
             const int error = errno;
             if (EntryVanished(error))
                 return;
-            throw EntryUnreadable(ErrorNumber::PathFileAccess, JoinPath(folder, entry.name), error);
+            throw EntryUnreadable(ErrorNumber::PathFileAccess, JoinPath(folder.path, entry.name),
+                                  error);
         }
         if (!S_ISREG(info.st_mode))
             return;
@@ -233,22 +251,19 @@ constexpr size_t FactsBatchSize = 512;
 // about three quarters of its time on one thread; more gave little on a shared machine.
 constexpr int FactsWorkers = 4;
 
-// The worker threads of one pass and the batches in their order. The calling thread reads a
-// batch itself when no worker has taken it yet, so a small folder never waits for a thread,
-// and the pass still ends when no thread could be started.
+// The workers of one pass, taken from the storage workers, and the batches in their order.
+// The calling thread reads a batch itself when no worker has taken it yet, so a small folder
+// never waits for a worker, and the pass still ends when no worker was free.
 class FactsReaders
 {
 public:
     explicit FactsReaders(int dirFd) : m_dirFd(dirFd) {}
     ~FactsReaders()
     {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopping = true;
-        }
+        std::unique_lock lock(m_mutex);
+        m_stopping = true;
         m_work.notify_all();
-        for (std::thread &worker : m_workers)
-            worker.join();
+        m_ended.wait(lock, [this] { return m_running == 0; });
     }
     FactsReaders(const FactsReaders &) = delete;
     FactsReaders &operator=(const FactsReaders &) = delete;
@@ -261,7 +276,7 @@ public:
             m_inOrder.push_back(std::move(batch));
         }
         // A pass that fits one batch is read on the calling thread alone.
-        if (more && m_workers.empty())
+        if (more && !m_started)
             startWorkers();
         m_work.notify_one();
     }
@@ -295,11 +310,19 @@ public:
 private:
     void startWorkers()
     {
-        try {
-            for (int i = 0; i < FactsWorkers; ++i)
-                m_workers.emplace_back([this] { work(); });
-        } catch (const std::system_error &) {
-            // Fewer threads, or none: the calling thread reads what they leave.
+        m_started = true;
+        // Only workers free now: one that would start later is no use to this pass. Fewer,
+        // or none: the calling thread reads what they leave.
+        for (int i = 0; i < FactsWorkers; ++i) {
+            {
+                const std::lock_guard lock(m_mutex);
+                ++m_running;
+            }
+            if (!storage_detail::Workers()->tryStart([this] { work(); })) {
+                const std::lock_guard lock(m_mutex);
+                --m_running;
+                break;
+            }
         }
     }
 
@@ -308,8 +331,11 @@ private:
         std::unique_lock lock(m_mutex);
         for (;;) {
             m_work.wait(lock, [this] { return m_stopping || !m_unread.empty(); });
-            if (m_stopping)
+            if (m_stopping) {
+                if (--m_running == 0)
+                    m_ended.notify_all();
                 return;
+            }
             FactsBatch *batch = m_unread.front();
             m_unread.pop_front();
             lock.unlock();
@@ -326,13 +352,15 @@ private:
     std::condition_variable m_done;
     std::deque<std::unique_ptr<FactsBatch>> m_inOrder;
     std::deque<FactsBatch *> m_unread;
-    std::vector<std::thread> m_workers;
+    std::condition_variable m_ended;
+    int m_running = 0;
+    bool m_started = false;
     bool m_stopping = false;
 };
 
 } // namespace
 
-void ForEachFolderFileWithFacts(const QString &folder,
+void ForEachFolderFileWithFacts(const FolderAt &folder,
                                 const std::function<EntryWish(QStringView name)> &wish,
                                 const std::function<void(const FactsEntry &)> &visit)
 {
@@ -350,13 +378,13 @@ void ForEachFolderFileWithFacts(const QString &folder,
         }
     };
 
-    const DirectoryHandle dir(EncodedFolder(folder));
-    ThrowUnlessOpen(dir, folder);
+    const DirectoryHandle dir(folder.fd, NameToOpen(folder));
+    ThrowUnlessOpen(dir, folder.path);
     // After the folder, so every worker has ended before it closes, exceptions included.
     FactsReaders readers(dir.descriptor());
     std::unique_ptr<FactsBatch> filling;
     FolderEntry entry;
-    ReadOpenEntries(dir, folder, [&](int, const dirent &item) {
+    ReadOpenEntries(dir, folder.path, [&](int, const dirent &item) {
         const unsigned char type = item.d_type;
         if (type != DT_REG && type != DT_LNK && type != DT_UNKNOWN)
             return;
@@ -407,7 +435,7 @@ void FolderFiles::add(const FolderEntry &entry)
         inexact.insert(entry.name);
 }
 
-void ForEachFolderEntry(const QString &folder, FolderFiles &files,
+void ForEachFolderEntry(const FolderAt &folder, FolderFiles &files,
                         const std::function<void(const QString &)> &visitFolder,
                         const std::function<bool(QStringView)> &keepFile)
 {
@@ -433,9 +461,9 @@ void ForEachFolderEntry(const QString &folder, FolderFiles &files,
         if (fstatat(dirFd, item.d_name, &info, 0) != 0) {
             const int error = errno;
             if (!EntryVanished(error))
-                files.unjudged.emplace_back(entry.name,
-                                            EntryUnreadable(ErrorNumber::PathFileAccess,
-                                                            JoinPath(folder, entry.name), error));
+                files.unjudged.emplace_back(
+                    entry.name, EntryUnreadable(ErrorNumber::PathFileAccess,
+                                                JoinPath(folder.path, entry.name), error));
             return;
         }
         if (S_ISDIR(info.st_mode))

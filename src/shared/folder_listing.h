@@ -32,8 +32,20 @@ inline constexpr QChar PathSeparator = u'/';
 
 QString JoinPath(const QString &folder, const QString &name);
 
-// Throws the failure to read folder, with the system's message for errno `error`.
+// A folder to read: its path, which messages name, and, when the folder is held open, its
+// descriptor, through which every call then goes instead of the path.
+struct FolderAt
+{
+    FolderAt(QString folder, int descriptor = -1) : path(std::move(folder)), fd(descriptor) {}
+    QString path;
+    int fd = -1;
+};
+
+// The failure to read folder, with the system's message for errno `error`.
+PlatformError FolderUnreadableError(const QString &folder, ErrorNumber number, int error);
 [[noreturn]] void ThrowFolderUnreadable(const QString &folder, ErrorNumber number, int error);
+// The failure of a folder whose storage stopped answering.
+PlatformError FolderNotAnswering(const QString &folder);
 
 // The folder's ordinary files in the file system's own order: no hidden entries (a leading
 // "."), only regular files, a symbolic link judged by what it points to. Subfolders are never
@@ -66,7 +78,7 @@ enum class EntryFacts
 // per entry. With NamesOnly a plain regular file is taken from the directory entry's type
 // alone. An entry that disappears during the pass is left out. `accept`, when given, is asked
 // about each name before any stat, so a caller can skip entries it does not want.
-void ForEachFolderFile(const QString &folder, EntryFacts facts,
+void ForEachFolderFile(const FolderAt &folder, EntryFacts facts,
                        const std::function<void(const FolderEntry &)> &visit,
                        const std::function<bool(QStringView)> &accept = {});
 
@@ -109,7 +121,7 @@ struct FactsEntry
 // Entries that are neither files nor links are never offered. A failed stat is handed on with
 // its error, for the caller to judge. Throws PlatformError when the folder cannot be read,
 // and whatever `visit` throws, the workers stopped first.
-void ForEachFolderFileWithFacts(const QString &folder,
+void ForEachFolderFileWithFacts(const FolderAt &folder,
                                 const std::function<EntryWish(QStringView name)> &wish,
                                 const std::function<void(const FactsEntry &)> &visit);
 
@@ -120,7 +132,7 @@ PlatformError EntryUnreadable(ErrorNumber number, const QString &path, int error
 // adding to `files` those `keepFile` accepts (all when it is not given), and gives the
 // folder's subfolders (not hidden, a link to a folder included) to `visitFolder`. A link that
 // cannot be judged is no subfolder, and its error goes to `files`.
-void ForEachFolderEntry(const QString &folder, FolderFiles &files,
+void ForEachFolderEntry(const FolderAt &folder, FolderFiles &files,
                         const std::function<void(const QString &)> &visitFolder,
                         const std::function<bool(QStringView)> &keepFile = {});
 

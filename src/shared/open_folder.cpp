@@ -2,8 +2,8 @@
 // the album's pass and the selection.
 #include "shared/open_folder.h"
 
-#include "album/album_writer.h"
 #include "shared/platform_error.h"
+#include "shared/storage_work.h"
 #include "shared/subfolders.h"
 #include "shared/wildcard.h"
 
@@ -21,6 +21,17 @@ namespace {
 const QString PicturePattern = u"*.jpg;*.jpe"_s;
 const QString PagePattern = u"*.htm"_s;
 
+// Hands an operation's end to its asker, then lets the next operation start.
+FolderDone Ending(FolderDone done, std::function<void()> finished)
+{
+    return [done = std::move(done),
+            finished = std::move(finished)](const std::optional<PlatformError> &failure) {
+        if (done)
+            done(failure);
+        finished();
+    };
+}
+
 bool IsWithin(const QString &root, const QString &path)
 {
     return root == u"/" || path == root || path.startsWith(root + u'/');
@@ -31,6 +42,7 @@ bool IsWithin(const QString &root, const QString &path)
 OpenFolder::OpenFolder(std::shared_ptr<VolumeSource> volumes, QObject *parent)
     : QObject(parent), m_volumes(std::move(volumes)), m_drive(u"/"_s)
 {
+    connect(m_volumes.get(), &VolumeSource::volumesChanged, this, &OpenFolder::followVolumes);
 }
 
 QString OpenFolder::pattern() const
@@ -57,71 +69,253 @@ bool OpenFolder::selectedNameIsExact() const
     return !m_inexactNames.contains(selectedName());
 }
 
-void OpenFolder::open(const QString &folder)
+QString OpenFolder::placeOf(const QString &path) const
+{
+    return m_volumes->mountPointOf(path);
+}
+
+void OpenFolder::enqueue(std::function<void(Finished)> operation)
+{
+    m_queue.push_back(std::move(operation));
+    if (!m_running)
+        startNext();
+}
+
+void OpenFolder::startNext()
+{
+    if (m_queue.empty()) {
+        m_running = false;
+        emit idle();
+        return;
+    }
+    m_running = true;
+    std::function<void(Finished)> operation = std::move(m_queue.front());
+    m_queue.pop_front();
+    // Called once the operation handed back its answer; the next one starts from the event
+    // loop, so a long chain never deepens the stack.
+    operation(
+        [this] { QMetaObject::invokeMethod(this, &OpenFolder::startNext, Qt::QueuedConnection); });
+}
+
+FolderPassRequest OpenFolder::passRequest(const QString &folder) const
+{
+    FolderPassRequest request;
+    request.folder = folder;
+    request.pattern = pattern();
+    return request;
+}
+
+std::optional<PlatformError> OpenFolder::showFolderPass(FolderPass pass)
+{
+    m_lastPass.reset();
+    const QString root = VolumeRootOf(m_volumes->volumes(), pass.folder);
+    m_lastFolderOfVolume.insert(root, pass.folder);
+    m_folder = pass.folder;
+    m_folderRoot = root;
+    m_subfolders = std::move(pass.subfolders);
+    emit folderChanged();
+    // The file list keeps its names when it shows that folder already: the same path, and the
+    // same folder behind it.
+    if (pass.folder == m_filesFolder && m_filesHeld && m_filesHeld->isSameFolder(*pass.held))
+        return std::nullopt;
+    if (pass.filesFailure)
+        return pass.filesFailure;
+    showNames(pass.folder, std::move(pass.held), std::move(pass.files));
+    return std::nullopt;
+}
+
+void OpenFolder::open(const QString &folder, FolderDone done)
+{
+    enqueue([this, folder, done = std::move(done)](Finished finished) {
+        openNow(folder, Ending(done, finished));
+    });
+}
+
+void OpenFolder::openNow(const QString &folder, FolderDone done)
 {
     m_lastPass.reset();
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
-    CheckFolderNameIsExact(clean);
-    // Only the names the list shows are kept from the pass.
-    const FilePattern shown(pattern());
-    FolderContents contents =
-        ReadFolder(clean, [&shown](QStringView name) { return shown.matches(name); });
-    const QString root = VolumeRootOf(m_volumes->volumes(), clean);
-    m_lastFolderOfVolume.insert(root, clean);
-    m_folder = clean;
-    m_folderRoot = root;
-    m_subfolders = std::move(contents.subfolders);
-    emit folderChanged();
-    if (clean != m_filesFolder)
-        showPass(clean, std::move(contents.files));
+    const FolderPassRequest request = passRequest(clean);
+    read<FolderPass>(
+        placeOf(clean),
+        [request](const StorageTicket &ticket) { return ReadFolderPass(request, &ticket); },
+        [clean] { return FolderNotAnswering(clean); },
+        [this, done](FolderPass pass, const std::optional<PlatformError> &failure) {
+            done(failure ? failure : showFolderPass(std::move(pass)));
+        });
 }
 
-void OpenFolder::openDrive(const QString &root)
+void OpenFolder::openStart(const QString &wanted, std::function<void(const StartOpening &)> done)
 {
-    if (!m_volumes->isReady(root)) {
-        throw PlatformError(
-            ErrorNumber::DeviceUnavailable,
-            u"ドライブ「%1」の準備ができていません。"_s.arg(QDir::toNativeSeparators(root)));
-    }
-    QString target = NearestExistingFolder(m_lastFolderOfVolume.value(root, root));
-    if (!IsWithin(root, target))
-        target = root;
-    try {
-        open(target);
-    } catch (const PlatformError &error) {
-        throw PlatformError(ErrorNumber::DeviceUnavailable, error.reason());
-    }
-    m_drive = root;
-    emit driveChanged();
+    enqueue([this, wanted, done = std::move(done)](Finished finished) {
+        FolderPassRequest request = passRequest(wanted);
+        request.nearest = true;
+        request.checkWanted = true;
+        read<FolderPass>(
+            placeOf(wanted),
+            [request](const StorageTicket &ticket) { return ReadFolderPass(request, &ticket); },
+            [wanted] { return FolderNotAnswering(wanted); },
+            [this, wanted, done, finished](FolderPass pass,
+                                           const std::optional<PlatformError> &failure) {
+                StartOpening opening;
+                opening.start = failure ? wanted : pass.folder;
+                opening.refusal = pass.refusal;
+                opening.failure = failure ? failure : showFolderPass(std::move(pass));
+                done(opening);
+                finished();
+            });
+    });
+}
+
+void OpenFolder::openDrive(const QString &root, FolderDone done)
+{
+    enqueue([this, root, done = std::move(done)](Finished finished) {
+        const QString last = m_lastFolderOfVolume.value(root, root);
+        FolderPassRequest request = passRequest(root);
+        const auto notReady = [root] {
+            return PlatformError(
+                ErrorNumber::DeviceUnavailable,
+                u"ドライブ「%1」の準備ができていません。"_s.arg(QDir::toNativeSeparators(root)));
+        };
+        read<FolderPass>(
+            placeOf(root),
+            [request, root, last](const StorageTicket &ticket) {
+                QString target = NearestExistingFolder(last);
+                if (!IsWithin(root, target))
+                    target = root;
+                FolderPassRequest toRead = request;
+                toRead.folder = target;
+                try {
+                    return ReadFolderPass(toRead, &ticket);
+                } catch (const PlatformError &error) {
+                    throw PlatformError(ErrorNumber::DeviceUnavailable, error.reason());
+                }
+            },
+            notReady,
+            [this, root, done, finished](FolderPass pass,
+                                         const std::optional<PlatformError> &failure) {
+                std::optional<PlatformError> outcome = failure;
+                if (!outcome) {
+                    outcome = showFolderPass(std::move(pass));
+                    m_drive = root;
+                    m_driveOfFolder = false;
+                    emit driveChanged();
+                }
+                Ending(done, finished)(outcome);
+            });
+    });
+}
+
+void OpenFolder::findNearestFolder(const QString &path, std::function<void(const QString &)> done)
+{
+    enqueue([this, path, done = std::move(done)](Finished finished) {
+        nearestNow(path, [done, finished](const QString &target) {
+            done(target);
+            finished();
+        });
+    });
+}
+
+void OpenFolder::nearestNow(const QString &path, std::function<void(const QString &)> done)
+{
+    const QString place = placeOf(path);
+    RunOnStorage<QString>(
+        this, place, [path](const StorageTicket &) { return NearestExistingFolder(path); },
+        [this, place, done](StorageAnswer<QString> answer) {
+            if (answer.outcome == StorageOutcome::Answered) {
+                done(*answer.value);
+                return;
+            }
+            // The storage that holds path gives no answer: the nearest folder is above it.
+            if (place.isEmpty() || place == u"/") {
+                done(u"/"_s);
+                return;
+            }
+            nearestNow(ParentFolder(place), done);
+        });
 }
 
 void OpenFolder::chooseDriveOfFolder()
 {
     // By the volumes there now: the one that held the folder shown before may have gone.
     m_drive = VolumeRootOf(m_volumes->volumes(), m_folder);
+    m_driveOfFolder = true;
     emit driveChanged();
 }
 
-void OpenFolder::setMode(ListMode mode)
+void OpenFolder::followVolumes()
+{
+    // The volumes read after the folder was shown (at start-up they come after the first
+    // folder) may hold it on another volume than those known then.
+    if (!m_driveOfFolder || m_folder.isEmpty())
+        return;
+    const QString root = VolumeRootOf(m_volumes->volumes(), m_folder);
+    if (root == m_drive && root == m_folderRoot)
+        return;
+    m_drive = root;
+    emit driveChanged();
+    if (root != m_folderRoot) {
+        m_folderRoot = root;
+        m_lastFolderOfVolume.insert(root, m_folder);
+        emit folderChanged();
+    }
+}
+
+void OpenFolder::setMode(ListMode mode, FolderDone done)
+{
+    enqueue([this, mode, done = std::move(done)](Finished finished) {
+        setModeNow(mode, Ending(done, finished));
+    });
+}
+
+void OpenFolder::setModeNow(ListMode mode, FolderDone done)
 {
     std::optional<FolderFiles> pass = std::exchange(m_lastPass, std::nullopt);
     if (mode != m_mode) {
         m_mode = mode;
         emit modeChanged();
     }
-    if (m_filesFolder.isEmpty())
-        return; // nothing to list before the first folder
-    if (pass && mode == ListMode::Pages)
-        showPass(m_filesFolder, std::move(*pass));
-    else
-        relist(m_filesFolder);
+    if (m_filesFolder.isEmpty()) {
+        done(std::nullopt); // nothing to list before the first folder
+        return;
+    }
+    if (pass && mode == ListMode::Pages) {
+        try {
+            showPass(m_filesFolder, std::move(*pass));
+        } catch (const PlatformError &error) {
+            done(error);
+            return;
+        }
+        done(std::nullopt);
+        return;
+    }
+    relistNow(std::move(done));
 }
 
-void OpenFolder::refresh()
+void OpenFolder::refresh(FolderDone done)
 {
-    m_lastPass.reset();
-    if (!m_filesFolder.isEmpty())
-        relist(m_filesFolder);
+    enqueue([this, done = std::move(done)](Finished finished) {
+        m_lastPass.reset();
+        if (m_filesFolder.isEmpty()) {
+            Ending(done, finished)(std::nullopt);
+            return;
+        }
+        relistNow(Ending(done, finished));
+    });
+}
+
+void OpenFolder::relistNow(FolderDone done)
+{
+    const FilesRequest request{m_filesFolder, pattern(), m_filesHeld};
+    read<FilesReading>(
+        placeOf(request.folder),
+        [request](const StorageTicket &ticket) { return ReadFiles(request, &ticket); },
+        [folder = request.folder] { return FolderNotAnswering(folder); },
+        [this, done](FilesReading reading, const std::optional<PlatformError> &failure) {
+            if (!failure)
+                showNames(reading.request.folder, reading.request.held, std::move(reading.files));
+            done(failure);
+        });
 }
 
 void OpenFolder::select(int index)
@@ -133,68 +327,111 @@ void OpenFolder::select(int index)
     emit selectionChanged();
 }
 
-void OpenFolder::reveal(const StartPath &named)
+void OpenFolder::reveal(const StartPath &named, FolderDone done)
+{
+    enqueue([this, named, done = std::move(done)](Finished finished) {
+        revealNow(named, Ending(done, finished));
+    });
+}
+
+void OpenFolder::revealPath(const QString &path, const QString &currentFolder, FolderDone done)
+{
+    enqueue([this, path, currentFolder, done = std::move(done)](Finished finished) {
+        const QString absolute = QDir(currentFolder).absoluteFilePath(path);
+        const auto ended = Ending(done, finished);
+        read<StartPath>(
+            placeOf(QDir::cleanPath(absolute)),
+            [path, currentFolder](const StorageTicket &) {
+                return ReadStartPath(path, currentFolder);
+            },
+            [absolute] { return FolderNotAnswering(absolute); },
+            [this, ended](const StartPath &named, const std::optional<PlatformError> &failure) {
+                if (failure)
+                    ended(failure);
+                else
+                    revealNow(named, ended);
+            });
+    });
+}
+
+void OpenFolder::revealNow(const StartPath &named, FolderDone done)
 {
     const QFileInfo entry(named.absolute);
     const QString folder = named.isFolder ? named.absolute : entry.absolutePath();
-    if (folder != m_folder) {
-        open(folder);
-        chooseDriveOfFolder();
-    }
-    if (named.isFolder)
+    // Then the entry: its mode, and its selection once listed in it.
+    const auto selectEntry = [this, named, entry, done] {
+        if (named.isFolder) {
+            done(std::nullopt);
+            return;
+        }
+        const QString name = entry.fileName();
+        const auto selectIt = [this, name, done](const std::optional<PlatformError> &failure) {
+            if (!failure) {
+                if (const int index = indexOf(name); index >= 0)
+                    select(index);
+            }
+            done(failure);
+        };
+        if (const std::optional<ListMode> listing = modeListing(name);
+            listing && *listing != m_mode)
+            setModeNow(*listing, selectIt);
+        else
+            selectIt(std::nullopt);
+    };
+    if (folder == m_folder) {
+        selectEntry();
         return;
-    const QString name = entry.fileName();
-    if (const std::optional<ListMode> listing = modeListing(name); listing && *listing != m_mode)
-        setMode(*listing);
-    if (const int index = indexOf(name); index >= 0)
-        select(index);
+    }
+    openNow(folder, [this, done, selectEntry](const std::optional<PlatformError> &failure) {
+        if (failure) {
+            done(failure);
+            return;
+        }
+        chooseDriveOfFolder();
+        selectEntry();
+    });
 }
 
-int OpenFolder::writeAlbum()
+void OpenFolder::writeAlbum(std::function<void(const AlbumOutcome &)> done)
 {
-    const FilePattern pages(PagePattern);
-    m_lastPass.reset();
-    AlbumResult album =
-        WriteAlbum(m_filesFolder, [&pages](QStringView name) { return pages.matches(name); });
-    // Only a switch to pages uses them, and one follows only from pictures.
-    if (album.count > 0 && m_mode == ListMode::Pictures)
-        m_lastPass = std::move(album.pages);
-    return album.count;
-}
-
-void OpenFolder::relist(const QString &folder)
-{
-    const FilePattern pattern(this->pattern());
-    FolderFiles files;
-    ForEachFolderFile(
-        folder, EntryFacts::NamesOnly, [&files](const FolderEntry &entry) { files.add(entry); },
-        [&pattern](QStringView name) { return pattern.matches(name); });
-    showNames(folder, std::move(files.names), std::move(files.inexact));
+    enqueue([this, done = std::move(done)](Finished finished) {
+        m_lastPass.reset();
+        // Only a switch to pages uses the pages, and one follows only from pictures.
+        const AlbumRequest request{m_filesFolder, m_filesHeld, m_mode == ListMode::Pictures};
+        read<AlbumReading>(
+            placeOf(request.folder),
+            [request](const StorageTicket &ticket) { return ReadAlbum(request, &ticket); },
+            [folder = request.folder] { return FolderNotAnswering(folder); },
+            [this, request, done, finished](AlbumReading reading,
+                                            const std::optional<PlatformError> &failure) {
+                AlbumOutcome outcome;
+                outcome.folder = request.folder;
+                outcome.failure = failure ? failure : reading.failure;
+                outcome.folderGone = reading.folderGone;
+                outcome.count = reading.count;
+                if (!outcome.failure && reading.count > 0 && request.notePages &&
+                    request.folder == m_filesFolder && m_mode == ListMode::Pictures)
+                    m_lastPass = std::move(reading.pages);
+                done(outcome);
+                finished();
+            });
+    });
 }
 
 void OpenFolder::showPass(const QString &folder, FolderFiles files)
 {
-    const FilePattern pattern(this->pattern());
-    // The list fails as its own reading of the folder would: on an entry it shows.
-    for (const auto &[name, error] : files.unjudged) {
-        if (pattern.matches(name))
-            throw error;
-    }
-    // Matched in place: the pass's list is the only copy of the names.
-    files.names.removeIf([&pattern](QStringView name) { return !pattern.matches(name); });
-    files.inexact.removeIf([&pattern](const QString &name) { return !pattern.matches(name); });
-    showNames(folder, std::move(files.names), std::move(files.inexact));
+    showNames(folder, m_filesHeld, MatchAndSort(std::move(files), pattern()));
 }
 
-void OpenFolder::showNames(const QString &folder, FileNames names, QSet<QString> inexact)
+void OpenFolder::showNames(const QString &folder, std::shared_ptr<const HeldFolder> held,
+                           ShownFiles files)
 {
-    names.sortCaseless();
-    names.squeeze();
     m_lastPass.reset();
     emit filesAboutToChange();
-    m_names = std::move(names);
-    m_inexactNames = std::move(inexact);
+    m_names = std::move(files.names);
+    m_inexactNames = std::move(files.inexact);
     m_filesFolder = folder;
+    m_filesHeld = std::move(held);
     m_selected = -1;
     emit filesChanged();
 }

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/inotify.h>
 #include <system_error>
 #include <thread>
@@ -55,6 +56,23 @@ bool FolderWatch::changedNames(QList<QByteArray> &names)
 DirectoryHandle::DirectoryHandle(const QByteArray &encodedFolder)
     : m_dir(opendir(encodedFolder.constData()))
 {
+}
+
+DirectoryHandle::DirectoryHandle(int atFd, const QByteArray &encodedName) : m_dir(nullptr)
+{
+    if (atFd < 0) {
+        m_dir = opendir(encodedName.constData());
+        return;
+    }
+    const int fd = openat(atFd, encodedName.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    m_dir = fdopendir(fd);
+    if (!m_dir) {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
 }
 
 DirectoryHandle::~DirectoryHandle()

@@ -19,6 +19,8 @@ class DirectoryHandle
 public:
     // Opens the folder; isOpen() is false and errno holds the cause when that fails.
     explicit DirectoryHandle(const QByteArray &encodedFolder);
+    // The same relative to the open folder atFd, when it is not -1.
+    DirectoryHandle(int atFd, const QByteArray &encodedName);
     ~DirectoryHandle();
     DirectoryHandle(const DirectoryHandle &) = delete;
     DirectoryHandle &operator=(const DirectoryHandle &) = delete;

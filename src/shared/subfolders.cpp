@@ -56,6 +56,32 @@ bool NamesOneEntry(const QString &parent, const QString &name)
     return found;
 }
 
+// What the entries of parent that read as name are: folders (a link to one included), other
+// entries, or both.
+struct EntryKinds
+{
+    bool folders = false;
+    bool others = false;
+};
+
+EntryKinds KindsReadingAs(const QString &parent, const QString &name)
+{
+    EntryKinds kinds;
+    const DirectoryHandle dir(QFile::encodeName(parent));
+    if (!dir.isOpen())
+        return kinds;
+    while (const dirent *item = readdir(dir.stream())) {
+        if (QFile::decodeName(QByteArray(item->d_name)) != name)
+            continue;
+        struct stat info;
+        if (fstatat(dir.descriptor(), item->d_name, &info, 0) == 0 && S_ISDIR(info.st_mode))
+            kinds.folders = true;
+        else
+            kinds.others = true;
+    }
+    return kinds;
+}
+
 } // namespace
 
 QString AmbiguousFolderIn(const QString &path)
@@ -79,9 +105,17 @@ void CheckFolderNameIsExact(const QString &path)
     const QString ambiguous = AmbiguousFolderIn(path);
     if (ambiguous.isEmpty())
         return;
-    throw PlatformError(ErrorNumber::BadFileName,
-                        u"フォルダー「%1」は名前に読み取れない文字を含むため、開けません。"_s.arg(
-                            QDir::toNativeSeparators(ambiguous)));
+    // Named by what the entries that read so are, the last part of the path as well as a
+    // folder on the way.
+    const qsizetype slash = ambiguous.lastIndexOf(u'/');
+    const EntryKinds kinds =
+        KindsReadingAs(slash < 0 ? u"."_s : ParentFolder(ambiguous), ambiguous.mid(slash + 1));
+    QString text = u"「%1」は名前に読み取れない文字を含むため、開けません。"_s;
+    if (kinds.folders && !kinds.others)
+        text.prepend(u"フォルダー"_s);
+    else if (kinds.others && !kinds.folders)
+        text.prepend(u"ファイル"_s);
+    throw PlatformError(ErrorNumber::BadFileName, text.arg(QDir::toNativeSeparators(ambiguous)));
 }
 
 void SortNamesCaseless(QStringList &names)
@@ -108,21 +142,27 @@ void SortNamesCaseless(QStringList &names)
     }
 }
 
-FolderContents ReadFolder(const QString &folder, const std::function<bool(QStringView)> &keepFile)
+FolderContents ReadFolder(const FolderAt &folder, const std::function<bool(QStringView)> &keepFile,
+                          const std::function<void()> &onSubfolder)
 {
     // Names alone are no use: without search rights no file inside can be opened. A folder
     // that cannot even be opened reports why opening failed.
-    const QByteArray encoded = QFile::encodeName(folder);
-    if (!CanSearch(encoded)) {
+    const QByteArray encoded = folder.fd >= 0 ? QByteArray(".") : QFile::encodeName(folder.path);
+    const int at = folder.fd >= 0 ? folder.fd : AT_FDCWD;
+    if (faccessat(at, encoded.constData(), X_OK, AT_EACCESS) != 0) {
         const int searchError = errno;
-        const DirectoryHandle dir(encoded);
+        const DirectoryHandle dir(folder.fd, encoded);
         const int error = dir.isOpen() ? searchError : errno;
-        ThrowFolderUnreadable(folder, ErrorNumberFor(error, Sought::Folder), error);
+        ThrowFolderUnreadable(folder.path, ErrorNumberFor(error, Sought::Folder), error);
     }
     FolderContents contents;
     ForEachFolderEntry(
         folder, contents.files,
-        [&contents](const QString &name) { contents.subfolders.append(ExactCopy(name)); },
+        [&contents, &onSubfolder](const QString &name) {
+            if (onSubfolder)
+                onSubfolder();
+            contents.subfolders.append(ExactCopy(name));
+        },
         keepFile);
     SortNamesCaseless(contents.subfolders);
     return contents;

@@ -19,8 +19,10 @@ struct FolderContents
     QStringList subfolders;
     FolderFiles files;
 };
-FolderContents ReadFolder(const QString &folder,
-                          const std::function<bool(QStringView)> &keepFile = {});
+// `onSubfolder`, when given, is called at each subfolder found.
+FolderContents ReadFolder(const FolderAt &folder,
+                          const std::function<bool(QStringView)> &keepFile = {},
+                          const std::function<void()> &onSubfolder = {});
 
 // A folder name whose bytes are not valid text reads with replacement characters, and so does
 // any other name holding the same characters in their place; the text then no longer says
@@ -29,7 +31,9 @@ FolderContents ReadFolder(const QString &folder,
 // name of the same folder; an empty text when every part names one folder.
 QString AmbiguousFolderIn(const QString &path);
 
-// Throws PlatformError (BadFileName) naming the first ambiguous part of path, if any.
+// Throws PlatformError (BadFileName) naming the first ambiguous part of path, if any: a
+// "フォルダー" or a "ファイル" when the entries that read as it are all folders or all other
+// entries, neither when there are both or none.
 void CheckFolderNameIsExact(const QString &path);
 
 // path itself when it is a folder that can be listed and whose name says which folder it is,

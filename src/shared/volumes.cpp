@@ -1,27 +1,32 @@
-// The system's volumes: the mount table read once per change through libmount, and a volume's
-// state asked for only when it is chosen.
+// The system's volumes: the mount table read through libmount on a storage worker once per
+// change, each mount that may be a volume looked at on a worker of its own, and a volume's state
+// asked for only when it is chosen.
 #include "shared/volumes.h"
 
+#include "shared/storage_work.h"
+
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QSocketNotifier>
 
 #include <libmount.h>
 
+#include <chrono>
 #include <climits>
-#include <condition_variable>
-#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
-#include <poll.h>
-#include <sys/eventfd.h>
+#include <optional>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
-#include <thread>
 #include <unistd.h>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +35,10 @@ namespace vornel {
 namespace {
 
 constexpr char MountTable[] = "/proc/self/mountinfo";
+// The kernel writes its table out without asking any mount, so only its size sets how long a
+// reading takes: thousands of mounts take tens of milliseconds, the bound of storage work would
+// cut a table of a hundred thousand short.
+constexpr std::chrono::minutes TableReadingBound{1};
 
 bool IsPseudoFileSystem(const QByteArray &type)
 {
@@ -96,7 +105,18 @@ struct Mount
     QByteArray type;
     QByteArray source;
     dev_t device = 0;
+    int id = 0; // the kernel's number for the mount, unique while it is mounted
 };
+
+// Whether the table alone lets a mount be a volume: the rest is looked at on the disk. A mount
+// from a device node may be one; so may one from any other source where removable media are
+// mounted (by a FUSE helper, say).
+bool MayBeVolume(const Mount &mount)
+{
+    if (IsSystemPlace(mount.target, mount.type) || IsPseudoFileSystem(mount.type))
+        return false;
+    return mount.source.startsWith('/') || IsRemovableMediaPlace(mount.target);
+}
 
 // The device a mount sits on. A source that names a device node no longer there (a device
 // renamed since it was mounted) is found again by its number.
@@ -146,250 +166,300 @@ QList<Mount> ReadMountTable()
         if (!target)
             continue;
         mounts.append({QFile::decodeName(target), QByteArray(mnt_fs_get_fstype(fs)),
-                       QByteArray(mnt_fs_get_source(fs)), mnt_fs_get_devno(fs)});
+                       QByteArray(mnt_fs_get_source(fs)), mnt_fs_get_devno(fs), mnt_fs_get_id(fs)});
     }
     return mounts;
 }
 
-// What one read of the mount table tells: every mount point, and the volumes among them.
-class MountPoints
+// The labels of the devices that carry one, by device node: the links of /dev/disk/by-label.
+QHash<QString, QString> ReadLabels()
+{
+    QHash<QString, QString> labels;
+    QDirIterator links(u"/dev/disk/by-label"_s, QDir::NoDotAndDotDot);
+    while (links.hasNext()) {
+        const QFileInfo link = links.nextFileInfo();
+        if (link.isSymLink() && !labels.contains(link.symLinkTarget()))
+            labels.insert(link.symLinkTarget(), DecodeLabel(link.fileName()));
+    }
+    return labels;
+}
+
+// What one read of the mount table tells: every mount point, the mounts that may be volumes,
+// and the devices' labels. Made on a worker, then only read, from any thread.
+class TableReading
 {
 public:
-    explicit MountPoints(QList<Mount> mounts) : m_mounts(std::move(mounts))
+    explicit TableReading(QList<Mount> mounts) : m_mounts(std::move(mounts))
     {
         for (qsizetype i = 0; i < m_mounts.size(); ++i) {
-            if (!m_firstAt.contains(m_mounts.at(i).target))
-                m_firstAt.insert(m_mounts.at(i).target, i);
+            const Mount &mount = m_mounts.at(i);
+            if (!m_firstAt.contains(mount.target))
+                m_firstAt.insert(mount.target, i);
+            if (MayBeVolume(mount))
+                m_candidates.append(mount);
         }
+        if (!m_candidates.isEmpty())
+            m_labels = ReadLabels();
     }
 
-    // The mount that holds a canonical path: the mount point nearest above it, or itself.
-    QString mountHolding(const QString &canonical) const
+    // The mount point nearest above path, or path itself, by the text of the paths.
+    QString mountHolding(const QString &path) const
     {
-        QString place = canonical;
+        if (!path.startsWith(u'/'))
+            return u"/"_s;
+        QString place = path;
         while (place.size() > 1 && !m_firstAt.contains(place))
             place = place.left(qMax(qsizetype(1), place.lastIndexOf(u'/')));
         return place;
     }
 
-    // The root file system and the mounted real volumes, in the table's order. Only mounts
-    // that pass the cheap tests of their place and type are looked at on the disk, so a table
-    // of thousands of pseudo file systems costs one read.
-    QList<Volume> volumes() const
-    {
-        QList<Volume> result{{u"/"_s, {}}};
-        for (const Mount &mount : m_mounts) {
-            if (IsSystemPlace(mount.target, mount.type) || IsPseudoFileSystem(mount.type))
-                continue;
-            const QString canonical = QFileInfo(mount.target).canonicalFilePath();
-            if (canonical.isEmpty())
-                continue;
-            const QString root = mountHolding(canonical);
-            if (root == u"/")
-                continue;
-            // A real volume sits on a block device; removable media may be mounted by a
-            // helper (FUSE) and still count when they sit where such media are mounted.
-            const QByteArray device = DeviceOf(mount);
-            const bool onDevice = device.startsWith("/dev/") && !device.startsWith("/dev/loop");
-            if (!onDevice && !IsRemovableMediaPlace(root))
-                continue;
-            // A file system of no size is a pseudo one by another name.
-            struct statvfs sizes;
-            if (statvfs(QFile::encodeName(root).constData(), &sizes) != 0 || sizes.f_blocks == 0)
-                continue;
-            result.append({root, labelOf(DeviceOf(m_mounts.at(m_firstAt.value(root))))});
-        }
-        return result;
-    }
+    // The mounts that may be volumes, in the table's order.
+    const QList<Mount> &candidates() const { return m_candidates; }
 
-private:
-    QString labelOf(const QByteArray &device) const
+    // The label of the device of the first mount at root, which is a mount point.
+    QString labelAt(const QString &root) const
     {
-        if (!m_labelsRead) {
-            // The links of /dev/disk/by-label name the devices that carry a label.
-            QDirIterator links(u"/dev/disk/by-label"_s, QDir::NoDotAndDotDot);
-            while (links.hasNext()) {
-                const QFileInfo link = links.nextFileInfo();
-                if (link.isSymLink() && !m_labels.contains(link.symLinkTarget()))
-                    m_labels.insert(link.symLinkTarget(), DecodeLabel(link.fileName()));
-            }
-            m_labelsRead = true;
-        }
+        const QByteArray device = DeviceOf(m_mounts.at(m_firstAt.value(root)));
+        // A source that is no path names no device node.
+        if (!device.startsWith('/'))
+            return {};
         const QString node = QFileInfo(QFile::decodeName(device)).canonicalFilePath();
         return node.isEmpty() ? QString() : m_labels.value(node);
     }
 
+private:
     QList<Mount> m_mounts;
     QHash<QString, qsizetype> m_firstAt; // the first mount at each mount point
-    mutable bool m_labelsRead = false;
-    mutable QHash<QString, QString> m_labels; // device node -> label
+    QList<Mount> m_candidates;
+    QHash<QString, QString> m_labels; // device node -> label
 };
 
-// One reading of the table and the volumes chosen from it.
-struct Reading
+// Looks at a mount that the table lets be a volume: the volume it is, if it is one. Stat calls
+// on the mount itself, so it runs on a storage worker.
+std::optional<Volume> LookAt(const Mount &mount, const TableReading &table)
 {
-    std::unique_ptr<MountPoints> table;
-    QList<Volume> volumes;
-};
-
-std::shared_ptr<const Reading> ReadVolumes()
-{
-    auto reading = std::make_shared<Reading>();
-    reading->table = std::make_unique<MountPoints>(ReadMountTable());
-    reading->volumes = reading->table->volumes();
-    return reading;
+    const QString canonical = QFileInfo(mount.target).canonicalFilePath();
+    if (canonical.isEmpty())
+        return std::nullopt;
+    const QString root = table.mountHolding(canonical);
+    if (root == u"/")
+        return std::nullopt;
+    // A real volume sits on a block device; removable media may be mounted by a helper (FUSE)
+    // and still count when they sit where such media are mounted.
+    const QByteArray device = DeviceOf(mount);
+    const bool onDevice = device.startsWith("/dev/") && !device.startsWith("/dev/loop");
+    if (!onDevice && !IsRemovableMediaPlace(root))
+        return std::nullopt;
+    // A file system of no size is a pseudo one by another name.
+    struct statvfs sizes;
+    if (statvfs(QFile::encodeName(root).constData(), &sizes) != 0 || sizes.f_blocks == 0)
+        return std::nullopt;
+    return Volume{root, table.labelAt(root)};
 }
 
-// The kernel marks an open mount table when any mount changes (an exceptional condition for
-// poll), and a poll of it clears the mark.
-bool Marked(int watch)
+// Whether path is the root of a mount, by the kernel's own mark where it sets one (Linux 5.8
+// on), else by the table as last read.
+bool IsMountRoot(const QString &path, const TableReading *table)
 {
-    pollfd check{watch, POLLPRI, 0};
-    // A poll that fails says nothing; reading again is the safe answer.
-    return poll(&check, 1, 0) != 0;
+    struct statx facts;
+    if (statx(AT_FDCWD, QFile::encodeName(path).constData(), 0, STATX_TYPE, &facts) != 0)
+        return false;
+    if (facts.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+        return (facts.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    return table && table->mountHolding(path) == path;
 }
 
-// The table is read by a thread of its own: at once when the source is made (with thousands of
-// mounts the kernel takes tens of milliseconds to write it out, time the program spends
-// meanwhile connecting to the display), and again as soon as any mount changes, so that the
-// window's next question finds the reading done. The window's thread keeps a watch of its own
-// and asks the reader for a reading as new as the question only after a change.
+// Whether the volume at rootPath is there and can be read: after an unplug its place is an
+// empty folder of the file system around it. Runs on a storage worker.
+bool IsReady(const QString &rootPath, const TableReading *table)
+{
+    const QFileInfo folder(rootPath);
+    if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable())
+        return false;
+    if (rootPath == u"/")
+        return true;
+    if (folder.canonicalFilePath() != rootPath || !IsMountRoot(rootPath, table))
+        return false;
+    struct statvfs sizes;
+    return statvfs(QFile::encodeName(rootPath).constData(), &sizes) == 0;
+}
+
+// The table is read on a storage worker: at once when the source is made, and again each time
+// the kernel marks the open table as changed (an exceptional condition for poll, which the
+// window's thread watches without reading). Each mount that may be a volume is then looked at
+// on a worker of its own, so one that never answers holds up no other and no frame; it is
+// listed by its place alone after the bound.
 class StorageVolumes final : public VolumeSource
 {
 public:
-    StorageVolumes()
-        : m_mounts(open(MountTable, O_RDONLY | O_CLOEXEC)),
-          m_readerWatch(open(MountTable, O_RDONLY | O_CLOEXEC)), m_wake(eventfd(0, EFD_CLOEXEC))
+    StorageVolumes() : m_watch(open(MountTable, O_RDONLY | O_CLOEXEC))
     {
-        if (m_mounts >= 0 && m_readerWatch >= 0 && m_wake >= 0)
-            m_reader = std::thread(&StorageVolumes::readUntilStopped, this);
+        if (m_watch >= 0) {
+            m_notifier = new QSocketNotifier(m_watch, QSocketNotifier::Exception, this);
+            connect(m_notifier, &QSocketNotifier::activated, this, &StorageVolumes::readTable);
+        }
+        readTable();
     }
     ~StorageVolumes() override
     {
-        if (m_reader.joinable()) {
-            {
-                const std::lock_guard lock(m_mutex);
-                m_stopping = true;
-            }
-            wake();
-            m_reader.join();
-        }
-        for (const int fd : {m_mounts, m_readerWatch, m_wake}) {
-            if (fd >= 0)
-                close(fd);
-        }
+        delete m_notifier;
+        if (m_watch >= 0)
+            close(m_watch);
     }
     StorageVolumes(const StorageVolumes &) = delete;
     StorageVolumes &operator=(const StorageVolumes &) = delete;
 
-    QList<Volume> volumes() const override
+    QList<Volume> volumes() const override { return m_volumes; }
+
+    QString mountPointOf(const QString &path) const override
     {
-        refresh();
-        return m_reading->volumes;
+        if (m_table)
+            return m_table->mountHolding(path);
+        // Before the first reading the path is its own place, so that work stuck there holds
+        // up nothing else.
+        return path.startsWith(u'/') ? path : u"/"_s;
     }
 
-    bool isReady(const QString &rootPath) const override
+    void checkReady(const QString &rootPath, QObject *context,
+                    std::function<void(Readiness)> answer) override
     {
-        const QFileInfo folder(rootPath);
-        if (!folder.isDir() || !folder.isReadable() || !folder.isExecutable())
-            return false;
-        if (rootPath == u"/")
+        RunOnStorage<bool>(
+            context, rootPath,
+            [rootPath, table = m_table](const StorageTicket &) {
+                return IsReady(rootPath, table.get());
+            },
+            [self = QPointer(this), rootPath, answer = std::move(answer)](StorageAnswer<bool> got) {
+                const Readiness readiness =
+                    got.outcome == StorageOutcome::NotAnswering ? Readiness::NotAnswering
+                    : got.outcome == StorageOutcome::Answered && *got.value ? Readiness::Ready
+                                                                            : Readiness::NotReady;
+                if (self)
+                    self->answeredWhenChosen(rootPath, readiness);
+                answer(readiness);
+            });
+    }
+
+    bool reading() const override
+    {
+        if (m_readingTable)
             return true;
-        // After an unplug the place is an empty folder of the file system around it.
-        refresh();
-        const QString canonical = folder.canonicalFilePath();
-        if (canonical.isEmpty() || m_reading->table->mountHolding(canonical) != rootPath)
-            return false;
-        struct statvfs sizes;
-        return statvfs(QFile::encodeName(rootPath).constData(), &sizes) == 0;
+        for (const Candidate &candidate : m_candidates) {
+            if (candidate.looking)
+                return true;
+        }
+        return false;
     }
 
 private:
-    void refresh() const
+    // A mount of the latest reading that may be a volume.
+    struct Candidate
     {
-        // Nothing changed since the last question: its reading still holds.
-        if (m_reading && m_mounts >= 0 && !Marked(m_mounts))
-            return;
-        std::unique_lock lock(m_mutex);
-        if (!m_reader.joinable() || m_readerFailed) {
-            lock.unlock();
-            m_reading = ReadVolumes();
+        Mount mount;
+        // What the list shows for it: kept from the reading before until it is looked at.
+        std::optional<Volume> shown;
+        bool looking = false;
+    };
+
+    void readTable()
+    {
+        // A change during a reading may have come after the kernel wrote the table out.
+        if (std::exchange(m_readingTable, true)) {
+            m_readAgain = true;
             return;
         }
-        const std::uint64_t ticket = ++m_asked;
-        lock.unlock();
-        wake();
-        lock.lock();
-        m_answeredChanged.wait(lock, [&] { return m_answered >= ticket || m_readerFailed; });
-        if (m_answered >= ticket) {
-            m_reading = m_latest;
-            return;
-        }
-        lock.unlock();
-        m_reading = ReadVolumes();
+        RunOnStorage<std::shared_ptr<const TableReading>>(
+            this, QString::fromLatin1(MountTable),
+            [](const StorageTicket &) {
+                return std::make_shared<const TableReading>(ReadMountTable());
+            },
+            [this](StorageAnswer<std::shared_ptr<const TableReading>> got) {
+                m_readingTable = false;
+                if (got.outcome == StorageOutcome::Answered)
+                    takeTable(std::move(*got.value));
+                if (std::exchange(m_readAgain, false))
+                    readTable();
+            },
+            TableReadingBound);
     }
 
-    void wake() const
+    void takeTable(std::shared_ptr<const TableReading> table)
     {
-        const std::uint64_t one = 1;
-        // An eventfd's counter only grows; a write fails only when it would overflow, and then
-        // the reader is woken already.
-        [[maybe_unused]] const ssize_t written = write(m_wake, &one, sizeof one);
+        QHash<int, std::optional<Volume>> before;
+        for (const Candidate &candidate : std::as_const(m_candidates))
+            before.insert(candidate.mount.id, candidate.shown);
+        ++m_generation;
+        m_table = std::move(table);
+        m_candidates.clear();
+        for (const Mount &mount : m_table->candidates())
+            m_candidates.append({mount, before.value(mount.id), false});
+        for (qsizetype i = 0; i < m_candidates.size(); ++i)
+            lookAt(i);
+        show();
     }
 
-    // The reader's loop. A question asked before a round's poll is answered by that round: the
-    // latest reading began after the latest mark was cleared, and the poll found no new mark
-    // or the table was read again just now.
-    void readUntilStopped()
+    void lookAt(qsizetype index)
     {
-        std::shared_ptr<const Reading> latest = ReadVolumes();
-        for (;;) {
-            std::uint64_t asked = 0;
-            bool owed = false;
-            {
-                const std::lock_guard lock(m_mutex);
-                if (m_stopping)
+        Candidate &candidate = m_candidates[index];
+        candidate.looking = true;
+        RunOnStorage<std::optional<Volume>>(
+            this, candidate.mount.target,
+            [mount = candidate.mount, table = m_table](const StorageTicket &) {
+                return LookAt(mount, *table);
+            },
+            [this, index, generation = m_generation](StorageAnswer<std::optional<Volume>> got) {
+                // A reading made since has its own looks.
+                if (generation != m_generation)
                     return;
-                m_latest = latest;
-                asked = m_asked;
-                owed = asked > m_answered;
-            }
-            pollfd watches[2]{{m_readerWatch, POLLPRI, 0}, {m_wake, POLLIN, 0}};
-            const int ready = poll(watches, 2, owed ? 0 : -1);
-            if (ready < 0 && errno != EINTR) {
-                const std::lock_guard lock(m_mutex);
-                m_readerFailed = true;
-                m_answeredChanged.notify_all();
-                return;
-            }
-            if (ready > 0 && (watches[1].revents & POLLIN)) {
-                std::uint64_t count = 0;
-                [[maybe_unused]] const ssize_t drained = read(m_wake, &count, sizeof count);
-            }
-            if (ready > 0 && watches[0].revents != 0)
-                latest = ReadVolumes();
-            if (owed && ready >= 0) {
-                const std::lock_guard lock(m_mutex);
-                m_latest = latest;
-                m_answered = asked;
-                m_answeredChanged.notify_all();
+                Candidate &looked = m_candidates[index];
+                looked.looking = false;
+                if (got.outcome == StorageOutcome::Answered)
+                    looked.shown = *got.value;
+                else if (got.outcome == StorageOutcome::NotAnswering)
+                    looked.shown = Volume{looked.mount.target, {}, false};
+                else
+                    looked.shown.reset();
+                show();
+            });
+    }
+
+    // A volume chosen was looked at: one that did not answer before and does now is looked at
+    // again for its label, and one that stops answering is listed by its place alone.
+    void answeredWhenChosen(const QString &rootPath, Readiness readiness)
+    {
+        for (qsizetype i = 0; i < m_candidates.size(); ++i) {
+            Candidate &candidate = m_candidates[i];
+            if (!candidate.shown || candidate.shown->rootPath != rootPath || candidate.looking)
+                continue;
+            if (readiness == Readiness::Ready && !candidate.shown->answered) {
+                lookAt(i);
+            } else if (readiness == Readiness::NotAnswering && candidate.shown->answered) {
+                candidate.shown = Volume{rootPath, {}, false};
+                show();
             }
         }
     }
 
-    int m_mounts;      // the window's thread's watch
-    int m_readerWatch; // the reader's watch
-    int m_wake;        // wakes the reader for a question or to stop
-    std::thread m_reader;
-    mutable std::shared_ptr<const Reading> m_reading; // the window's thread's latest answer
+    void show()
+    {
+        QList<Volume> listed{{u"/"_s, {}}};
+        for (const Candidate &candidate : std::as_const(m_candidates)) {
+            if (candidate.shown)
+                listed.append(*candidate.shown);
+        }
+        if (listed == m_volumes)
+            return;
+        m_volumes = std::move(listed);
+        emit volumesChanged();
+    }
 
-    mutable std::mutex m_mutex;
-    mutable std::condition_variable m_answeredChanged;
-    mutable std::uint64_t m_asked = 0;       // questions asked so far
-    std::uint64_t m_answered = 0;            // questions answered so far
-    std::shared_ptr<const Reading> m_latest; // the reader's latest reading
-    bool m_stopping = false;
-    bool m_readerFailed = false;
+    int m_watch; // the open table whose mark says it changed
+    QSocketNotifier *m_notifier = nullptr;
+    bool m_readingTable = false;
+    bool m_readAgain = false;
+    quint64 m_generation = 0; // of the latest reading
+    std::shared_ptr<const TableReading> m_table;
+    QList<Candidate> m_candidates;
+    QList<Volume> m_volumes{{u"/"_s, {}}};
 };
 
 } // namespace

@@ -28,10 +28,18 @@ void ClickableLabel::keyPressEvent(QKeyEvent *event)
                           event->key() == Qt::Key_Enter;
     if (pressKey && !(event->modifiers() & ~Qt::KeypadModifier)) {
         event->accept();
-        emit clicked();
+        // Once for a key held down, as for a button.
+        if (!m_held.isRepeat(*event))
+            emit clicked();
         return;
     }
     QLabel::keyPressEvent(event);
+}
+
+void ClickableLabel::keyReleaseEvent(QKeyEvent *event)
+{
+    m_held.released(*event);
+    QLabel::keyReleaseEvent(event);
 }
 
 void ClickableLabel::focusInEvent(QFocusEvent *event)

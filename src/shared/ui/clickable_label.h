@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/ui/held_keys.h"
+
 #include <QLabel>
 
 namespace vornel {
@@ -20,11 +22,14 @@ signals:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void setUnderlined(bool underlined);
+
+    HeldKeys m_held; // a key held down presses the label once
 };
 
 } // namespace vornel

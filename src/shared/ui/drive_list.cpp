@@ -1,4 +1,4 @@
-// The drive list's entries, read from the volumes, with the open folder's drive chosen.
+// The drive list's entries, the volumes as they come, with the open folder's drive chosen.
 #include "shared/ui/drive_list.h"
 
 #include "shared/open_folder.h"
@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QPointer>
+
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -17,7 +19,8 @@ namespace {
 QString ItemText(const Volume &volume)
 {
     const QString root = QDir::toNativeSeparators(volume.rootPath);
-    if (volume.label.isEmpty())
+    // A mount that gave no answer is listed as a drive without a disk.
+    if (volume.label.isEmpty() || !volume.answered)
         return root;
     return root + u" ["_s + volume.label + u']';
 }
@@ -29,6 +32,8 @@ DriveList::DriveList(OpenFolder *folder, QWidget *parent) : QComboBox(parent), m
     setEditable(false);
     connect(this, &QComboBox::activated, this, &DriveList::choose);
     connect(m_folder, &OpenFolder::driveChanged, this, &DriveList::refresh);
+    connect(m_folder->volumes().get(), &VolumeSource::volumesChanged, this,
+            &DriveList::followVolumes);
     refresh();
     // The list of entries is a popup of widgets of its own, made the first time it is asked
     // for; the window's first frame shows only the chosen entry, so it is made right after.
@@ -45,6 +50,19 @@ QString DriveList::drive() const
 
 void DriveList::refresh()
 {
+    fill();
+    selectCurrent(m_folder->drive());
+}
+
+void DriveList::followVolumes()
+{
+    fill();
+    // A drive chosen whose readiness is still awaited stays shown while it is listed.
+    selectCurrent(findData(m_shown) >= 0 ? m_shown : m_folder->drive());
+}
+
+void DriveList::fill()
+{
     const QList<Volume> listed = m_folder->volumes()->volumes();
     // Filled again only when the volumes differ: a refill passes the list through other
     // current entries, and a screen reader hears each of them as a change of drive.
@@ -57,21 +75,20 @@ void DriveList::refresh()
         for (const Volume &volume : listed)
             addItem(ItemText(volume), volume.rootPath);
     }
-    selectCurrent();
 }
 
-void DriveList::selectCurrent()
+void DriveList::selectCurrent(const QString &root)
 {
     const QSignalBlocker blocker(this);
-    const QString drive = m_folder->drive();
-    int index = findData(drive);
+    int index = findData(root);
     if (index < 0) {
         // A volume that went away stays shown while it is the current one.
-        addItem(QDir::toNativeSeparators(drive), drive);
+        addItem(QDir::toNativeSeparators(root), root);
         index = count() - 1;
     }
     // The list tells screen readers of a new current entry itself.
     setCurrentIndex(index);
+    m_shown = root;
     if (m_entriesMade)
         SelectCurrentEntry(this);
 }
@@ -85,14 +102,17 @@ void DriveList::markCurrentEntry()
 void DriveList::showPopup()
 {
     m_entriesMade = true;
-    refresh();
+    // The volumes as last read: the list follows their changes, so opening it waits for none.
+    followVolumes();
     QComboBox::showPopup();
 }
 
 void DriveList::choose(int index)
 {
     const QString root = itemData(index).toString();
-    if (root.isEmpty() || root == m_folder->drive())
+    // The entry shown before is the open folder's drive, or one chosen whose answer is awaited:
+    // going back to the folder's drive then counts as a choice too.
+    if (root.isEmpty() || root == std::exchange(m_shown, root))
         return;
     // Chosen with the arrow keys, the entry is not selected in the list, which is closed.
     SelectCurrentEntry(this);

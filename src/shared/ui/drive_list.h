@@ -6,8 +6,9 @@ namespace vornel {
 
 class OpenFolder;
 
-// The drive list, a view of the open folder's drive: the volumes, read afresh each time the
-// list is opened so that a newly plugged volume appears, with the chosen one selected.
+// The drive list, a view of the open folder's drive: the volumes as they are read, filled again
+// as they change so that a newly plugged volume appears, with the chosen one selected. A mount
+// that gave no answer is listed by its place alone.
 class DriveList : public QComboBox
 {
     Q_OBJECT
@@ -18,21 +19,29 @@ public:
     // The root of the chosen volume.
     QString drive() const;
 
+    // Shows the volumes with the open folder's drive chosen.
     void refresh();
-    // Reads the volumes again before the list opens.
+    // Opens on the volumes as last read.
     void showPopup() override;
 
 signals:
-    // The user chose the drive at root, another than the one chosen.
+    // The user chose the drive at root, another than the one shown.
     void chosen(const QString &root);
 
 private:
     void choose(int index);
-    void selectCurrent();
+    // The volumes changed: shown with the entry shown before, when it is still there.
+    void followVolumes();
+    // Fills the list with the volumes, unless it holds them already.
+    void fill();
+    // Makes the entry of root the current one, adding it when it is not listed.
+    void selectCurrent(const QString &root);
     // Marks the chosen entry in the list of entries, which is made for it if it is not yet.
     void markCurrentEntry();
 
     OpenFolder *m_folder;
+    // The root of the entry shown, chosen by the user or by the open folder.
+    QString m_shown;
     // Whether the list of entries has been made; until then nothing in it is marked.
     bool m_entriesMade = false;
 };

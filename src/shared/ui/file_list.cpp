@@ -175,13 +175,17 @@ bool FileList::eventFilter(QObject *watched, QEvent *event)
             m_view->selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect);
             return true;
         }
-        // Enter opens the selected entry, as a double click does.
+        // Enter opens the selected entry, as a double click does; once, however long it is
+        // held: the presses the window system repeats meanwhile open nothing more.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
             !(key->modifiers() & ~Qt::KeypadModifier) && !fileName().isEmpty()) {
-            emit doubleClicked();
+            if (!m_held.isRepeat(*key))
+                emit doubleClicked();
             return true;
         }
     }
+    if (watched == m_view && event->type() == QEvent::KeyRelease)
+        m_held.released(*static_cast<QKeyEvent *>(event));
     return QWidget::eventFilter(watched, event);
 }
 

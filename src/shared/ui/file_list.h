@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/ui/held_keys.h"
+
 #include <QWidget>
 
 QT_BEGIN_NAMESPACE
@@ -59,6 +61,7 @@ private:
     QListView *m_view;
     QAbstractListModel *m_model; // read-only: the view has no edit triggers
     bool m_updating = false;
+    HeldKeys m_held; // Enter held down opens the entry once
 };
 
 } // namespace vornel
