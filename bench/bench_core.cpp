@@ -3,6 +3,10 @@
 //
 //   vornel_bench_core album DIR     WriteAlbum, its one pass, the page written into DIR
 //   vornel_bench_core tally DIR     TallyFolder with the default quota
+//   vornel_bench_core list DIR      the open folder's work on DIR without the window: both
+//                                   lists read in one pass, the pictures' names sorted
+//   vornel_bench_core sort DIR      the same pass untimed, then only the pictures' sort
+//                                   timed, for a profiler to look at alone
 //   vornel_bench_core preview FILE  what a click on a photo costs: header read, fit into the
 //                                   preview box, decode at the size shown
 //   vornel_bench_core preview-memory FILE
@@ -13,6 +17,8 @@
 #include "options/capacity_tally.h"
 #include "preview_reference.h"
 #include "shared/platform_error.h"
+#include "shared/subfolders.h"
+#include "shared/wildcard.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -27,7 +33,7 @@ namespace {
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: vornel_bench_core album|tally DIR\n"
+    std::fprintf(stderr, "usage: vornel_bench_core album|tally|list|sort DIR\n"
                          "       vornel_bench_core preview|preview-memory FILE\n");
     return 2;
 }
@@ -62,6 +68,15 @@ int PreviewMemory(const QString &path)
     return 0;
 }
 
+// The pictures' names of folder, as the file list holds them before it sorts them.
+vornel::FileNames PictureNames(const QString &folder)
+{
+    const vornel::FilePattern pictures(QStringLiteral("*.jpg;*.jpe"));
+    vornel::FolderContents contents = vornel::ReadFolder(
+        folder, [&pictures](QStringView name) { return pictures.matches(name); });
+    return std::move(contents.files.names);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -70,6 +85,14 @@ int main(int argc, char **argv)
     if (argc != 3)
         return Usage();
     const QString argument = QString::fromLocal8Bit(argv[2]);
+    vornel::FileNames unsorted;
+    try {
+        if (std::strcmp(argv[1], "sort") == 0)
+            unsorted = PictureNames(argument);
+    } catch (const vornel::PlatformError &error) {
+        std::fprintf(stderr, "vornel_bench_core: %s\n", qPrintable(error.reason()));
+        return 1;
+    }
     const auto start = std::chrono::steady_clock::now();
     try {
         if (std::strcmp(argv[1], "album") == 0) {
@@ -82,6 +105,15 @@ int main(int argc, char **argv)
                 return 1;
         } else if (std::strcmp(argv[1], "preview-memory") == 0) {
             return PreviewMemory(argument);
+        } else if (std::strcmp(argv[1], "list") == 0) {
+            vornel::FileNames names = PictureNames(argument);
+            names.sortCaseless();
+            if (names.isEmpty())
+                return 1;
+        } else if (std::strcmp(argv[1], "sort") == 0) {
+            unsorted.sortCaseless();
+            if (unsorted.isEmpty())
+                return 1;
         } else if (std::strcmp(argv[1], "tally") == 0) {
             if (vornel::TallyFolder(argument, QStringLiteral("5000000")).total.isEmpty())
                 return 1;

@@ -2,6 +2,9 @@
 //
 //   vornel_bench_fixtures folder DIR COUNT     DIR gets COUNT entries (files, hidden files,
 //                                              subfolders), mostly NNNNNN.jpg
+//   vornel_bench_fixtures camera DIR COUNT     the same entries named as cameras name them:
+//                                              IMG_NNNNNN.JPG, DSCNNNNNN.jpg, PNNNNNNN.JPG,
+//                                              imgNNNNNNN.jpg
 //   vornel_bench_fixtures jpeg WIDTH HEIGHT FILE  a textured photo-like JPEG, its grain
 //                                              drawn from the file's name
 //   vornel_bench_fixtures jpeg WIDTH HEIGHT FILE TW TH
@@ -49,13 +52,48 @@ int Fail(const std::string &what)
     return 1;
 }
 
+enum class Naming
+{
+    Numbers,
+    Camera
+};
+
+// The name before the extension. A camera's names share their first letters and differ only in
+// the number: four makers' spellings in runs of a thousand, as photos copied from several
+// cameras lie in one folder, in both cases, with the extension's case of each maker.
+std::string Stem(int index, Naming naming, bool &upperExtension)
+{
+    char stem[24];
+    upperExtension = false;
+    if (naming == Naming::Numbers) {
+        std::snprintf(stem, sizeof stem, "%06d", index);
+        return stem;
+    }
+    switch ((index / 1000) % 4) {
+    case 0:
+        std::snprintf(stem, sizeof stem, "IMG_%06d", index);
+        upperExtension = true;
+        break;
+    case 1:
+        std::snprintf(stem, sizeof stem, "DSC%06d", index);
+        break;
+    case 2:
+        std::snprintf(stem, sizeof stem, "P%07d", index);
+        upperExtension = true;
+        break;
+    default:
+        std::snprintf(stem, sizeof stem, "img%07d", index);
+        break;
+    }
+    return stem;
+}
+
 // Out of every hundred entries: JPEG pictures in their spellings, then the other kinds, one
 // hidden file and one subfolder (some of them named like pictures).
-std::string EntryName(int index, bool &isFolder)
+std::string EntryName(int index, Naming naming, bool &isFolder)
 {
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%06d", index);
-    const std::string stem = digits;
+    bool upper = false;
+    const std::string stem = Stem(index, naming, upper);
     isFolder = false;
     switch (index % 100) {
     case 85:
@@ -86,11 +124,11 @@ std::string EntryName(int index, bool &isFolder)
         isFolder = true;
         return index % 200 == 99 ? stem + ".jpg" : stem;
     default:
-        return stem + ".jpg";
+        return stem + (upper ? ".JPG" : ".jpg");
     }
 }
 
-int MakeFolder(const char *dir, int count)
+int MakeFolder(const char *dir, int count, Naming naming)
 {
     if (mkdir(dir, 0755) != 0 && errno != EEXIST)
         return Fail(dir);
@@ -102,7 +140,7 @@ int MakeFolder(const char *dir, int count)
     const std::int64_t start = 1672498800; // 2023-01-01 00:00 at UTC+9
     for (int i = 0; i < count; ++i) {
         bool isFolder = false;
-        const std::string name = EntryName(i, isFolder);
+        const std::string name = EntryName(i, naming, isFolder);
         if (isFolder) {
             if (mkdirat(dirFd, name.c_str(), 0755) != 0 && errno != EEXIST)
                 return Fail(name);
@@ -251,7 +289,7 @@ int MakeJpeg(int width, int height, const char *path, QSize thumbnailSize)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: vornel_bench_fixtures folder DIR COUNT\n"
+    std::fprintf(stderr, "usage: vornel_bench_fixtures folder|camera DIR COUNT\n"
                          "       vornel_bench_fixtures jpeg WIDTH HEIGHT FILE [TW TH]\n");
     return 2;
 }
@@ -261,7 +299,9 @@ int Usage()
 int main(int argc, char **argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "folder") == 0)
-        return MakeFolder(argv[2], std::atoi(argv[3]));
+        return MakeFolder(argv[2], std::atoi(argv[3]), Naming::Numbers);
+    if (argc == 4 && std::strcmp(argv[1], "camera") == 0)
+        return MakeFolder(argv[2], std::atoi(argv[3]), Naming::Camera);
     if ((argc == 5 || argc == 7) && std::strcmp(argv[1], "jpeg") == 0) {
         // The image plugins need a Gui application; no window is ever shown.
         qputenv("QT_QPA_PLATFORM", "offscreen");

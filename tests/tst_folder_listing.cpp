@@ -70,6 +70,46 @@ QStringList ListSubfolders(const QString &folder)
     return names;
 }
 
+// Names as cameras write them: a maker's prefix, a number of fixed width and an extension, in
+// the cases makers use, some copied again in another case. Numbers are drawn from a narrow
+// range, so names share their first units well past the prefix. With `others`, some names
+// hold a letter beyond ASCII at a place that moves from name to name; every `prefixes` names,
+// a long name comes with all its beginnings, in both cases, so that names end at every place
+// of a head.
+QStringList CameraNames(int count, bool others)
+{
+    const QStringList makers{u"IMG_"_s, u"img_"_s, u"DSC"_s,  u"DSC_"_s, u"dsc"_s,
+                             u"P"_s,    u"p"_s,    u"_DSC"_s, u"Img_"_s};
+    const QStringList extensions{u".JPG"_s, u".jpg"_s, u".Jpg"_s, u".JPEG"_s, u".jpeg"_s};
+    const QStringList letters{u"\u00e9"_s, u"\u00c9"_s, u"\u5199\u771f"_s, u"\u212a"_s,
+                              u"\u017f"_s, u"\u01c5"_s, u"\U00010400"_s};
+    QStringList names;
+    quint32 state = 2024;
+    const auto next = [&state](quint32 below) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % below;
+    };
+    while (names.size() < count) {
+        QString name = makers.at(qsizetype(next(quint32(makers.size())))) +
+                       u"%1"_s.arg(10000 + next(3000), 7, 10, QChar(u'0')) +
+                       extensions.at(qsizetype(next(quint32(extensions.size()))));
+        if (others && next(4) == 0)
+            name.insert(qsizetype(next(quint32(name.size()))),
+                        letters.at(qsizetype(next(quint32(letters.size())))));
+        names.append(name);
+        if (next(10) == 0)
+            names.append(next(2) ? name.toUpper() : name.toLower());
+        if (next(500) == 0) {
+            const QString whole = name + name;
+            for (qsizetype length = 1; length <= whole.size(); ++length) {
+                names.append(whole.left(length));
+                names.append(whole.left(length).toUpper());
+            }
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 class TestFolderListing : public QObject
@@ -413,6 +453,38 @@ void TestFolderListing::sortsAsTheFoldedTexts_data()
         many.append(name);
     }
     QTest::newRow("many names sharing their heads") << many;
+    QTest::newRow("camera names equal when folded") << QStringList{
+        u"IMG_0001.JPG"_s,  u"img_0001.jpg"_s,     u"IMG_0001.jpg"_s,  u"Img_0001.JPG"_s,
+        u"IMG_0001"_s,      u"IMG_0001.JPG.jpg"_s, u"IMG_0001.JPG~"_s, u"img_00010.jpg"_s,
+        u"IMG_0001 .JPG"_s, u"IMG_00001.JPG"_s};
+    QTest::newRow("camera names folding beyond ASCII") << QStringList{
+        u"IMG_\u01c4X.jpg"_s,          u"IMG_\u01c5x.jpg"_s,    u"img_\u01c6x.jpg"_s,
+        u"IMG_\u212a.jpg"_s,           u"img_k.jpg"_s,          u"IMG_K.jpg"_s,
+        u"IMG_\u017f.jpg"_s,           u"img_s.jpg"_s,          u"IMG_S.JPG"_s,
+        u"IMG_0001\u00e9.jpg"_s,       u"IMG_0001\u00c9.jpg"_s, u"IMG_0001e.jpg"_s,
+        u"IMG_0001\u5199\u771f.jpg"_s, u"IMG_0001z.jpg"_s,      u"IMG_0001\x7f.jpg"_s};
+    // Held a byte a unit and in UTF-16, and equal when folded: the ties are ordered by their
+    // units whichever way each is held.
+    QTest::newRow("Latin-1 and wider names equal when folded")
+        << QStringList{u"IMG_\u0178.jpg"_s,  u"IMG_\u00ff.jpg"_s,  u"IMG_\u00b5m.jpg"_s,
+                       u"IMG_\u03bcm.jpg"_s, u"IMG_\u039cm.jpg"_s, u"IMG_\u00c5.jpg"_s,
+                       u"IMG_\u212b.jpg"_s,  u"IMG_\u00e5.jpg"_s,  u"img_\u00e5.JPG"_s};
+    // Every ASCII unit against every other, at the first place and after a shared prefix: two
+    // units taken for one would be ordered by the units after them instead.
+    QStringList everyUnit;
+    for (char16_t unit = 1; unit < 0x80; ++unit) {
+        everyUnit.append(u"n"_s + QChar(unit) + u"z"_s);
+        everyUnit.append(u"N"_s + QChar(unit) + u"a"_s);
+        everyUnit.append(u"IMG_000000"_s + QChar(unit) + u"z"_s);
+        everyUnit.append(u"img_000000"_s + QChar(unit) + u"a"_s);
+    }
+    QTest::newRow("camera names with every ASCII unit") << everyUnit;
+    // Sizes on both sides of where the sort changes its method, and of where its heads hold
+    // one unit fewer.
+    for (const int count : {3000, 5000, 20000, 40000}) {
+        QTest::addRow("camera names, %d", count) << CameraNames(count, false);
+        QTest::addRow("camera names beyond ASCII, %d", count) << CameraNames(count, true);
+    }
     QTest::newRow("one name") << QStringList{u"only.jpg"_s};
     QTest::newRow("none") << QStringList{};
 }
@@ -454,6 +526,19 @@ void TestFolderListing::fileNamesHoldEveryName_data()
         longOnes.append(QString(255, QChar(u'\u3042' + i % 50)));
     QTest::newRow("the longest names, beyond ASCII") << longOnes;
     QTest::newRow("an empty name among others") << QStringList{u"a"_s, QString(), u"b"_s};
+    // Names held a byte a unit beside names held in UTF-16, of odd lengths, so that UTF-16
+    // units follow an odd number of bytes; the last Latin-1 unit and the first beyond it.
+    QStringList mixed;
+    for (int i = 0; i < 12000; ++i) {
+        const QChar unit = QChar(char16_t(i % 3 == 0 ? 0x100 + i % 50 : 0xe0 + i % 32));
+        mixed.append(QString(1 + i % 7, unit) + QString::number(i) + u"\u00ff"_s);
+    }
+    mixed.append(u"\u0100"_s);
+    QTest::newRow("Latin-1 names beside wider ones") << mixed;
+    QTest::newRow("the longest names, each followed by an empty one")
+        << QStringList{QString(0xffff, QChar(u'\u3042')), QString(), u"a"_s,
+                       QString(0xffff, QChar(u'z')),      QString(), u"\u00e9"_s,
+                       QString(0xffff, QChar(u'\u00e9')), QString(), QString(0xffff, QChar(u'y'))};
     QTest::newRow("none") << QStringList{};
 }
 

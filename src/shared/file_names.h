@@ -1,25 +1,31 @@
+// The names of a folder's listed files, held once in a compact store.
 #pragma once
 
+#include <QAnyStringView>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace vornel {
 
 // A list of file names held once and at their size: the units of every name in a few large
-// blocks, and for each entry its place there. A folder of a million names costs its text and
-// eight bytes a name, where a list of strings costs a block and a string for each. A name is
-// at most 65535 units long; the names of a folder are at most 255 bytes.
+// blocks, and for each entry its place there. A name whose units are all Latin-1, as nearly
+// every name is, takes a byte a unit; any other takes its UTF-16 units. A folder of a million
+// names costs its text and eight bytes a name, where a list of strings costs a block and a
+// string for each, and twice the bytes. A name is at most 65535 units long; the names of a
+// folder are at most 255 bytes.
 class FileNames
 {
 public:
     qsizetype size() const { return qsizetype(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
-    // The name at index, valid while the list is not changed.
-    QStringView at(qsizetype index) const;
+    // The name at index as it is held, Latin-1 or UTF-16, valid while the list is not changed.
+    QAnyStringView at(qsizetype index) const;
     QString text(qsizetype index) const { return at(index).toString(); }
     // The first index holding name, -1 when none does.
     qsizetype indexOf(QStringView name) const;
@@ -39,10 +45,23 @@ public:
 private:
     // Large enough that a block's unused tail is lost among its names, small enough that a
     // folder of a few names takes little.
-    static constexpr qsizetype BlockUnits = 1 << 15;
+    static constexpr size_t BlockBytes = size_t(1) << 15;
 
-    std::vector<std::vector<char16_t>> m_blocks;
-    // Per entry: its block, its first unit there and its length, 32, 16 and 16 bits.
+    struct Block
+    {
+        std::unique_ptr<std::byte[]> bytes;
+        size_t used = 0;
+        size_t capacity = 0;
+    };
+
+    // Room for a name of length units at the end of the list, its entry added.
+    std::byte *place(bool wide, qsizetype length);
+    // Appends a name as another list holds it.
+    void appendHeld(QAnyStringView name);
+
+    std::vector<Block> m_blocks;
+    // Per entry: whether its units are UTF-16, its block, its first byte there and its length
+    // in units: 1, 31, 16 and 16 bits.
     std::vector<quint64> m_entries;
 };
 
