@@ -6,6 +6,7 @@
 #include "shared/open_folder.h"
 #include "shared/platform_error.h"
 #include "shared/storage_work.h"
+#include "stuck_storage.h"
 #include "test_support.h"
 
 #include <QFileInfo>
@@ -14,7 +15,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <future>
 #include <memory>
 #include <optional>
 
@@ -432,22 +432,8 @@ void TestOpenFolder::storageNotAnsweringChangesNothing()
     m_volumes->list.append({slow, u"SLOW"_s});
     m_wait.open(path(u"site"_s));
 
-    // A worker that hangs on the volume until the end of the test, as one stuck in the kernel.
-    auto release = std::make_shared<std::promise<void>>();
-    std::shared_future<void> released = release->get_future().share();
-    bool answered = false;
-    RunOnStorage<int>(
-        m_open.get(), slow,
-        [released](const StorageTicket &) {
-            released.wait();
-            return 0;
-        },
-        [&answered](StorageAnswer<int> answer) {
-            answered = answer.outcome == StorageOutcome::NotAnswering;
-        },
-        std::chrono::milliseconds(50));
-    QTRY_VERIFY(answered);
-    QVERIFY(StorageIsStuck(slow));
+    StuckStorage stuck(m_open.get(), slow);
+    QVERIFY(stuck.stuck());
 
     QSignalSpy folderChanges(m_open.get(), &OpenFolder::folderChanged);
     for (const QString &target : {slow, slow + u"/inside"_s}) {
@@ -467,8 +453,7 @@ void TestOpenFolder::storageNotAnsweringChangesNothing()
     QCOMPARE(*count, 2);
     QCOMPARE(m_open->folder(), path(u"site"_s));
     QCOMPARE(folderChanges.size(), 0);
-    release->set_value();
-    QTRY_VERIFY(!StorageIsStuck(slow));
+    QVERIFY(stuck.release());
     m_wait.open(slow + u"/inside"_s);
     QCOMPARE(m_open->names().toStringList(), QStringList{u"x.jpg"_s});
 }
