@@ -2,6 +2,7 @@
 // album's pass serving the switch to pages, the selection, and failures that change nothing.
 
 #include "fake_volumes.h"
+#include "hostile_support.h"
 #include "shared/folder_listing.h"
 #include "shared/open_folder.h"
 #include "shared/platform_error.h"
@@ -15,8 +16,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QScopeGuard>
+
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 using namespace vornel;
 using namespace vornel::test;
@@ -66,7 +71,7 @@ public:
     {
         std::optional<AlbumOutcome> outcome;
         m_folder->writeAlbum([&outcome](const AlbumOutcome &album) { outcome = album; });
-        if (!QTest::qWaitFor([&outcome] { return outcome.has_value(); }))
+        if (!QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 60000))
             throw std::runtime_error("the album gave no answer");
         if (outcome->failure)
             throw *outcome->failure;
@@ -78,7 +83,7 @@ private:
     {
         std::optional<std::optional<PlatformError>> answer;
         start([&answer](const std::optional<PlatformError> &failure) { answer = failure; });
-        if (!QTest::qWaitFor([&answer] { return answer.has_value(); }))
+        if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 60000))
             throw std::runtime_error("the open folder gave no answer");
         if (*answer)
             throw **answer;
@@ -112,6 +117,7 @@ private slots:
     void modeListing_data();
     void modeListing();
     void operationsRunInTurn();
+    void slowStorageThatAnswersIsNeverCutShort();
     void folderMovedOrReplaced_data();
     void folderMovedOrReplaced();
     void storageNotAnsweringChangesNothing();
@@ -456,6 +462,28 @@ void TestOpenFolder::storageNotAnsweringChangesNothing()
     QVERIFY(stuck.release());
     m_wait.open(slow + u"/inside"_s);
     QCOMPARE(m_open->names().toStringList(), QStringList{u"x.jpg"_s});
+}
+
+// Storage that answers every stat, but slowly: an album whose facts take well past the bound in
+// all (and a whole batch of them longer than the bound) still ends with its page.
+void TestOpenFolder::slowStorageThatAnswersIsNeverCutShort()
+{
+    const QString folder = path(u"slow"_s);
+    QStringList names;
+    for (int i = 0; i < 600; ++i)
+        names.append(u"%1.jpg"_s.arg(i, 3, 10, QChar(u'0')));
+    QVERIFY(MakeFolder(folder, names));
+    m_wait.open(folder);
+    BeforeStat() = [](const char *) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    const auto fast = qScopeGuard([] { BeforeStat() = {}; });
+    int count = 0;
+    try {
+        count = m_wait.writeAlbum();
+    } catch (const PlatformError &error) {
+        QFAIL(qPrintable(error.reason()));
+    }
+    QCOMPARE(count, 600);
+    QVERIFY(QFileInfo(folder + u"/Album.html"_s).isFile());
 }
 
 void TestOpenFolder::folderMovedOrReplaced_data()

@@ -31,10 +31,13 @@ struct AlbumResult
 // or changed and the count is 0. The page replaces the old one only once every byte of it is
 // on the disk; a failure leaves the old page as it was. Only the pictures' facts are read, so
 // a noted file that cannot be judged never stops the album. `onEntry`, when given, is called at
-// each entry the pass takes. Throws PlatformError on failure.
+// each entry the pass takes, on the calling thread; what it throws ends the album, its page
+// unmade. `alive`, when given, hears the facts' readers now and then, from their threads.
+// Throws PlatformError on failure.
 AlbumResult WriteAlbum(const FolderAt &folder, const std::function<bool(QStringView)> &wantedPages,
                        ReplacementCalls &calls = SystemReplacementCalls(),
-                       const std::function<void()> &onEntry = {});
+                       const std::function<void()> &onEntry = {},
+                       const std::function<void()> &alive = {});
 
 // The same without noting anything; returns the count.
 int WriteAlbum(const FolderAt &folder, ReplacementCalls &calls = SystemReplacementCalls());

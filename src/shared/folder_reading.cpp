@@ -121,6 +121,10 @@ AlbumReading ReadAlbum(const AlbumRequest &request, const StorageTicket *ticket)
             [&life, &stillWanted] {
                 life.entry();
                 stillWanted();
+            },
+            [ticket] {
+                if (ticket)
+                    ticket->alive();
             });
         reading.count = album.count;
         if (request.notePages)
