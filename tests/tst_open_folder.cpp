@@ -2,10 +2,12 @@
 // album's pass serving the switch to pages, the selection, and failures that change nothing.
 
 #include "fake_volumes.h"
+#include "hostile_support.h"
 #include "shared/folder_listing.h"
 #include "shared/open_folder.h"
 #include "shared/platform_error.h"
 #include "shared/storage_work.h"
+#include "stuck_storage.h"
 #include "test_support.h"
 
 #include <QFileInfo>
@@ -14,9 +16,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <future>
+#include <QScopeGuard>
+
+#include <chrono>
 #include <memory>
 #include <optional>
+#include <thread>
 
 using namespace vornel;
 using namespace vornel::test;
@@ -66,7 +71,7 @@ public:
     {
         std::optional<AlbumOutcome> outcome;
         m_folder->writeAlbum([&outcome](const AlbumOutcome &album) { outcome = album; });
-        if (!QTest::qWaitFor([&outcome] { return outcome.has_value(); }))
+        if (!QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 60000))
             throw std::runtime_error("the album gave no answer");
         if (outcome->failure)
             throw *outcome->failure;
@@ -78,7 +83,7 @@ private:
     {
         std::optional<std::optional<PlatformError>> answer;
         start([&answer](const std::optional<PlatformError> &failure) { answer = failure; });
-        if (!QTest::qWaitFor([&answer] { return answer.has_value(); }))
+        if (!QTest::qWaitFor([&answer] { return answer.has_value(); }, 60000))
             throw std::runtime_error("the open folder gave no answer");
         if (*answer)
             throw **answer;
@@ -112,6 +117,7 @@ private slots:
     void modeListing_data();
     void modeListing();
     void operationsRunInTurn();
+    void slowStorageThatAnswersIsNeverCutShort();
     void folderMovedOrReplaced_data();
     void folderMovedOrReplaced();
     void storageNotAnsweringChangesNothing();
@@ -434,22 +440,8 @@ void TestOpenFolder::storageNotAnsweringChangesNothing()
     m_volumes->list.append({slow, u"SLOW"_s});
     m_wait.open(path(u"site"_s));
 
-    // A worker that hangs on the volume until the end of the test, as one stuck in the kernel.
-    auto release = std::make_shared<std::promise<void>>();
-    std::shared_future<void> released = release->get_future().share();
-    bool answered = false;
-    RunOnStorage<int>(
-        m_open.get(), slow,
-        [released](const StorageTicket &) {
-            released.wait();
-            return 0;
-        },
-        [&answered](StorageAnswer<int> answer) {
-            answered = answer.outcome == StorageOutcome::NotAnswering;
-        },
-        std::chrono::milliseconds(50));
-    QTRY_VERIFY(answered);
-    QVERIFY(StorageIsStuck(slow));
+    StuckStorage stuck(m_open.get(), slow);
+    QVERIFY(stuck.stuck());
 
     QSignalSpy folderChanges(m_open.get(), &OpenFolder::folderChanged);
     for (const QString &target : {slow, slow + u"/inside"_s}) {
@@ -469,10 +461,31 @@ void TestOpenFolder::storageNotAnsweringChangesNothing()
     QCOMPARE(*count, 2);
     QCOMPARE(m_open->folder(), path(u"site"_s));
     QCOMPARE(folderChanges.size(), 0);
-    release->set_value();
-    QTRY_VERIFY(!StorageIsStuck(slow));
+    QVERIFY(stuck.release());
     m_wait.open(slow + u"/inside"_s);
     QCOMPARE(m_open->names().toStringList(), QStringList{u"x.jpg"_s});
+}
+
+// Storage that answers every stat, but slowly: an album whose facts take well past the bound in
+// all (and a whole batch of them longer than the bound) still ends with its page.
+void TestOpenFolder::slowStorageThatAnswersIsNeverCutShort()
+{
+    const QString folder = path(u"slow"_s);
+    QStringList names;
+    for (int i = 0; i < 600; ++i)
+        names.append(u"%1.jpg"_s.arg(i, 3, 10, QChar(u'0')));
+    QVERIFY(MakeFolder(folder, names));
+    m_wait.open(folder);
+    BeforeStat() = [](const char *) { std::this_thread::sleep_for(std::chrono::milliseconds(5)); };
+    const auto fast = qScopeGuard([] { BeforeStat() = {}; });
+    int count = 0;
+    try {
+        count = m_wait.writeAlbum();
+    } catch (const PlatformError &error) {
+        QFAIL(qPrintable(error.reason()));
+    }
+    QCOMPARE(count, 600);
+    QVERIFY(QFileInfo(folder + u"/Album.html"_s).isFile());
 }
 
 void TestOpenFolder::folderMovedOrReplaced_data()

@@ -4,9 +4,9 @@
 #include "shared/app_info.h"
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
-#include "shared/storage_work.h"
 #include "shared/ui/message_box.h"
 #include "shared/ui/program_icon.h"
+#include "stuck_storage.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,8 +24,6 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <chrono>
-#include <future>
 #include <memory>
 
 using namespace vornel;
@@ -384,24 +381,8 @@ void TestOptionsWindow::storageThatDoesNotAnswer()
     m_folder = m_dir->filePath(u"site"_s);
     QVERIFY(MakeFolder(m_folder, ExampleFolder));
     const QString place = m_dir->path();
-    auto release = std::make_shared<std::promise<void>>();
-    std::shared_future<void> released = release->get_future().share();
-    bool leftStuck = false;
-    RunOnStorage<int>(
-        m_main.get(), place,
-        [released](const StorageTicket &) {
-            released.wait();
-            return 0;
-        },
-        [&leftStuck](StorageAnswer<int> answer) {
-            leftStuck = answer.outcome == StorageOutcome::NotAnswering;
-        },
-        std::chrono::milliseconds(50));
-    QTRY_VERIFY(leftStuck);
-    const auto unstick = qScopeGuard([&] {
-        release->set_value();
-        QTRY_VERIFY(!StorageIsStuck(place));
-    });
+    StuckStorage stuck(m_main.get(), place);
+    QVERIFY(stuck.stuck());
 
     ShowOptionsWindow(m_options, m_main.get(),
                       [this, place] { return CheckedFolder(m_folder, place); });

@@ -252,6 +252,7 @@ void TestUnansweringStorage::lazilyUnmountedFolder()
 void TestUnansweringStorage::stallingStorage_data()
 {
     QTest::addColumn<QString>("command");
+    QTest::newRow("start in a folder on it") << u"start"_s;
     QTest::newRow("open a folder on it") << u"open"_s;
     QTest::newRow("Album") << u"Album"_s;
     QTest::newRow("Options Check") << u"Check"_s;
@@ -276,21 +277,27 @@ void TestUnansweringStorage::stallingStorage()
     m_volumes->list.append({mountPoint, u"STALL"_s});
     const QString above = m_dir->path();
 
-    Form1 *form = open(command == u"open" ? above : mountPoint);
+    const bool moving = command == u"start" || command == u"open";
+    Form1 *form = command == u"start" ? nullptr : open(command == u"open" ? above : mountPoint);
     if (command == u"JpgDel")
         clickFile(u"a.jpg"_s);
     if (command == u"Check")
         QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
-    const QStringList shown = Names(Controls(form).File1);
+    const QStringList shown = form ? Names(Controls(form).File1) : QStringList();
     m_messages.clear();
     stall(true);
 
     QElapsedTimer clock;
     clock.start();
-    if (command == u"open")
+    if (command == u"start") {
+        m_form = std::make_unique<Form1>(mountPoint + u"/inside"_s, m_volumes);
+        m_form->show();
+        form = m_form.get();
+    } else if (command == u"open") {
         emit Controls(form).Dir1->chosen(mountPoint + u"/inside"_s);
-    else
+    } else {
         press(command);
+    }
     const qint64 longest = LongestPauseUntil([this] { return !m_messages.isEmpty(); }, 15000);
     const auto took = std::chrono::milliseconds(clock.elapsed());
     QVERIFY2(!m_messages.isEmpty(), "nothing was said");
@@ -300,7 +307,7 @@ void TestUnansweringStorage::stallingStorage()
              qPrintable(u"the message came after %1 ms"_s.arg(took.count())));
 
     const QString said = m_messages.first().text;
-    const QString folder = command == u"open" ? mountPoint + u"/inside"_s : mountPoint;
+    const QString folder = moving ? mountPoint + u"/inside"_s : mountPoint;
     const QString unanswered = FolderNotAnswering(folder).reason();
     QVERIFY2(said.contains(unanswered), qPrintable(said));
     if (command == u"Album") {

@@ -78,7 +78,8 @@ private:
 } // namespace
 
 AlbumResult WriteAlbum(const FolderAt &folder, const std::function<bool(QStringView)> &wantedPages,
-                       ReplacementCalls &calls, const AlbumProgress &progress)
+                       ReplacementCalls &calls, const AlbumProgress &progress,
+                       const std::function<void()> &alive)
 {
     // From before the pass, so every change but the page's own shows.
     std::optional<FolderWatch> watch;
@@ -128,7 +129,8 @@ AlbumResult WriteAlbum(const FolderAt &folder, const std::function<bool(QStringV
             }
             if (regular)
                 page->add(found.entry);
-        });
+        },
+        alive);
     if (!page)
         return result;
     const QByteArray newFile = page->finish();

@@ -34,11 +34,12 @@ using AlbumProgress = std::function<void(int pictures)>;
 // or changed and the count is 0. The page replaces the old one only once every byte of it is
 // on the disk; a failure leaves the old page as it was. Only the pictures' facts are read, so
 // a noted file that cannot be judged never stops the album. `progress`, when given, is called
-// at each entry the pass takes, with the pictures counted so far. Throws PlatformError on
-// failure.
+// at each entry the pass takes, on the calling thread, with the pictures counted so far; what
+// it throws ends the album, its page unmade. `alive`, when given, hears the facts' readers now
+// and then, from their threads. Throws PlatformError on failure.
 AlbumResult WriteAlbum(const FolderAt &folder, const std::function<bool(QStringView)> &wantedPages,
                        ReplacementCalls &calls = SystemReplacementCalls(),
-                       const AlbumProgress &progress = {});
+                       const AlbumProgress &progress = {}, const std::function<void()> &alive = {});
 
 // The same without noting anything; returns the count.
 int WriteAlbum(const FolderAt &folder, ReplacementCalls &calls = SystemReplacementCalls());

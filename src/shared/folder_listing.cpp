@@ -223,13 +223,18 @@ struct FactsBatch
     std::vector<Item> items;
     bool read = false;
 
-    void readFacts(int dirFd)
+    // `alive`, when given, hears every few dozen stats: storage that answers slowly still
+    // answers.
+    void readFacts(int dirFd, const std::function<void()> &alive)
     {
+        int made = 0;
         for (Item &item : items) {
             if (!item.stat) {
                 item.regular = true;
                 continue;
             }
+            if (alive && ++made % 64 == 0)
+                alive();
             struct stat info;
             if (fstatat(dirFd, names.constData() + item.nameAt, &info, 0) != 0) {
                 item.error = errno;
@@ -257,7 +262,7 @@ constexpr int FactsWorkers = 4;
 class FactsReaders
 {
 public:
-    explicit FactsReaders(int dirFd) : m_dirFd(dirFd) {}
+    FactsReaders(int dirFd, const std::function<void()> &alive) : m_dirFd(dirFd), m_alive(alive) {}
     ~FactsReaders()
     {
         std::unique_lock lock(m_mutex);
@@ -296,7 +301,7 @@ public:
             if (unread != m_unread.end()) {
                 m_unread.erase(unread);
                 lock.unlock();
-                front->readFacts(m_dirFd);
+                front->readFacts(m_dirFd, m_alive);
                 lock.lock();
                 front->read = true;
             }
@@ -339,7 +344,7 @@ private:
             FactsBatch *batch = m_unread.front();
             m_unread.pop_front();
             lock.unlock();
-            batch->readFacts(m_dirFd);
+            batch->readFacts(m_dirFd, m_alive);
             lock.lock();
             batch->read = true;
             m_done.notify_all();
@@ -347,6 +352,7 @@ private:
     }
 
     const int m_dirFd;
+    const std::function<void()> &m_alive;
     std::mutex m_mutex;
     std::condition_variable m_work;
     std::condition_variable m_done;
@@ -362,7 +368,8 @@ private:
 
 void ForEachFolderFileWithFacts(const FolderAt &folder,
                                 const std::function<EntryWish(QStringView name)> &wish,
-                                const std::function<void(const FactsEntry &)> &visit)
+                                const std::function<void(const FactsEntry &)> &visit,
+                                const std::function<void()> &alive)
 {
     FactsEntry visited;
     const auto visitBatch = [&visited, &visit](const FactsBatch &batch) {
@@ -381,7 +388,7 @@ void ForEachFolderFileWithFacts(const FolderAt &folder,
     const DirectoryHandle dir(folder.fd, NameToOpen(folder));
     ThrowUnlessOpen(dir, folder.path);
     // After the folder, so every worker has ended before it closes, exceptions included.
-    FactsReaders readers(dir.descriptor());
+    FactsReaders readers(dir.descriptor(), alive);
     std::unique_ptr<FactsBatch> filling;
     FolderEntry entry;
     ReadOpenEntries(dir, folder.path, [&](int, const dirent &item) {

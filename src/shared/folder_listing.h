@@ -120,10 +120,12 @@ struct FactsEntry
 // handed to `visit` on the calling thread in the pass's order as soon as its batch is read.
 // Entries that are neither files nor links are never offered. A failed stat is handed on with
 // its error, for the caller to judge. Throws PlatformError when the folder cannot be read,
-// and whatever `visit` throws, the workers stopped first.
+// and whatever `visit` throws, the workers stopped first. `alive`, when given, is called every
+// few dozen stats from whichever thread makes them, several at once.
 void ForEachFolderFileWithFacts(const FolderAt &folder,
                                 const std::function<EntryWish(QStringView name)> &wish,
-                                const std::function<void(const FactsEntry &)> &visit);
+                                const std::function<void(const FactsEntry &)> &visit,
+                                const std::function<void()> &alive = {});
 
 // The error of an entry whose facts cannot be read.
 PlatformError EntryUnreadable(ErrorNumber number, const QString &path, int error);

@@ -123,6 +123,10 @@ AlbumReading ReadAlbum(const AlbumRequest &request, const StorageTicket *ticket)
             [&life, &stillWanted](int) {
                 life.entry();
                 stillWanted();
+            },
+            [ticket] {
+                if (ticket)
+                    ticket->alive();
             });
         reading.count = album.count;
         if (request.notePages)
