@@ -124,79 +124,77 @@ fi
 # Stopped, the server answers nothing: the calls wait in the kernel as on a dead share, and a
 # caller that ends is let go.
 kill -STOP "$server"
-strace -f -qq -e trace=%file,statfs -e signal=none -o "$work/silent.log" "$program" \
-    >"$work/silent.out" 2>&1 &
-tracer=$!
-wait_for_window "$tracer" 300
-pid=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null)
-if [ -z "$window" ]; then
-    kill -KILL $pid 2>/dev/null
-    wait "$tracer" 2>/dev/null
-    echo "FAIL: with a mount that never answers, the window did not show within 30 seconds:"
-    cat "$work/silent.out"
-    exit 1
-fi
+# traced_start NAME WHAT [ARGUMENTS...]: starts the program under strace into $work/NAME.log
+# and waits for its window; sets pid and tracer, or fails saying WHAT did not show it.
+traced_start() {
+    local name=$1 what=$2
+    shift 2
+    strace -f -qq -e trace=%file,statfs -e signal=none -o "$work/$name.log" "$program" "$@" \
+        >"$work/$name.out" 2>&1 &
+    tracer=$!
+    wait_for_window "$tracer" 300
+    pid=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null)
+    if [ -z "$window" ]; then
+        kill -KILL $pid 2>/dev/null
+        wait "$tracer" 2>/dev/null
+        echo "FAIL: $what, the window did not show within 30 seconds:"
+        cat "$work/$name.out"
+        exit 1
+    fi
+}
+
+# message_shown TENTHS: true once a second window of the program's own (a message) shows.
+message_shown() {
+    for _ in $(seq 1 "$1"); do
+        [ "$(xdotool search --onlyvisible --class vornel 2>/dev/null | wc -l)" -ge 2 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# calls_on_window_thread NAME: the calls the window's thread (its id is the process's) made
+# naming the silent mount; the program's own execve names its arguments, and is none.
+calls_on_window_thread() {
+    grep -E "^$pid " "$work/$1.log" | grep -v ' execve(' | grep '"/media/dead'
+}
+
+traced_start silent "with a mount that never answers"
 echo "with a mount that never answers under /media the window showed"
 # Once its look has gone unanswered for the bound the drive list lists it; chosen there, it
-# brings the message that the drive is not ready, a window of the program's own.
+# brings the message that the drive is not ready.
 sleep 3
 xdotool key --window "$window" alt+Down 2>/dev/null
 sleep 0.5
 xdotool key End Return 2>/dev/null
 message=
-for _ in $(seq 1 50); do
-    if [ "$(xdotool search --onlyvisible --class vornel 2>/dev/null | wc -l)" -ge 2 ]; then
-        message=1
-        break
-    fi
-    sleep 0.1
-done
+message_shown 50 && message=1
 kill -KILL $pid 2>/dev/null
 wait "$tracer" 2>/dev/null
 [ -n "$message" ] || { echo "FAIL: choosing the silent drive brought no message"; exit 1; }
 echo "choosing it brought a message"
-# The window's thread (its id is the process's) never named the silent mount in a call.
 looked=$(grep -c '"/media/dead' "$work/silent.log")
-on_window=$(grep -E "^$pid " "$work/silent.log" | grep -c '"/media/dead')
+on_window=$(calls_on_window_thread silent | wc -l)
 echo "calls naming the silent mount: $looked, on the window's thread: $on_window"
 [ "$looked" -ge 1 ] || { echo "FAIL: nothing looked at the silent mount"; exit 1; }
 [ "$on_window" -eq 0 ] || {
     echo "FAIL: the window's thread made calls on the silent mount:"
-    grep -E "^$pid " "$work/silent.log" | grep '"/media/dead'
+    calls_on_window_thread silent
     exit 1
 }
 
 # Started with a photo on the silent mount: whether the path names a file or a folder is asked
 # on a worker too, so the window shows, and the folder that cannot be read brings its message.
-strace -f -qq -e trace=%file,statfs -e signal=none -o "$work/named.log" "$program" \
-    /media/dead/photos/a.jpg >"$work/named.out" 2>&1 &
-tracer=$!
-wait_for_window "$tracer" 300
-pid=$(cat "/proc/$tracer/task/$tracer/children" 2>/dev/null)
-if [ -z "$window" ]; then
-    kill -KILL $pid 2>/dev/null
-    wait "$tracer" 2>/dev/null
-    echo "FAIL: started with a photo on the silent mount, the window did not show within 30 s:"
-    cat "$work/named.out"
-    exit 1
-fi
+traced_start named "started with a photo on the silent mount" /media/dead/photos/a.jpg
 message=
-for _ in $(seq 1 100); do
-    if [ "$(xdotool search --onlyvisible --class vornel 2>/dev/null | wc -l)" -ge 2 ]; then
-        message=1
-        break
-    fi
-    sleep 0.1
-done
+message_shown 100 && message=1
 kill -KILL $pid 2>/dev/null
 wait "$tracer" 2>/dev/null
 [ -n "$message" ] || { echo "FAIL: the photo on the silent mount brought no message"; exit 1; }
-# The path is named by the program's own execve too, which is no call on the mount.
-on_window=$(grep -E "^$pid " "$work/named.log" | grep -v ' execve(' | grep -c '"/media/dead')
+on_window=$(calls_on_window_thread named | wc -l)
 echo "started with a photo on the silent mount: the window and a message showed;" \
     "calls on the mount by the window's thread: $on_window"
 [ "$on_window" -eq 0 ] || {
     echo "FAIL: the window's thread made calls on the silent mount:"
-    grep -E "^$pid " "$work/named.log" | grep -v ' execve(' | grep '"/media/dead'
+    calls_on_window_thread named
     exit 1
 }
