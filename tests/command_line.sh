@@ -145,7 +145,17 @@ if [ "$want_message" = yes ]; then
     box=$(timeout 30 xdotool search --sync --onlyvisible --name '^ヴォルネル/Vornel$' | head -n 1)
     [ -n "$box" ] || { echo "no message box for $argument"; exit 1; }
 else
-    sleep 1
+    # No message is seen once the window has settled: its lists are read and painted when two
+    # looks at its pixels a moment apart agree.
+    shots=$(mktemp -d)
+    import -window "$main" "$shots/last.png"
+    for _ in $(seq 1 100); do
+        sleep 0.2
+        import -window "$main" "$shots/now.png"
+        [ "$(compare -metric AE "$shots/last.png" "$shots/now.png" null: 2>&1)" = 0 ] && break
+        mv "$shots/now.png" "$shots/last.png"
+    done
+    rm -rf "$shots"
     if [ -n "$(xdotool search --onlyvisible --name '^ヴォルネル/Vornel$' 2>/dev/null)" ]; then
         echo "a message box for $argument"
         exit 1
