@@ -87,8 +87,9 @@ start_and_wait() {
     wait_for_window "$pid" 1200
     # The table is first read once the window's first frame is painted: the count takes that
     # reading in, by a thread other than the window's.
+    # The children file ends its list with a space: the process id alone is kept.
     local child
-    child=$(cat "/proc/$pid/task/$pid/children" 2>/dev/null)
+    read -r child _ 2>/dev/null <"/proc/$pid/task/$pid/children"
     if [ -n "$window" ] && [ -n "$child" ]; then
         for _ in $(seq 1 100); do
             grep -vE "^$child " "$log" | grep -qE '"/proc/(self|[0-9]+)/mountinfo"' && break
