@@ -63,7 +63,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     vornel::SetUpProgram();
     // As the program does: the volumes are read on storage workers.
-    const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
+    const std::shared_ptr<vornel::VolumeSource> volumes =
+        vornel::SystemVolumes(vornel::FirstReading::WhenAskedFor);
 
     const QString start = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     const bool album = argc > 2 && std::strcmp(argv[2], "album") == 0;

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The real program started on a virtual X display in a mount namespace of its own, once as the
-# namespace is and once with 2,000 extra tmpfs mounts: until its window shows, it opens the
-# mount table as often with them as without them, whichever of its threads reads it. Then once
-# more with a mount under /media whose server never answers (the tests' FUSE file system,
-# stopped): its window still shows, choosing that drive brings a message, and the window's
-# thread never names the mount in a system call. Needs root (exit 77, skipped, otherwise); the
-# last start is left out, saying why, where FUSE or python3-fusepy is missing.
+# namespace is and once with 2,000 extra tmpfs mounts: until its window shows and it has first
+# read the mount table, it opens the table as often with them as without them, whichever of its
+# threads reads it. Then once more with a mount under /media whose server never answers (the
+# tests' FUSE file system, stopped): its window still shows, choosing that drive brings a
+# message, and the window's thread never names the mount in a system call. Needs root (exit 77,
+# skipped, otherwise); the last start is left out, saying why, where FUSE or python3-fusepy is
+# missing.
 # Usage: mount_namespace.sh /path/to/vornel
 set -uo pipefail
 
@@ -43,7 +44,7 @@ vornel_no_session_bus
 cd "$work/start"
 
 # opens_until_shown LOG: starts the program under strace and prints how often it opened the
-# mount table before its window could be seen.
+# mount table before its window could be seen and its first reading of the table was made.
 opens_until_shown() {
     local log=$1 window= attempt
     # On a loaded machine the X server now and then refuses a connection (any Qt program then
@@ -84,8 +85,19 @@ start_and_wait() {
     strace -f -qq -e trace=open,openat -e signal=none -o "$log" "$program" >"$log.out" 2>&1 &
     pid=$!
     wait_for_window "$pid" 1200
+    # The table is first read once the window's first frame is painted: the count takes that
+    # reading in, by a thread other than the window's.
+    # The children file ends its list with a space: the process id alone is kept.
+    local child
+    read -r child _ 2>/dev/null <"/proc/$pid/task/$pid/children"
+    if [ -n "$window" ] && [ -n "$child" ]; then
+        for _ in $(seq 1 100); do
+            grep -vE "^$child " "$log" | grep -qE '"/proc/(self|[0-9]+)/mountinfo"' && break
+            sleep 0.1
+        done
+    fi
     # strace leaves its tracee running when it is ended itself.
-    kill $(cat "/proc/$pid/task/$pid/children" 2>/dev/null) 2>/dev/null
+    kill $child 2>/dev/null
     wait "$pid" 2>/dev/null
     [ -n "$window" ]
 }

@@ -99,8 +99,10 @@ int main(int argc, char *argv[])
     qtArgv.push_back(nullptr);
     QApplication app(qtArgc, qtArgv.data());
     vornel::SetUpProgram();
-    // Read on storage workers from here on; the window never waits for them.
-    const std::shared_ptr<vornel::VolumeSource> volumes = vornel::SystemVolumes();
+    // Read on storage workers once the window's first frame is painted; the window never waits
+    // for them.
+    const std::shared_ptr<vornel::VolumeSource> volumes =
+        vornel::SystemVolumes(vornel::FirstReading::WhenAskedFor);
 
     const QString current = QDir::currentPath();
     // Whether the path names a file or a folder is looked at by the window's start, on a

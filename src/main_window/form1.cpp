@@ -97,6 +97,9 @@ void Form1::finishAfterFirstFrame()
     // font and a layout that nothing the first frame shows needs.
     makeHiddenTexts();
     ShowPatterns();
+    // The mount table's reading and the answers it brings would come in before the first frame
+    // otherwise; the drive list shows the folder's drive meanwhile.
+    m_open->volumes()->startReading();
     lbl_タイトル->setFocusPolicy(Qt::StrongFocus);
     OrderTabsByLayout(this);
 }

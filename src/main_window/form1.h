@@ -51,8 +51,8 @@ private:
     void createControls();
     // The hidden texts, made after the window's first frame.
     void makeHiddenTexts();
-    // What the first frame does not show: the hidden texts and the title's place in the Tab
-    // order.
+    // What the first frame does not show: the hidden texts, the title's place in the Tab order
+    // and the first reading of the volumes.
     void finishAfterFirstFrame();
     // Connects each control's events to its handler, run under the handler guard.
     void connectHandlers();

@@ -292,13 +292,14 @@ bool IsReady(const QString &rootPath, const TableReading *table)
 class StorageVolumes final : public VolumeSource
 {
 public:
-    StorageVolumes() : m_watch(open(MountTable, O_RDONLY | O_CLOEXEC))
+    explicit StorageVolumes(FirstReading first) : m_watch(open(MountTable, O_RDONLY | O_CLOEXEC))
     {
         if (m_watch >= 0) {
             m_notifier = new QSocketNotifier(m_watch, QSocketNotifier::Exception, this);
             connect(m_notifier, &QSocketNotifier::activated, this, &StorageVolumes::readTable);
         }
-        readTable();
+        if (first == FirstReading::AtOnce)
+            startReading();
     }
     ~StorageVolumes() override
     {
@@ -310,6 +311,13 @@ public:
     StorageVolumes &operator=(const StorageVolumes &) = delete;
 
     QList<Volume> volumes() const override { return m_volumes; }
+
+    void startReading() override
+    {
+        if (std::exchange(m_started, true))
+            return;
+        readTable();
+    }
 
     QString mountPointOf(const QString &path) const override
     {
@@ -460,13 +468,14 @@ private:
     std::shared_ptr<const TableReading> m_table;
     QList<Candidate> m_candidates;
     QList<Volume> m_volumes{{u"/"_s, {}}};
+    bool m_started = false;
 };
 
 } // namespace
 
-std::shared_ptr<VolumeSource> SystemVolumes()
+std::shared_ptr<VolumeSource> SystemVolumes(FirstReading first)
 {
-    return std::make_shared<StorageVolumes>();
+    return std::make_shared<StorageVolumes>(first);
 }
 
 QString VolumeRootOf(const QList<Volume> &volumes, const QString &path)

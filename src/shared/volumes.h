@@ -56,6 +56,8 @@ public:
     // True while the mount table is being read or a mount being looked at: volumes() may
     // still change without any mount changing.
     virtual bool reading() const { return false; }
+    // Starts the first reading of a source made to wait for it; nothing otherwise.
+    virtual void startReading() {}
 
 signals:
     // volumes() tells something else now.
@@ -65,7 +67,14 @@ signals:
 // The system's volumes: the mount table is read on a storage worker as soon as the source is
 // made and again after each mount or unmount, and each mount that may be a volume is looked at
 // on a worker of its own. Needs the application object.
-std::shared_ptr<VolumeSource> SystemVolumes();
+// When the system's volumes are first read.
+enum class FirstReading
+{
+    AtOnce,      // as soon as the source is made
+    WhenAskedFor // at startReading(): the window asks for it after its first frame
+};
+
+std::shared_ptr<VolumeSource> SystemVolumes(FirstReading first = FirstReading::AtOnce);
 
 // The volume of `volumes` that holds path: the one with the longest root that is path or one
 // of its ancestors. "/" when none matches.
