@@ -227,6 +227,31 @@ QString OptionsWindow::OtherSumCaption()
     return u"ETC data file size"_s;
 }
 
+QString OptionsWindow::TextSumUnit()
+{
+    return u" bite TXT"_s;
+}
+
+QString OptionsWindow::JpegSumUnit()
+{
+    return u" bite JPG"_s;
+}
+
+QString OptionsWindow::GifSumUnit()
+{
+    return u" bite GIF"_s;
+}
+
+QString OptionsWindow::OtherSumUnit()
+{
+    return u" bite etc"_s;
+}
+
+QString OptionsWindow::BytesUnit()
+{
+    return u" bite"_s;
+}
+
 QString OptionsWindow::QuotaTip()
 {
     return u"お使いのホームページの容量を入れると残り容量の計算できます。"_s;

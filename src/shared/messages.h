@@ -74,6 +74,12 @@ QString TextSumCaption();
 QString JpegSumCaption();
 QString GifSumCaption();
 QString OtherSumCaption();
+// The units after the check's figures: the four sums by kind, and the total and the remainder.
+QString TextSumUnit();
+QString JpegSumUnit();
+QString GifSumUnit();
+QString OtherSumUnit();
+QString BytesUnit();
 // The quota box (Text7).
 QString QuotaTip();
 QString QuotaName();
