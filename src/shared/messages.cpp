@@ -1,6 +1,7 @@
-// Every text the program shows or tells its user. The command line's are English here and
-// translated through the contexts "CommandLine", "BatchCommands" and "QCommandLineParser" of the
-// program's .ts files, which lupdate reads from this file; the windows' are Japanese only.
+// Every text the program shows or tells its user. The windows' texts are as the windows show
+// them, in every locale. The command line's are English here and translated through the
+// contexts "CommandLine", "BatchCommands" and "QCommandLineParser" of the program's .ts files,
+// which lupdate reads from this file.
 #include "shared/messages.h"
 
 #include <QCoreApplication>
