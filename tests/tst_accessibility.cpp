@@ -2,6 +2,7 @@
 #include "options/options_window.h"
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
+#include "shared/messages.h"
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/folder_list.h"
@@ -175,7 +176,7 @@ void TestAccessibility::optionsWindowTabOrder()
         {u"Check"_s, u"指定フォルダー内のファイルサイズを集計します。"_s},
         {u"OK"_s, {}},
         {u"残り容量"_s, u"残りのファイルサイズです。"_s},
-        {AppInfo::LegalCopyright(), {}},
+        {Messages::Program::ContactLine(AppInfo::ContactAddress()), {}},
     };
     QCOMPARE(SpokenFor(QApplication::focusWidget()), order.first());
     const QList<Spoken> forwards = WalkFocus(options, int(order.size()));

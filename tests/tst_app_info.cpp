@@ -1,5 +1,6 @@
 #include "expected_settings.h"
 #include "shared/app_info.h"
+#include "shared/messages.h"
 
 #include <QTest>
 
@@ -17,13 +18,15 @@ private slots:
 
 void TestAppInfo::fixedTexts()
 {
-    QCOMPARE(AppInfo::Title(), u"ヴォルネル/Vornel"_s);
-    QVERIFY(AppInfo::Comments().startsWith(u"警告:.... このソフト使用したことによって"_s));
-    QVERIFY(AppInfo::Comments().endsWith(
+    QCOMPARE(Messages::Program::Title(), u"ヴォルネル/Vornel"_s);
+    QVERIFY(
+        Messages::Program::Disclaimer().startsWith(u"警告:.... このソフト使用したことによって"_s));
+    QVERIFY(Messages::Program::Disclaimer().endsWith(
         u"上記までメールをお願いします。......フリーソフトウェアです。"_s));
     QCOMPARE(AppInfo::Major(), 1);
     QCOMPARE(AppInfo::Minor(), 4);
-    QCOMPARE(AppInfo::VersionLine(), u"for Windows95/98 Version 1. 4"_s);
+    QCOMPARE(Messages::Program::VersionLine(AppInfo::Major(), AppInfo::Minor()),
+             u"for Windows95/98 Version 1. 4"_s);
 }
 
 void TestAppInfo::buildSettings()
@@ -32,7 +35,8 @@ void TestAppInfo::buildSettings()
     QCOMPARE(AppInfo::RightsLine(), QString::fromUtf8(EXPECTED_RIGHTS_LINE));
     QCOMPARE(AppInfo::CompanyName(), AppInfo::RightsLine());
     QCOMPARE(AppInfo::ContactAddress(), QString::fromUtf8(EXPECTED_CONTACT_ADDRESS));
-    QCOMPARE(AppInfo::LegalCopyright(), u"E-mail : "_s + AppInfo::ContactAddress() + u' ');
+    QCOMPARE(Messages::Program::ContactLine(AppInfo::ContactAddress()),
+             u"E-mail : "_s + AppInfo::ContactAddress() + u' ');
     QCOMPARE(AppInfo::DownloadPage(), u"http://"_s + QString::fromUtf8(EXPECTED_DOWNLOAD_HOST) +
                                           u"/QUORVIX/download.html"_s);
     QCOMPARE(AppInfo::ContactMailTarget(), u"mailto:"_s + AppInfo::ContactAddress() +

@@ -1,6 +1,7 @@
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
+#include "shared/storage_work.h"
 #include "shared/subfolders.h"
 #include "test_support.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,6 +138,9 @@ private slots:
     void sortsAsTheFoldedTexts();
     void fileNamesHoldEveryName_data();
     void fileNamesHoldEveryName();
+    void fileNamesRefuseATooLongName_data();
+    void fileNamesRefuseATooLongName();
+    void tooLongNameFailsTheListingWork();
 };
 
 void TestFolderListing::joinPath_data()
@@ -570,6 +575,84 @@ void TestFolderListing::fileNamesHoldEveryName()
     held.append(u"after.jpg");
     QCOMPARE(held.text(held.size() - 1), u"after.jpg"_s);
     QCOMPARE(held.size(), kept.size() + 1);
+}
+
+namespace {
+
+QString TooLongName(QStringView start, QChar fill)
+{
+    return start.toString() + QString(0x10000 - start.size(), fill);
+}
+
+} // namespace
+
+void TestFolderListing::fileNamesRefuseATooLongName_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown"); // the start of the name the reason gives
+    QTest::newRow("one unit too many, Latin-1")
+        << TooLongName(u"", u'z') << QString(64, QChar(u'z'));
+    QTest::newRow("one unit too many, beyond Latin-1")
+        << TooLongName(u"", QChar(u'\u3042')) << QString(64, QChar(u'\u3042'));
+    // A character of two units across the cut is left out whole, not halved.
+    const QString pairAcross = QString(63, QChar(u'a')) + u"\U0001F600"_s;
+    QTest::newRow("a surrogate pair across the cut")
+        << TooLongName(pairAcross, u'b') << QString(63, QChar(u'a'));
+}
+
+// A name longer than a list can hold is refused as the listing's other failures are, and the
+// list goes on as it was.
+void TestFolderListing::fileNamesRefuseATooLongName()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    FileNames held;
+    held.append(u"before.jpg");
+    held.append(u"\u3042.jpg");
+    try {
+        held.append(name);
+        QFAIL("a name longer than a list holds was taken");
+    } catch (const PlatformError &error) {
+        QCOMPARE(error.number(), ErrorNumber::Overflow);
+        QCOMPARE(error.reason(),
+                 u"「%1…」は名前が長すぎるため、一覧に入れられません。"_s.arg(shown));
+    }
+    QCOMPARE(held.toStringList(), (QStringList{u"before.jpg"_s, u"\u3042.jpg"_s}));
+    held.append(u"after.jpg");
+    QCOMPARE(held.toStringList(), (QStringList{u"before.jpg"_s, u"\u3042.jpg"_s, u"after.jpg"_s}));
+
+    // The listing's own store of a folder's files refuses it alike.
+    FolderFiles files;
+    FolderEntry entry;
+    entry.name = name;
+    entry.encodedName = entry.name.toUtf8();
+    QVERIFY_THROWS_EXCEPTION(PlatformError, files.add(entry));
+    QVERIFY(files.names.isEmpty());
+}
+
+// On a storage worker the refusal comes back as the work's failure, which the windows and the
+// commands tell as they tell a folder they cannot read; nothing else may leave a worker.
+void TestFolderListing::tooLongNameFailsTheListingWork()
+{
+    const QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QObject context;
+    std::optional<StorageAnswer<int>> answer;
+    RunOnStorage<int>(
+        &context, dir.path(),
+        [](const StorageTicket &) {
+            FolderFiles files;
+            FolderEntry entry;
+            entry.name = TooLongName(u"x", u'y');
+            entry.encodedName = entry.name.toUtf8();
+            files.add(entry);
+            return int(files.names.size());
+        },
+        [&answer](StorageAnswer<int> given) { answer = std::move(given); });
+    QTRY_VERIFY(answer.has_value());
+    QCOMPARE(answer->outcome, StorageOutcome::Failed);
+    QVERIFY(answer->error);
+    QCOMPARE(answer->error->number(), ErrorNumber::Overflow);
 }
 
 QTEST_GUILESS_MAIN(TestFolderListing)

@@ -1,3 +1,4 @@
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/ui/handler_guard.h"
 #include "shared/ui/message_box.h"
@@ -113,7 +114,7 @@ void TestHandlerGuard::failureShowsOneMessage_data()
     QTest::newRow("platform error shows its reason")
         << Outcome::ThrowsPlatformError << u"「/tmp/ない」が見つかりません。"_s;
     QTest::newRow("anything else is an application error")
-        << Outcome::ThrowsOther << ApplicationErrorMessage();
+        << Outcome::ThrowsOther << Messages::Program::ApplicationError();
 }
 
 void TestHandlerGuard::failureShowsOneMessage()

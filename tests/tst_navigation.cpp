@@ -6,6 +6,7 @@
 #include "main_window/form1.h"
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
+#include "shared/messages.h"
 #include "shared/ui/busy_pointer.h"
 #include "shared/ui/message_box.h"
 #include "test_support.h"
@@ -137,7 +138,7 @@ void TestNavigation::windowLayout()
     QCOMPARE(Controls(form).cmd_quit->text(), u"Exit"_s);
     QCOMPARE(Controls(form).cmd_quit->geometry(), QRect(128, 208, 121, 25));
     QCOMPARE(Controls(form).Command7->toolTip(), u"選択されたJPG形式のファイルを削除します。"_s);
-    QCOMPARE(Controls(form).lbl_タイトル->text(), AppInfo::Title());
+    QCOMPARE(Controls(form).lbl_タイトル->text(), Messages::Program::Title());
     QCOMPARE(Controls(form).lbl_タイトル->palette().color(QPalette::WindowText), QColor(0, 0, 255));
     QCOMPARE(Controls(form).Label2->palette().color(QPalette::WindowText), QColor(0, 0, 0xC0));
     QVERIFY(Controls(form).Label2->text().startsWith(u"(C) "));

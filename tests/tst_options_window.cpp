@@ -3,6 +3,7 @@
 #include "options/options_window.h"
 #include "shared/app_info.h"
 #include "shared/folder_listing.h"
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/ui/message_box.h"
 #include "shared/ui/program_icon.h"
@@ -180,7 +181,7 @@ void TestOptionsWindow::aboutPanel()
     QCOMPARE(textOf(u"Label11"_s), u"for Windows95/98 Version 1. 4"_s);
     QCOMPARE(textOf(u"Label7"_s), AppInfo::RightsLine());
     QCOMPARE(textOf(u"Label12"_s), u"E-mail : "_s + AppInfo::ContactAddress() + u' ');
-    QCOMPARE(textOf(u"lblDisclaimer"_s), AppInfo::Comments());
+    QCOMPARE(textOf(u"lblDisclaimer"_s), Messages::Program::Disclaimer());
     QVERIFY(textOf(u"lblDisclaimer"_s).startsWith(u"警告:"_s));
     QCOMPARE(textOf(u"Label1"_s), u"Web Capacity Size Check"_s);
     QCOMPARE(textOf(u"Label10"_s), u"－)"_s);
@@ -189,7 +190,7 @@ void TestOptionsWindow::aboutPanel()
     QVERIFY(icon);
     QVERIFY(!icon->pixmap().isNull());
     QCOMPARE(icon->size(), icon->pixmap().deviceIndependentSize().toSize());
-    QVERIFY(icon->toolTip().contains(AppInfo::Title()));
+    QVERIFY(icon->toolTip().contains(Messages::Program::Title()));
     QVERIFY(icon->toolTip().contains(AppInfo::RightsLine()));
 }
 

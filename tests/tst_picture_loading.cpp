@@ -185,6 +185,11 @@ void TestPictureLoading::failures_data()
     QTest::newRow("empty file") << u"empty.jpg"_s << QByteArray("") << ErrorNumber::InvalidPicture;
     QTest::newRow("cut inside the header")
         << u"stub.jpg"_s << jpeg.left(40) << ErrorNumber::InvalidPicture;
+    // The reason names the file as it is, whatever placeholders its name seems to hold.
+    QTest::newRow("cut inside the header, percent signs in the name")
+        << u"stub %1 %2.jpg"_s << jpeg.left(40) << ErrorNumber::InvalidPicture;
+    QTest::newRow("text named .jpg, percent signs in the name")
+        << u"notes %2%1.jpg"_s << QByteArray("just some words\n") << ErrorNumber::InvalidPicture;
     QTest::newRow("folder named .jpg")
         << u"folder.jpg"_s << QByteArray() << ErrorNumber::FileNotFound;
 }

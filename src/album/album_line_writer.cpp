@@ -1,5 +1,6 @@
 #include "album/album_line_writer.h"
 
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 
 #include <QIODevice>
@@ -88,7 +89,7 @@ void AlbumLineWriter::flush()
         if (written <= 0) {
             throw PlatformError(
                 ErrorNumber::PathFileAccess,
-                u"「%1」を書き込めません。(%2)"_s.arg(m_displayName, m_device.errorString()));
+                Messages::Album::CannotWrite(m_displayName, m_device.errorString()));
         }
         data += written;
         left -= written;

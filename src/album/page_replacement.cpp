@@ -1,6 +1,7 @@
 #include "album/page_replacement.h"
 
 #include "shared/folder_listing.h"
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 
@@ -87,11 +88,11 @@ PageReplacement::~PageReplacement()
         m_calls.close(m_folderFd);
 }
 
-void PageReplacement::fail(const QString &what, int error)
+void PageReplacement::fail(FailureText what, int error)
 {
     discard();
     QIODevice::close();
-    throw PlatformError(ErrorNumber::PathFileAccess, what.arg(m_displayName, SystemMessage(error)));
+    throw PlatformError(ErrorNumber::PathFileAccess, what(m_displayName, SystemMessage(error)));
 }
 
 void PageReplacement::discard()
@@ -108,7 +109,7 @@ void PageReplacement::discard()
 
 void PageReplacement::create()
 {
-    const QString cannotCreate = u"「%1」を作成できません。(%2)"_s;
+    const FailureText cannotCreate = Messages::Album::CannotCreate;
     if (m_heldFolderFd >= 0) {
         m_folderFd = m_calls.openAt(m_heldFolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     } else {
@@ -160,7 +161,7 @@ qint64 PageReplacement::writeData(const char *data, qint64 size)
 
 void PageReplacement::commit()
 {
-    const QString cannotSave = u"「%1」を保存できません。(%2)"_s;
+    const FailureText cannotSave = Messages::Album::CannotSave;
     struct stat old;
     const bool oldIsFile =
         m_calls.statAt(m_folderFd, m_name.constData(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&

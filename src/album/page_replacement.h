@@ -66,7 +66,9 @@ protected:
     qint64 writeData(const char *data, qint64 size) override;
 
 private:
-    [[noreturn]] void fail(const QString &what, int error);
+    // what(page, system message) is the reason the failure gives.
+    using FailureText = QString (*)(const QString &page, const QString &system);
+    [[noreturn]] void fail(FailureText what, int error);
     void discard();
 
     ReplacementCalls &m_calls;

@@ -6,10 +6,10 @@
 
 #include "album/album_writer.h"
 #include "options/capacity_tally.h"
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/subfolders.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 #include <atomic>
@@ -153,14 +153,14 @@ private:
     {
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - m_start).count();
-        const QString pattern =
-            QCoreApplication::translate("BatchCommands", "%1: %2 entries, %3 s");
         const QString count = QString::number(m_count.load(std::memory_order_relaxed));
         const QString time = QString::number(seconds);
         // The last column stays free: a line that fills it wraps on some terminals.
-        const int room =
-            m_output.progressColumns - 1 - DisplayWidth(pattern.arg(QString(), count, time));
-        m_output.err(u'\r' + pattern.arg(TailWithin(m_folder, room), count, time) + u"\x1b[K"_s);
+        const int room = m_output.progressColumns - 1 -
+                         DisplayWidth(Messages::Batch::ProgressLine({}, count, time));
+        m_output.err(u'\r' +
+                     Messages::Batch::ProgressLine(TailWithin(m_folder, room), count, time) +
+                     u"\x1b[K"_s);
         m_shown = true;
     }
 
@@ -193,21 +193,13 @@ bool WriteOneAlbum(const QString &folder, bool verbose, const CommandOutput &out
                 }).count;
     });
     if (reason) {
-        output.err(
-            FailureLine(QCoreApplication::translate(
-                            "BatchCommands", "Could not make the album in the folder \"%1\".")
-                            .arg(Native(folder)),
-                        *reason));
+        output.err(FailureLine(Messages::Batch::AlbumFailed(folder), *reason));
         return false;
     }
     if (verbose) {
         const QString time = Seconds(Clock::now() - start);
-        output.out((count > 0 ? QCoreApplication::translate("BatchCommands",
-                                                            "%1: %2 entries written, %3 s")
-                                    .arg(Native(folder), QString::number(count), time)
-                              : QCoreApplication::translate(
-                                    "BatchCommands", "%1: no JPEG file, nothing written, %2 s")
-                                    .arg(Native(folder), time)) +
+        output.out((count > 0 ? Messages::Batch::AlbumWritten(folder, QString::number(count), time)
+                              : Messages::Batch::NothingWritten(folder, time)) +
                    u'\n');
     }
     return true;
@@ -231,10 +223,7 @@ int RunCheckCommand(const CommandLine &line, const QString &currentFolder,
 {
     // Read before the folder, by the rules the tally reads it with.
     if (!ParseQuota(line.quota)) {
-        output.err(
-            u"vornel: "_s +
-            QCoreApplication::translate("BatchCommands", "Give the web space quota as a number.") +
-            u'\n');
+        output.err(u"vornel: "_s + Messages::Batch::QuotaNotNumber() + u'\n');
         return UsageErrorStatus;
     }
     const QString folder = FoldersOf(line, currentFolder).front();
@@ -244,9 +233,7 @@ int RunCheckCommand(const CommandLine &line, const QString &currentFolder,
         figures = TallyFigures(folder, line.quota);
     });
     if (reason) {
-        output.err(FailureLine(
-            QCoreApplication::translate("BatchCommands", "Could not total the file sizes."),
-            *reason));
+        output.err(FailureLine(Messages::Batch::TallyFailed(), *reason));
         return FolderFailedStatus;
     }
     QString text;

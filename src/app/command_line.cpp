@@ -3,11 +3,11 @@
 #include "app/help_text.h"
 #include "options/capacity_tally.h"
 #include "shared/app_info.h"
+#include "shared/messages.h"
 #include "shared/start_path.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -36,71 +36,30 @@ const QStringList QtValueOptions = {
 const QStringList QtFlagOptions = {u"reverse"_s, u"widgetcount"_s, u"nograb"_s, u"dograb"_s,
                                    u"sync"_s};
 
-// The parser's own texts that the usage and the errors show. They are in the program's
-// translations too, so that they are in the user's language with the rest of the answer
-// whether or not Qt's own translations are installed.
-[[maybe_unused]] constexpr const char *ParserTexts[] = {
-    QT_TRANSLATE_NOOP("QCommandLineParser", "Options:"),
-    QT_TRANSLATE_NOOP("QCommandLineParser", "Arguments:"),
-    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown option '%1'."),
-    QT_TRANSLATE_NOOP("QCommandLineParser", "Unknown options: %1."),
-    QT_TRANSLATE_NOOP("QCommandLineParser", "Missing value after '%1'."),
-    QT_TRANSLATE_NOOP("QCommandLineParser", "Unexpected value after '%1'.")};
-
 // The program's own options, in the order the help shows them.
 QList<QCommandLineOption> ProgramOptions()
 {
-    return {
-        QCommandLineOption({u"h"_s, HelpName},
-                           QCoreApplication::translate("CommandLine", "Print this help and exit.")),
-        QCommandLineOption(
-            {u"v"_s, VersionName},
-            QCoreApplication::translate("CommandLine", "Print the version and exit.")),
-        QCommandLineOption(AlbumName, QCoreApplication::translate(
-                                          "CommandLine",
-                                          "Write Album.html into each folder given, as the "
-                                          "Album button does, and exit. No display is needed.")),
-        QCommandLineOption(
-            CheckName, QCoreApplication::translate("CommandLine",
-                                                   "Print the folder's capacity check, as the "
-                                                   "Options window's Check shows it, and exit. No "
-                                                   "display is needed.")),
-        QCommandLineOption(QuotaName,
-                           QCoreApplication::translate(
-                               "CommandLine", "With --check: the web space quota, read as the "
-                                              "Options window reads it (%1 when not given).")
-                               .arg(DefaultQuota),
-                           QCoreApplication::translate("CommandLine", "BYTES")),
-        QCommandLineOption(FormatName,
-                           QCoreApplication::translate(
-                               "CommandLine", "With --check: text prints the window's six texts a "
-                                              "line each, tsv each kind and its bytes with a tab "
-                                              "between."),
-                           QCoreApplication::translate("CommandLine", "FORMAT"), u"text"_s),
-        QCommandLineOption(VerboseName,
-                           QCoreApplication::translate(
-                               "CommandLine", "With --album: print a line for each folder "
-                                              "with the entries written and the time taken."))};
+    return {QCommandLineOption({u"h"_s, HelpName}, Messages::Usage::HelpOption()),
+            QCommandLineOption({u"v"_s, VersionName}, Messages::Usage::VersionOption()),
+            QCommandLineOption(AlbumName, Messages::Usage::AlbumOption()),
+            QCommandLineOption(CheckName, Messages::Usage::CheckOption()),
+            QCommandLineOption(QuotaName, Messages::Usage::QuotaOption(DefaultQuota.toString()),
+                               Messages::Usage::QuotaValue()),
+            QCommandLineOption(FormatName, Messages::Usage::FormatOption(),
+                               Messages::Usage::FormatValue(), u"text"_s),
+            QCommandLineOption(VerboseName, Messages::Usage::VerboseOption())};
 }
 
 // The path's name and what it is, for the parser and the help alike.
 HelpRow PathArgument()
 {
-    return {QCoreApplication::translate("CommandLine", "path"),
-            QCoreApplication::translate("CommandLine",
-                                        "A folder to start in, or a file: its folder is shown with "
-                                        "the file selected and, for a photo, previewed. Without it "
-                                        "the current folder.")};
+    return {Messages::Usage::PathArgument(), Messages::Usage::PathDescription()};
 }
 
 // The folders the window-less commands work on.
 HelpRow FolderArgument()
 {
-    return {QCoreApplication::translate("CommandLine", "folder"),
-            QCoreApplication::translate("CommandLine",
-                                        "With --album, the folders to write the album into; with "
-                                        "--check, the folder to total. Without it the current "
-                                        "folder.")};
+    return {Messages::Usage::FolderArgument(), Messages::Usage::FolderDescription()};
 }
 
 // One parser for both the parsing and the help text, so they cannot disagree.
@@ -108,9 +67,7 @@ void SetUp(QCommandLineParser &parser)
 {
     // Qt's own options are single-dash words (-platform); -h and -v read as the same words.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(QCoreApplication::translate(
-        "CommandLine",
-        "Previews JPEG photos and writes an HTML photo album page (Album.html) for a folder."));
+    parser.setApplicationDescription(Messages::Usage::Description());
     // The options the help shows are ProgramOptions(); Qt's own are accepted but hidden.
     for (const QCommandLineOption &option : ProgramOptions())
         parser.addOption(option);
@@ -126,7 +83,7 @@ void SetUp(QCommandLineParser &parser)
     }
     const HelpRow path = PathArgument();
     parser.addPositionalArgument(path.names, path.description,
-                                 QCoreApplication::translate("CommandLine", "[path]"));
+                                 Messages::Usage::PathArgumentSyntax());
     const HelpRow folder = FolderArgument();
     parser.addPositionalArgument(folder.names, folder.description, QString());
 }
@@ -171,14 +128,7 @@ QString ErrorText(const QCommandLineParser &parser, const QStringList &arguments
                   qsizetype qtArgumentCount)
 {
     QStringList names = parser.unknownOptionNames();
-    const auto listed = [](const QStringList &unknown) {
-        return unknown.size() == 1
-                   ? QCoreApplication::translate("QCommandLineParser", "Unknown option '%1'.")
-                         .arg(unknown.front())
-                   : QCoreApplication::translate("QCommandLineParser", "Unknown options: %1.")
-                         .arg(unknown.join(u", "_s));
-    };
-    if (!names.contains(QString()) || parser.errorText() != listed(names))
+    if (!names.contains(QString()) || parser.errorText() != Messages::Usage::UnknownOptions(names))
         return parser.errorText();
     QStringList nameless;
     for (qsizetype i = 1; i < qtArgumentCount; ++i) {
@@ -195,7 +145,7 @@ QString ErrorText(const QCommandLineParser &parser, const QStringList &arguments
         if (name.isEmpty() && !nameless.isEmpty())
             name = nameless.takeFirst();
     }
-    return listed(names);
+    return Messages::Usage::UnknownOptions(names);
 }
 
 // Why the options given do not go together, or an empty text when they do.
@@ -204,21 +154,15 @@ QString RefusedCombination(const QCommandLineParser &parser)
     const bool album = parser.isSet(AlbumName);
     const bool check = parser.isSet(CheckName);
     if (album && check)
-        return QCoreApplication::translate("CommandLine",
-                                           "--album and --check cannot be given together.");
-    const auto onlyWith = [](const QString &option, const QString &command) {
-        return QCoreApplication::translate("CommandLine", "--%1 can be given only with --%2.")
-            .arg(option, command);
-    };
+        return Messages::Usage::AlbumWithCheck();
     for (const QString &name : {QuotaName, FormatName}) {
         if (parser.isSet(name) && !check)
-            return onlyWith(name, CheckName);
+            return Messages::Usage::OnlyWith(name, CheckName);
     }
     if (parser.isSet(VerboseName) && !album)
-        return onlyWith(VerboseName, AlbumName);
+        return Messages::Usage::OnlyWith(VerboseName, AlbumName);
     if (const QString format = parser.value(FormatName); format != u"text" && format != u"tsv")
-        return QCoreApplication::translate("CommandLine", "Unknown format '%1': give text or tsv.")
-            .arg(format);
+        return Messages::Usage::UnknownFormat(format);
     return {};
 }
 
@@ -246,7 +190,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     const QStringList paths = parser.positionalArguments();
     if (paths.contains(QString())) {
         line.action = CommandLine::Action::Error;
-        line.error = QCoreApplication::translate("CommandLine", "The path is empty.");
+        line.error = Messages::Usage::EmptyPath();
         return line;
     }
     if (const QString refused = RefusedCombination(parser); !refused.isEmpty()) {
@@ -269,7 +213,7 @@ CommandLine ParseCommandLine(const QStringList &arguments)
     }
     if (paths.size() > 1) {
         line.action = CommandLine::Action::Error;
-        line.error = QCoreApplication::translate("CommandLine", "Only one path can be given.");
+        line.error = Messages::Usage::SecondPath();
         return line;
     }
     if (!paths.isEmpty())
@@ -283,26 +227,14 @@ QString UsageText()
     SetUp(parser);
     // Laid out here rather than by the parser, which counts characters, not columns, and
     // breaks only at spaces.
-    return FormatHelp(
-        QCoreApplication::translate("CommandLine", "Usage: vornel [options] [path]") + u'\n' +
-            QCoreApplication::translate("CommandLine",
-                                        "       vornel --album [--verbose] [folder...]") +
-            u'\n' +
-            QCoreApplication::translate(
-                "CommandLine", "       vornel --check [--quota BYTES] [--format=tsv] [folder]"),
-        parser.applicationDescription(),
-        {{QCoreApplication::translate("QCommandLineParser", "Options:"),
-          OptionRows(ProgramOptions())},
-         {QCoreApplication::translate("QCommandLineParser", "Arguments:"),
-          {PathArgument(), FolderArgument()}}});
+    return FormatHelp(Messages::Usage::UsageLines(), parser.applicationDescription(),
+                      {{Messages::Usage::OptionsHeading(), OptionRows(ProgramOptions())},
+                       {Messages::Usage::ArgumentsHeading(), {PathArgument(), FolderArgument()}}});
 }
 
 QString VersionText()
 {
-    return QCoreApplication::translate("CommandLine", "vornel %1.%2")
-               .arg(AppInfo::Major())
-               .arg(AppInfo::Minor()) +
-           u'\n';
+    return Messages::Usage::Version(AppInfo::Major(), AppInfo::Minor()) + u'\n';
 }
 
 QString StartFolderFor(const QString &path, const QString &currentFolder)

@@ -2,6 +2,7 @@
 #include "main_window/file_actions.h"
 
 #include "shared/folder_listing.h"
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 
@@ -51,8 +52,7 @@ void DeleteAt(int at, const QByteArray &encoded, const QString &path)
     if (error == 0)
         return;
     throw PlatformError(ErrorNumberFor(error, Sought::FileToDelete),
-                        u"「%1」を削除できません。(%2)"_s.arg(QDir::toNativeSeparators(path),
-                                                              SystemMessage(error)));
+                        Messages::Storage::CannotDelete(path, SystemMessage(error)));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "preview/ui/photo_preview.h"
 #include "shared/app_info.h"
 #include "shared/folder_listing.h"
+#include "shared/messages.h"
 #include "shared/open_folder.h"
 #include "shared/platform_error.h"
 #include "shared/start_path.h"
@@ -50,15 +51,6 @@ namespace vornel {
 namespace {
 
 const QString JpegPattern = u"*.jpg;*.jpe"_s;
-const QString FileNotFoundNotice = u"File Not Find"_s;
-const QString NotAPictureMessage = u"画像ファイルでは、ありません。"_s;
-const QString DriveNotReadyMessage =
-    u"ﾄﾞﾗｲﾌﾞの準備ができていません。ﾄﾞﾗｲﾌﾞにﾃﾞｨｽｸを挿入してください。"_s;
-
-QString Native(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
 
 } // namespace
 
@@ -68,7 +60,7 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
                           Qt::WindowCloseButtonHint),
       m_startFolder(startFolder)
 {
-    setWindowTitle(u"ImageViewer Vornel"_s);
+    setWindowTitle(Messages::MainWindow::WindowTitle());
     setWindowIcon(ProgramIcon());
     setFont(ToolkitFont(u"ＭＳ ゴシック"_s, 10.5));
     // The layout is a fixed table of positions; the window's inside takes the stated size.
@@ -133,9 +125,9 @@ void Form1::Form_Load()
             // user is told why the lists show another.
             if (!opening.refusal.isEmpty()) {
                 m_startRefusal = opening.refusal;
-                ShowMessage(
-                    this, u"%1\n「%2」を表示します。"_s.arg(opening.refusal, Native(opening.start)),
-                    MessageStyle::Exclamation);
+                ShowMessage(this,
+                            Messages::MainWindow::ShowingInstead(opening.refusal, opening.start),
+                            MessageStyle::Exclamation);
             }
         });
     });
@@ -177,7 +169,7 @@ void Form1::Drive1_Change(const QString &root)
 void Form1::OpenChosenDrive(const QString &root, Readiness readiness)
 {
     const auto notReady = [this] {
-        ShowMessage(this, DriveNotReadyMessage, MessageStyle::Exclamation);
+        ShowMessage(this, Messages::MainWindow::DriveNotReady(), MessageStyle::Exclamation);
         m_open->chooseDriveOfFolder();
     };
     if (readiness != Readiness::Ready) {
@@ -191,7 +183,7 @@ void Form1::OpenChosenDrive(const QString &root, Readiness readiness)
             if (failure->number() == ErrorNumber::DeviceUnavailable)
                 notReady();
             else
-                ShowMessage(this, ApplicationErrorMessage(), MessageStyle::Exclamation);
+                ShowMessage(this, Messages::Program::ApplicationError(), MessageStyle::Exclamation);
         });
     });
 }
@@ -248,8 +240,7 @@ void Form1::Command1_Click()
                     return;
                 }
                 ShowMessage(this,
-                            u"フォルダー「%1」にアルバムを作成できませんでした。\n%2"_s.arg(
-                                Native(folder), album.failure->reason()),
+                            Messages::MainWindow::AlbumFailed(folder, album.failure->reason()),
                             MessageStyle::Exclamation);
                 return;
             }
@@ -319,13 +310,13 @@ void Form1::PreviewFailed(const PlatformError &error, bool folderGone)
     switch (error.number()) {
     case ErrorNumber::FileNotFound:
         Image1->resize(TwipsRect(1920, 480, PreviewBoxWidth, PreviewBoxHeight).size());
-        Image1->setNotice(FileNotFoundNotice);
+        Image1->setNotice(Messages::MainWindow::FileNotFoundNotice());
         // The whole folder may have gone; then say so and show one that is there.
         if (folderGone)
             RefreshFileList();
         break;
     case ErrorNumber::InvalidPicture:
-        ShowMessage(this, NotAPictureMessage, MessageStyle::Plain);
+        ShowMessage(this, Messages::MainWindow::NotAPicture(), MessageStyle::Plain);
         break;
     case ErrorNumber::BadFileName:
         ShowMessage(this, error.reason(), MessageStyle::Exclamation);
@@ -363,7 +354,7 @@ void Form1::Command7_Click()
     } catch (const PlatformError &error) {
         Image1->clearPicture();
         if (error.number() == ErrorNumber::InvalidPicture)
-            ShowMessage(this, NotAPictureMessage, MessageStyle::Plain);
+            ShowMessage(this, Messages::MainWindow::NotAPicture(), MessageStyle::Plain);
         else if (error.number() == ErrorNumber::BadFileName)
             ShowMessage(this, error.reason(), MessageStyle::Exclamation);
         return;
@@ -411,10 +402,8 @@ void Form1::CheckNameIsExact() const
 {
     if (File1->fileNameIsExact())
         return;
-    throw PlatformError(
-        ErrorNumber::BadFileName,
-        u"「%1」は名前に読み取れない文字を含むため、開くことも削除することもできません。"_s.arg(
-            Native(JoinPath(File1->path(), File1->fileName()))));
+    throw PlatformError(ErrorNumber::BadFileName, Messages::MainWindow::UnreadableFileName(
+                                                      JoinPath(File1->path(), File1->fileName())));
 }
 
 void Form1::jpg_imageset()
@@ -453,7 +442,7 @@ void Form1::FolderUnreadable(const PlatformError &error, const QString &folder)
     m_recovering = true;
     m_open->findNearestFolder(folder, [this, error](const QString &target) {
         Run(this, [this, &error, &target] {
-            ShowMessage(this, u"%1\n「%2」を表示します。"_s.arg(error.reason(), Native(target)),
+            ShowMessage(this, Messages::MainWindow::ShowingInstead(error.reason(), target),
                         MessageStyle::Exclamation);
             MoveListsTo(target);
         });

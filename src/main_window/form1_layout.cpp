@@ -3,6 +3,7 @@
 #include "main_window/form1.h"
 
 #include "shared/app_info.h"
+#include "shared/messages.h"
 #include "shared/ui/accessibility.h"
 #include "shared/ui/clickable_label.h"
 #include "shared/ui/colors.h"
@@ -36,7 +37,7 @@ QString RightsNotice()
         if (holder.startsWith(lead, Qt::CaseInsensitive))
             holder = holder.mid(lead.size()).trimmed();
     }
-    return u"(C) "_s + holder;
+    return Messages::MainWindow::RightsNotice(holder);
 }
 
 QLineEdit *MakeHiddenText(QWidget *parent, const QString &name, const QString &text, QRect geometry)
@@ -53,7 +54,7 @@ QLineEdit *MakeHiddenText(QWidget *parent, const QString &name, const QString &t
 
 void Form1::createControls()
 {
-    lbl_タイトル = new ClickableLabel(AppInfo::Title(), this);
+    lbl_タイトル = new ClickableLabel(Messages::Program::Title(), this);
     lbl_タイトル->setGeometry(TwipsRect(0, 120, 2652, 372));
     lbl_タイトル->setAlignment(Qt::AlignCenter);
     lbl_タイトル->setFont(ToolkitFont(u"ＭＳ ゴシック"_s, 15.75, true));
@@ -63,52 +64,51 @@ void Form1::createControls()
 
     Drive1 = new DriveList(m_open, this);
     Drive1->setGeometry(TwipsRect(0, 480, 1812, 312));
-    SetComboBoxName(Drive1, u"ドライブ"_s);
+    SetComboBoxName(Drive1, Messages::MainWindow::DriveListName());
     Dir1 = new FolderList(m_open, this);
     Dir1->setGeometry(TwipsRect(0, 840, 1812, 1272));
-    Dir1->setAccessibleName(u"フォルダー"_s);
+    Dir1->setAccessibleName(Messages::MainWindow::FolderListName());
 
     File1 = new FileList(m_open, this);
     File1->setGeometry(TwipsRect(0, 2160, 1812, 1770));
     File1->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 10.5));
-    File1->setAccessibleName(u"ファイル"_s);
+    File1->setAccessibleName(Messages::MainWindow::FileListName());
     File1->view()->setAccessibleName(File1->accessibleName());
 
     Image1 = new ImageBox(this);
     Image1->setGeometry(TwipsRect(1920, 480, 1812, 1572));
-    Image1->setAccessibleName(u"プレビュー"_s);
+    Image1->setAccessibleName(Messages::MainWindow::PreviewName());
 
     Command1 =
-        MakeCommandButton(this, u"Album"_s, TwipsRect(1920, 2208, 1812, 372),
-                          u"JPG画像を編集してサムネイル形式のＨＴＭＬファイルを作成します。"_s);
+        MakeCommandButton(this, Messages::MainWindow::AlbumCaption(),
+                          TwipsRect(1920, 2208, 1812, 372), Messages::MainWindow::AlbumTip());
 
     Image2 = new ImageBox(this);
     Image2->setGeometry(TwipsRect(1920, 2280, 252, 252));
     Image2->hide();
 
-    Command7 = MakeCommandButton(this, u"JpgDel"_s, TwipsRect(1920, 2640, 852, 372),
-                                 u"選択されたJPG形式のファイルを削除します。"_s);
-    Command2 = MakeCommandButton(
-        this, u"Options"_s, TwipsRect(2880, 2640, 852, 372),
-        u"オマケのボタンです。指定フォルダ内のファイルサイズを集計する画面に飛びます。"_s);
+    Command7 =
+        MakeCommandButton(this, Messages::MainWindow::DeleteCaption(),
+                          TwipsRect(1920, 2640, 852, 372), Messages::MainWindow::DeleteTip());
+    Command2 =
+        MakeCommandButton(this, Messages::MainWindow::OptionsCaption(),
+                          TwipsRect(2880, 2640, 852, 372), Messages::MainWindow::OptionsTip());
     Command2->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 10.5));
-    cmd_quit = MakeCommandButton(this, u"Exit"_s, TwipsRect(1920, 3120, 1812, 372),
-                                 u"プログラムを閉じます。"_s);
+    cmd_quit = MakeCommandButton(this, Messages::MainWindow::ExitCaption(),
+                                 TwipsRect(1920, 3120, 1812, 372), Messages::MainWindow::ExitTip());
 
-    Check3 = new QCheckBox(u"HTML"_s, this);
+    Check3 = new QCheckBox(Messages::MainWindow::PagesCaption(), this);
     Check3->setGeometry(TwipsRect(1920, 3600, 852, 180));
     Check3->setFont(ToolkitFont(u"Small Fonts"_s, 7.5));
-    Check3->setToolTip(u"ＨＴＭＬ形式のファイルをリストに追加します。"_s);
+    Check3->setToolTip(Messages::MainWindow::PagesTip());
 
     Label2 = new QLabel(RightsNotice(), this);
     Label2->setGeometry(TwipsRect(1920, 3840, 1932, 252));
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setFont(ToolkitFont(u"Comic Sans MS"_s, 6));
     SetForeground(Label2, u"&H00C00000&");
-    Label2->setToolTip(u"%1 Version %2.%3\n%4"_s.arg(AppInfo::Title())
-                           .arg(AppInfo::Major())
-                           .arg(AppInfo::Minor())
-                           .arg(AppInfo::RightsLine()));
+    Label2->setToolTip(Messages::MainWindow::VersionTip(
+        Messages::Program::Title(), AppInfo::Major(), AppInfo::Minor(), AppInfo::RightsLine()));
 
     // Each control is known by its handlers' name, which is how tests find it.
     const std::pair<QWidget *, QString> names[] = {

@@ -3,6 +3,7 @@
 #include "options/capacity_tally.h"
 
 #include "shared/folder_listing.h"
+#include "shared/messages.h"
 
 #include <QLocale>
 
@@ -41,9 +42,9 @@ struct Summing
     SizeSum figure() const { return {DigitsOf(value), seen}; }
 };
 
-QString SumText(const SizeSum &sum, QStringView unit)
+QString SumText(const SizeSum &sum, const QString &unit)
 {
-    return sum.seen ? QString::fromLatin1(sum.digits) + unit.toString() : QString();
+    return sum.seen ? QString::fromLatin1(sum.digits) + unit : QString();
 }
 
 } // namespace
@@ -86,18 +87,18 @@ CapacityFigures TallyFigures(const FolderAt &folder, const QString &quotaText,
 TallyResult TallyTexts(const CapacityFigures &figures)
 {
     TallyResult result;
-    result.textSum = SumText(figures.text, u" bite TXT");
-    result.jpegSum = SumText(figures.jpeg, u" bite JPG");
-    result.gifSum = SumText(figures.gif, u" bite GIF");
-    result.otherSum = SumText(figures.other, u" bite etc");
+    result.textSum = SumText(figures.text, Messages::OptionsWindow::TextSumUnit());
+    result.jpegSum = SumText(figures.jpeg, Messages::OptionsWindow::JpegSumUnit());
+    result.gifSum = SumText(figures.gif, Messages::OptionsWindow::GifSumUnit());
+    result.otherSum = SumText(figures.other, Messages::OptionsWindow::OtherSumUnit());
     // The total of a folder without files is no figure at all, only its unit.
-    result.total =
-        (figures.total.seen ? QString::fromLatin1(figures.total.digits) : QString()) + u" bite"_s;
+    result.total = (figures.total.seen ? QString::fromLatin1(figures.total.digits) : QString()) +
+                   Messages::OptionsWindow::BytesUnit();
     if (figures.remaining) {
         const QString point = QLocale::system().decimalPoint();
         result.remaining =
             figures.remaining->toString(point.size() == 1 ? point.front() : QChar(u'.')) +
-            u" bite"_s;
+            Messages::OptionsWindow::BytesUnit();
     } else {
         result.quotaIsNumber = false;
     }

@@ -4,6 +4,7 @@
 #include "shared/app_info.h"
 #include "shared/folder_listing.h"
 #include "shared/folder_reading.h"
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/ui/accessibility.h"
 #include "shared/ui/clickable_label.h"
@@ -93,7 +94,7 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<CheckedFolder()> folde
 {
     setObjectName(u"frmOptions"_s);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(u"Options"_s);
+    setWindowTitle(Messages::OptionsWindow::WindowTitle());
     setWindowIcon(ProgramIcon());
     setFixedSize(Twips(5535), Twips(3585));
     PlaceWindow(this, QPoint(Twips(1590), Twips(3255)));
@@ -106,8 +107,8 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<CheckedFolder()> folde
     picIcon = MakeLabel(this, u"picIcon"_s, QString(), TwipsRect(120, 0, 540, 540));
     picIcon->setPixmap(ProgramIcon().pixmap(32, 32));
     picIcon->adjustSize();
-    picIcon->setToolTip(AppInfo::Title() + u'\n' + AppInfo::RightsLine());
-    picIcon->setAccessibleName(u"アイコン"_s);
+    picIcon->setToolTip(Messages::Program::Title() + u'\n' + AppInfo::RightsLine());
+    picIcon->setAccessibleName(Messages::OptionsWindow::IconName());
 
     lblTitle = MakeLabel(this, u"lblTitle"_s, QString(), TwipsRect(840, 120, 2295, 240));
     SetForeground(lblTitle, u"&H00000000&");
@@ -135,50 +136,52 @@ frmOptions::frmOptions(QWidget *mainWindow, std::function<CheckedFolder()> folde
 
     Line2 = MakeLine(this, u"Line2"_s, 120, 5400, 2280, 2);
 
-    Label1 =
-        MakeLabel(this, u"Label1"_s, u"Web Capacity Size Check"_s, TwipsRect(120, 2280, 2652, 252));
-    Label1->setToolTip(u"ファイルの容量を集計するオプションです。"_s);
+    Label1 = MakeLabel(this, u"Label1"_s, Messages::OptionsWindow::CheckHeading(),
+                       TwipsRect(120, 2280, 2652, 252));
+    Label1->setToolTip(Messages::OptionsWindow::CheckHeadingTip());
 
     const auto sumLabel = [this](const QString &name, const QString &text, int top) {
         QLabel *label = MakeLabel(this, name, text, TwipsRect(120, top, 1812, 252));
         label->setAlignment(Qt::AlignRight | Qt::AlignTop);
         return label;
     };
-    Label2 = sumLabel(u"Label2"_s, u"TXT data file size"_s, 2520);
-    Label3 = sumLabel(u"Label3"_s, u"JPG data file size"_s, 2760);
-    Label4 = sumLabel(u"Label4"_s, u"GIF data file size"_s, 3000);
-    Label5 = sumLabel(u"Label5"_s, u"ETC data file size"_s, 3240);
+    Label2 = sumLabel(u"Label2"_s, Messages::OptionsWindow::TextSumCaption(), 2520);
+    Label3 = sumLabel(u"Label3"_s, Messages::OptionsWindow::JpegSumCaption(), 2760);
+    Label4 = sumLabel(u"Label4"_s, Messages::OptionsWindow::GifSumCaption(), 3000);
+    Label5 = sumLabel(u"Label5"_s, Messages::OptionsWindow::OtherSumCaption(), 3240);
 
     // The quota, the total below it and the remainder under the rule read as a subtraction.
     Text7 = MakeTextBox(this, u"Text7"_s, DefaultQuota.toString(), TwipsRect(3000, 2640, 972, 264));
     SetBackground(Text7, u"&H80000004&");
-    Text7->setToolTip(u"お使いのホームページの容量を入れると残り容量の計算できます。"_s);
-    Text7->setAccessibleName(u"ホームページの容量"_s);
+    Text7->setToolTip(Messages::OptionsWindow::QuotaTip());
+    Text7->setAccessibleName(Messages::OptionsWindow::QuotaName());
 
-    Command1 = MakeCommandButton(this, u"Check"_s, TwipsRect(4440, 2640, 1092, 372),
-                                 u"指定フォルダー内のファイルサイズを集計します。"_s);
+    Command1 =
+        MakeCommandButton(this, Messages::OptionsWindow::CheckCaption(),
+                          TwipsRect(4440, 2640, 1092, 372), Messages::OptionsWindow::CheckTip());
     Command1->setObjectName(u"Command1"_s);
 
-    Label10 = MakeLabel(this, u"Label10"_s, u"－)"_s, TwipsRect(2160, 2880, 372, 252));
+    Label10 = MakeLabel(this, u"Label10"_s, Messages::OptionsWindow::MinusSign(),
+                        TwipsRect(2160, 2880, 372, 252));
     Label10->setFont(ToolkitFont(gothic, 9));
 
-    Label6 =
-        MakeLabel(this, u"Label6"_s, u"Total data file size"_s, TwipsRect(2640, 2880, 1692, 252));
+    Label6 = MakeLabel(this, u"Label6"_s, Messages::OptionsWindow::TotalCaption(),
+                       TwipsRect(2640, 2880, 1692, 252));
     SetForeground(Label6, u"&H00FF0000&");
     Label6->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label6->setToolTip(
-        u"ファイルサイズの集計結果です。子フォルダにあるファイルは、含んでいません。"_s);
+    Label6->setToolTip(Messages::OptionsWindow::TotalTip());
 
     Line4 = MakeLine(this, u"Line4"_s, 2160, 4200, 3120, 1);
 
-    Command2 = MakeCommandButton(this, u"OK"_s, TwipsRect(4440, 3120, 1092, 372));
+    Command2 = MakeCommandButton(this, Messages::OptionsWindow::OkCaption(),
+                                 TwipsRect(4440, 3120, 1092, 372));
     Command2->setObjectName(u"Command2"_s);
 
     Text6 = MakeTextBox(this, u"Text6"_s, QString(), TwipsRect(2880, 3240, 1452, 264));
     SetBackground(Text6, u"&H8000000A&");
     SetForeground(Text6, u"&H000000FF&");
-    Text6->setToolTip(u"残りのファイルサイズです。"_s);
-    Text6->setAccessibleName(u"残り容量"_s);
+    Text6->setToolTip(Messages::OptionsWindow::RemainderTip());
+    Text6->setAccessibleName(Messages::OptionsWindow::RemainderName());
     // Output only; it still takes the focus, so the figure can be read and selected.
     Text6->setReadOnly(true);
 
@@ -208,11 +211,11 @@ void frmOptions::setFolderSource(std::function<CheckedFolder()> folderOfFileList
 
 void frmOptions::Form_Load()
 {
-    lblTitle->setText(AppInfo::Title());
-    lblDisclaimer->setText(AppInfo::Comments());
-    Label11->setText(AppInfo::VersionLine());
+    lblTitle->setText(Messages::Program::Title());
+    lblDisclaimer->setText(Messages::Program::Disclaimer());
+    Label11->setText(Messages::Program::VersionLine(AppInfo::Major(), AppInfo::Minor()));
     Label7->setText(AppInfo::CompanyName());
-    Label12->setText(AppInfo::LegalCopyright());
+    Label12->setText(Messages::Program::ContactLine(AppInfo::ContactAddress()));
 }
 
 void frmOptions::Command1_Click()
@@ -251,13 +254,14 @@ void frmOptions::Command1_Click()
 
 void frmOptions::ShowTally(const QString &folder, StorageAnswer<TallyResult> answer)
 {
-    const QString failed = u"ファイルサイズを集計できませんでした。\n"_s;
     if (answer.outcome == StorageOutcome::NotAnswering) {
-        ShowMessage(this, failed + FolderNotAnswering(folder).reason(), MessageStyle::Exclamation);
+        ShowMessage(this, Messages::OptionsWindow::TallyFailed(FolderNotAnswering(folder).reason()),
+                    MessageStyle::Exclamation);
         return;
     }
     if (answer.outcome == StorageOutcome::Failed) {
-        ShowMessage(this, failed + answer.error->reason(), MessageStyle::Exclamation);
+        ShowMessage(this, Messages::OptionsWindow::TallyFailed(answer.error->reason()),
+                    MessageStyle::Exclamation);
         return;
     }
     const TallyResult &result = *answer.value;
@@ -269,8 +273,7 @@ void frmOptions::ShowTally(const QString &folder, StorageAnswer<TallyResult> ans
     Text6->setText(result.remaining);
     fitFigures();
     if (!result.quotaIsNumber)
-        ShowMessage(this, u"ホームページの容量は数値で入力してください。"_s,
-                    MessageStyle::Exclamation);
+        ShowMessage(this, Messages::OptionsWindow::QuotaNotNumber(), MessageStyle::Exclamation);
 }
 
 void frmOptions::fitFigures()

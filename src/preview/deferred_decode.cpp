@@ -97,7 +97,7 @@ void DeferredDecode::launch(Stage stage, Work work)
             } catch (const PlatformError &) {
                 throw;
             } catch (const std::exception &e) {
-                throw PlatformError(static_cast<ErrorNumber>(-1), QString::fromLocal8Bit(e.what()));
+                throw PlatformError(ErrorNumber::Internal, QString::fromLocal8Bit(e.what()));
             }
             // The work holds the file; the last job of a request to end lets go of it here.
             work = nullptr;

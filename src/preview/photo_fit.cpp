@@ -1,6 +1,7 @@
 // Fitting a picture into the preview box, and the size it is decoded at.
 #include "preview/photo_fit.h"
 
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 
 #include <algorithm>
@@ -15,8 +16,7 @@ std::int32_t NaturalTwips(qint64 pixels)
 {
     const qint64 twips = pixels * 15;
     if (pixels < 0 || twips > std::numeric_limits<std::int32_t>::max()) {
-        throw PlatformError(ErrorNumber::Overflow,
-                            u"画像が大きすぎます。(%1 ピクセル)"_s.arg(pixels));
+        throw PlatformError(ErrorNumber::Overflow, Messages::Preview::PixelsTooMany(pixels));
     }
     return static_cast<std::int32_t>(twips);
 }

@@ -5,6 +5,7 @@
 #include "preview/exif_thumbnail.h"
 #include "preview/jpeg_segments.h"
 #include "preview/reader_messages.h"
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 #include "shared/storage_work.h"
@@ -29,15 +30,9 @@ Q_LOGGING_CATEGORY(lcPreview, "vornel.preview", QtCriticalMsg)
 
 namespace {
 
-QString Shown(const QString &path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 [[noreturn]] void ThrowNotAFile(const QString &path)
 {
-    throw PlatformError(ErrorNumber::InvalidPicture,
-                        u"「%1」は画像ファイルではありません。"_s.arg(Shown(path)));
+    throw PlatformError(ErrorNumber::InvalidPicture, Messages::Preview::NotAPictureFile(path));
 }
 
 // The reader cannot tell a missing file from an unreadable one, so the system opens the file
@@ -67,9 +62,8 @@ int OpenPictureFile(const QString &path)
             return fd;
         }
     }
-    throw PlatformError(
-        ErrorNumberFor(error, Sought::FileToOpen),
-        u"ファイル「%1」を開けません。(%2)"_s.arg(Shown(path), SystemMessage(error)));
+    throw PlatformError(ErrorNumberFor(error, Sought::FileToOpen),
+                        Messages::Preview::CannotOpen(path, SystemMessage(error)));
 }
 
 // A QFile reading the open file from its start; the file stays open after it.
@@ -85,21 +79,18 @@ void OpenOn(QFile &file, int fd)
     QString reason;
     switch (result.stop) {
     case JpegStop::TooLarge:
-        reason = u"「%1」は大きすぎて表示できません。"_s;
+        reason = Messages::Preview::TooLarge(path);
         break;
     case JpegStop::TooManyScans:
-        reason = u"「%1」はスキャンが多すぎて表示できません。"_s;
+        reason = Messages::Preview::TooManyScans(path);
         break;
     case JpegStop::LongHeader:
-        reason = u"「%1」の先頭に画像がありません。"_s;
+        reason = Messages::Preview::NoPictureAtStart(path);
         break;
     default:
-        reason = u"「%1」は画像ファイルではありません。(%2)"_s;
+        reason = Messages::Preview::NotAPictureFile(path, result.fault);
         break;
     }
-    reason = reason.arg(Shown(path));
-    if (reason.contains(u"%2"))
-        reason = reason.arg(result.fault);
     throw PlatformError(ErrorNumber::InvalidPicture, reason);
 }
 
@@ -128,9 +119,8 @@ QImageIOHandler::Transformations TransformationOf(int orientation)
 
 [[noreturn]] void ThrowInvalid(const QString &path, const QImageReader &reader)
 {
-    throw PlatformError(
-        ErrorNumber::InvalidPicture,
-        u"「%1」は画像ファイルではありません。(%2)"_s.arg(Shown(path), reader.errorString()));
+    throw PlatformError(ErrorNumber::InvalidPicture,
+                        Messages::Preview::NotAPictureFile(path, reader.errorString()));
 }
 
 void Prepare(QImageReader &reader)
@@ -358,7 +348,7 @@ PictureFile::PictureFile(const QString &path, const std::function<bool()> *wante
             const JpegResult read = ReadJpegHeader({m_fd, {}}, wanted);
             if (read.stop == JpegStop::Cancelled)
                 throw PlatformError(ErrorNumber::PathFileAccess,
-                                    u"「%1」の読み取りを取りやめました。"_s.arg(Shown(path)));
+                                    Messages::Preview::ReadingCancelled(path));
             if (read.stop != JpegStop::None)
                 ThrowRefused(path, read);
             m_exif = read.header.exif;

@@ -3,6 +3,7 @@
 #include "preview/picture_opening.h"
 
 #include "shared/folder_listing.h"
+#include "shared/messages.h"
 #include "shared/storage_work.h"
 
 #include <QDir>
@@ -28,9 +29,7 @@ struct Opened
 
 PlatformError PictureNotAnswering(const QString &path)
 {
-    return PlatformError(
-        ErrorNumber::DeviceUnavailable,
-        u"「%1」を読めません。(応答がありません)"_s.arg(QDir::toNativeSeparators(path)));
+    return PlatformError(ErrorNumber::DeviceUnavailable, Messages::Preview::NotAnswering(path));
 }
 
 PictureOpening::PictureOpening(QObject *parent) : QObject(parent) {}

@@ -4,15 +4,13 @@
 
 namespace vornel {
 
-// The application's fixed description and the three texts the build supplies.
+// The application's version, the three texts the build supplies and what is derived from them.
+// Its name and the texts of its about panel are in shared/messages.h.
 struct AppInfo
 {
-    static QString Title();
-    static QString Comments();
     static int Major();
     static int Minor();
-    static QString CompanyName();    // the rights line
-    static QString LegalCopyright(); // "E-mail : " and the contact address
+    static QString CompanyName(); // the rights line
 
     static QString RightsLine();
     static QString ContactAddress();
@@ -20,10 +18,8 @@ struct AppInfo
     // The id of the desktop entry, its file name without ".desktop"; also the theme icon's name.
     static QString DesktopFileId();
 
-    // Derived texts shown or opened by the windows.
-    static QString VersionLine();
+    // Derived addresses the windows open.
     static QString DownloadPage();
-    static QString MailSubject();
     static QString ContactMailTarget();
 };
 

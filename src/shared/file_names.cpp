@@ -2,12 +2,13 @@
 #include "shared/file_names.h"
 
 #include "shared/caseless_order.h"
+#include "shared/messages.h"
+#include "shared/platform_error.h"
 
 #include <QLatin1StringView>
 #include <QVarLengthArray>
 
 #include <cstring>
-#include <stdexcept>
 #include <type_traits>
 
 namespace vornel {
@@ -56,7 +57,7 @@ qsizetype FileNames::indexOf(QStringView name) const
 void FileNames::append(QStringView name)
 {
     if (name.size() > MaxNameUnits)
-        throw std::length_error("file name too long for a list of names");
+        throw PlatformError(ErrorNumber::Overflow, Messages::Storage::NameTooLong(name.toString()));
     const bool wide = !IsLatin1(name);
     std::byte *units = place(wide, name.size());
     if (wide) {

@@ -31,7 +31,7 @@ public:
     qsizetype indexOf(QStringView name) const;
     bool contains(QStringView name) const { return indexOf(name) >= 0; }
 
-    // Throws std::length_error for a name longer than a list holds.
+    // Throws PlatformError (Overflow) for a name longer than a list holds; the list is unchanged.
     void append(QStringView name);
     // Drops the names drop accepts; the others keep their order.
     void removeIf(const std::function<bool(QStringView)> &drop);

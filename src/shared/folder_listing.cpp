@@ -1,6 +1,7 @@
 #include "shared/folder_listing.h"
 
 #include "shared/ascii_text.h"
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 #include "shared/storage_work.h"
@@ -92,8 +93,7 @@ template <typename Take> void ReadEntries(const FolderAt &folder, Take &&take)
 
 PlatformError FolderUnreadableError(const QString &folder, ErrorNumber number, int error)
 {
-    return PlatformError(number, u"フォルダー「%1」を読めません。(%2)"_s.arg(
-                                     QDir::toNativeSeparators(folder), SystemMessage(error)));
+    return PlatformError(number, Messages::Storage::FolderUnreadable(folder, SystemMessage(error)));
 }
 
 void ThrowFolderUnreadable(const QString &folder, ErrorNumber number, int error)
@@ -109,8 +109,7 @@ PlatformError FolderNotAnswering(const QString &folder)
 
 PlatformError EntryUnreadable(ErrorNumber number, const QString &path, int error)
 {
-    return PlatformError(number, u"ファイル「%1」の情報を読めません。(%2)"_s.arg(
-                                     QDir::toNativeSeparators(path), SystemMessage(error)));
+    return PlatformError(number, Messages::Storage::EntryUnreadable(path, SystemMessage(error)));
 }
 
 QString JoinPath(const QString &folder, const QString &name)

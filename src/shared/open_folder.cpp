@@ -2,6 +2,7 @@
 // the album's pass and the selection.
 #include "shared/open_folder.h"
 
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/storage_work.h"
 #include "shared/subfolders.h"
@@ -174,9 +175,8 @@ void OpenFolder::openDrive(const QString &root, FolderDone done)
         const QString last = m_lastFolderOfVolume.value(root, root);
         FolderPassRequest request = passRequest(root);
         const auto notReady = [root] {
-            return PlatformError(
-                ErrorNumber::DeviceUnavailable,
-                u"ドライブ「%1」の準備ができていません。"_s.arg(QDir::toNativeSeparators(root)));
+            return PlatformError(ErrorNumber::DeviceUnavailable,
+                                 Messages::Storage::DriveNotReady(root));
         };
         read<FolderPass>(
             placeOf(root),

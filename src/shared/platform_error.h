@@ -6,10 +6,13 @@
 
 namespace vornel {
 
-// Error numbers that the windows react to; any other number is "something else went wrong".
+// Error numbers that the windows react to. Internal is a failure inside the program rather than
+// of the user's files (a library's exception, an allocation); a window that has no message of
+// its own for a number treats it as "something else went wrong".
 enum class ErrorNumber
 {
     Overflow = 6,
+    Internal = 51,
     BadFileName = 52,
     FileNotFound = 53,
     DeviceUnavailable = 68,

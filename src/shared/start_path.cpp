@@ -1,6 +1,7 @@
 // Reading the path the command line names, and why it cannot be read.
 #include "shared/start_path.h"
 
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 #include "shared/subfolders.h"
@@ -28,9 +29,10 @@ StartPath ReadStartPath(const QString &path, const QString &currentFolder)
     if (lstat(encoded.constData(), &info) == 0)
         return {absolute, false};
     const ErrorNumber number = ErrorNumberFor(error, Sought::Folder);
-    const QString text = number == ErrorNumber::PathNotFound ? u"「%1」が見つかりません。(%2)"_s
-                                                             : u"「%1」を読めません。(%2)"_s;
-    throw PlatformError(number, text.arg(QDir::toNativeSeparators(absolute), SystemMessage(error)));
+    const QString system = SystemMessage(error);
+    throw PlatformError(number, number == ErrorNumber::PathNotFound
+                                    ? Messages::Storage::PathNotFound(absolute, system)
+                                    : Messages::Storage::PathUnreadable(absolute, system));
 }
 
 QString FolderForStartPath(const QString &absolute)

@@ -2,6 +2,7 @@
 
 #include "shared/caseless_order.h"
 #include "shared/folder_listing.h"
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 
@@ -110,12 +111,12 @@ void CheckFolderNameIsExact(const QString &path)
     const qsizetype slash = ambiguous.lastIndexOf(u'/');
     const EntryKinds kinds =
         KindsReadingAs(slash < 0 ? u"."_s : ParentFolder(ambiguous), ambiguous.mid(slash + 1));
-    QString text = u"「%1」は名前に読み取れない文字を含むため、開けません。"_s;
-    if (kinds.folders && !kinds.others)
-        text.prepend(u"フォルダー"_s);
-    else if (kinds.others && !kinds.folders)
-        text.prepend(u"ファイル"_s);
-    throw PlatformError(ErrorNumber::BadFileName, text.arg(QDir::toNativeSeparators(ambiguous)));
+    using Messages::Storage::NameOf;
+    const NameOf named = kinds.folders && !kinds.others   ? NameOf::Folder
+                         : kinds.others && !kinds.folders ? NameOf::File
+                                                          : NameOf::Entry;
+    throw PlatformError(ErrorNumber::BadFileName,
+                        Messages::Storage::UnreadableName(ambiguous, named));
 }
 
 void SortNamesCaseless(QStringList &names)

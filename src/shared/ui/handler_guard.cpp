@@ -1,9 +1,8 @@
 #include "shared/ui/handler_guard.h"
 
+#include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/ui/message_box.h"
-
-using namespace Qt::StringLiterals;
 
 namespace vornel {
 
@@ -14,13 +13,8 @@ void Run(QWidget *owner, const std::function<void()> &handler)
     } catch (const PlatformError &error) {
         ShowMessage(owner, error.reason(), MessageStyle::Exclamation);
     } catch (...) {
-        ShowMessage(owner, ApplicationErrorMessage(), MessageStyle::Exclamation);
+        ShowMessage(owner, Messages::Program::ApplicationError(), MessageStyle::Exclamation);
     }
-}
-
-QString ApplicationErrorMessage()
-{
-    return u"ｱﾌﾟﾘｹｰｼｮﾝ ｴﾗｰです。"_s;
 }
 
 } // namespace vornel

@@ -17,7 +17,6 @@ namespace vornel {
 // exception through: a PlatformError shows its reason, anything else a general application
 // error, each in a box owned by `owner`.
 void Run(QWidget *owner, const std::function<void()> &handler);
-QString ApplicationErrorMessage();
 
 template <typename Window> void Run(Window *window, void (Window::*handler)())
 {

@@ -1,6 +1,6 @@
 #include "shared/ui/message_box.h"
 
-#include "shared/app_info.h"
+#include "shared/messages.h"
 
 #include <QMessageBox>
 
@@ -28,7 +28,7 @@ void ShowMessage(QWidget *owner, const QString &text, MessageStyle style)
         return;
     }
     QMessageBox box(style == MessageStyle::Exclamation ? QMessageBox::Warning : QMessageBox::NoIcon,
-                    AppInfo::Title(), text, QMessageBox::Ok, owner);
+                    Messages::Program::Title(), text, QMessageBox::Ok, owner);
     box.setWindowModality(owner ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
 }
