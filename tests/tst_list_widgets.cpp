@@ -1,4 +1,4 @@
-#include "shared/open_folder.h"
+#include "folder/open_folder.h"
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/folder_list.h"

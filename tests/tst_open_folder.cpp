@@ -2,9 +2,9 @@
 // album's pass serving the switch to pages, the selection, and failures that change nothing.
 
 #include "fake_volumes.h"
+#include "folder/open_folder.h"
 #include "hostile_support.h"
 #include "shared/folder_listing.h"
-#include "shared/open_folder.h"
 #include "shared/platform_error.h"
 #include "shared/storage_work.h"
 #include "stuck_storage.h"

@@ -2,14 +2,14 @@
 // failures to what the user is told.
 #include "main_window/form1.h"
 
-#include "main_window/file_actions.h"
+#include "folder/file_actions.h"
+#include "folder/open_folder.h"
 #include "options/options_window.h"
 #include "preview/photo_fit.h"
 #include "preview/picture_loading.h"
 #include "preview/ui/photo_preview.h"
 #include "shared/app_info.h"
 #include "shared/folder_listing.h"
-#include "shared/open_folder.h"
 #include "shared/platform_error.h"
 #include "shared/start_path.h"
 #include "shared/storage_work.h"

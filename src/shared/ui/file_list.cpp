@@ -1,7 +1,7 @@
 // The file list's model and view, kept in step with the open folder's names and selection.
 #include "shared/ui/file_list.h"
 
-#include "shared/open_folder.h"
+#include "folder/open_folder.h"
 
 #include <QAbstractListModel>
 #include <QEvent>

@@ -1,6 +1,6 @@
 // The open folder: moving between folders and drives, listing its files in the mode shown,
 // the album's pass and the selection.
-#include "shared/open_folder.h"
+#include "folder/open_folder.h"
 
 #include "shared/platform_error.h"
 #include "shared/storage_work.h"

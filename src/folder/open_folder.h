@@ -1,8 +1,8 @@
 #pragma once
 
+#include "folder/folder_reading.h"
+#include "folder/held_folder.h"
 #include "shared/folder_listing.h"
-#include "shared/folder_reading.h"
-#include "shared/held_folder.h"
 #include "shared/platform_error.h"
 #include "shared/start_path.h"
 #include "shared/storage_work.h"
