@@ -204,12 +204,9 @@ void Form1::Dir1_Change(const QString &folder)
 
 void Form1::Check3_Click()
 {
-    m_open->setMode(
-        Check3->isChecked() ? OpenFolder::ListMode::Pages : OpenFolder::ListMode::Pictures,
-        [this](const std::optional<PlatformError> &failure) {
-            if (failure)
-                Run(this, [this, &failure] { FolderUnreadable(*failure, File1->path()); });
-        });
+    m_open->setMode(Check3->isChecked() ? OpenFolder::ListMode::Pages
+                                        : OpenFolder::ListMode::Pictures,
+                    FileListFailure());
 }
 
 void Form1::ShowListMode()
@@ -235,7 +232,7 @@ void Form1::Command1_Click()
     Image1->clearPicture();
     // Busy until the album's answer is back, whatever it is.
     auto busy = std::make_shared<std::optional<BusyPointer>>(std::in_place);
-    m_open->writeAlbum([this, busy](const AlbumOutcome &album) {
+    m_open->writeAlbum([this, busy](AlbumOutcome album) {
         busy->reset();
         Run(this, [this, &album] {
             const QString &folder = album.folder;
@@ -250,9 +247,12 @@ void Form1::Command1_Click()
                             MessageStyle::Exclamation);
                 return;
             }
-            // From photos this raises Check3_Click, which lists the pages the album's pass saw.
-            if (album.count > 0)
+            // From photos the list switches to pages, those the album's pass saw.
+            if (album.count > 0 && !Check3->isChecked()) {
+                const QSignalBlocker blocker(Check3);
                 Check3->setChecked(true);
+                m_open->showPages(std::move(album.pages), FileListFailure());
+            }
         });
     });
 }
@@ -437,10 +437,15 @@ void Form1::PhotoScale()
 
 void Form1::RefreshFileList()
 {
-    m_open->refresh([this](const std::optional<PlatformError> &failure) {
+    m_open->refresh(FileListFailure());
+}
+
+std::function<void(const std::optional<PlatformError> &)> Form1::FileListFailure()
+{
+    return [this](const std::optional<PlatformError> &failure) {
         if (failure)
             Run(this, [this, &failure] { FolderUnreadable(*failure, File1->path()); });
-    });
+    };
 }
 
 void Form1::FolderUnreadable(const PlatformError &error, const QString &folder)

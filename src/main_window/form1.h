@@ -7,7 +7,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 QT_BEGIN_NAMESPACE
 class QCheckBox;
@@ -109,6 +111,8 @@ private:
     void FolderUnreadable(const PlatformError &error, const QString &folder);
     void MoveListsTo(const QString &folder);
     void RefreshFileList();
+    // What a listing of the file list's folder does when it fails: FolderUnreadable on it.
+    std::function<void(const std::optional<PlatformError> &)> FileListFailure();
 
     // What the lists show; they are its views.
     OpenFolder *m_open = nullptr;
