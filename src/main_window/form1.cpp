@@ -292,7 +292,8 @@ void Form1::File1_Click()
     }
 }
 
-void Form1::ShowSelectedPicture(const std::shared_ptr<PictureFile> &picture)
+void Form1::ShowSelectedPicture(const std::shared_ptr<PictureFile> &picture,
+                                const PhotoRequest &photo)
 {
     // Whatever changes the selection drops the opening first; this only makes sure.
     if (picture->path() != SelectedFiles)
@@ -302,7 +303,7 @@ void Form1::ShowSelectedPicture(const std::shared_ptr<PictureFile> &picture)
         Image1->clearPicture();
         if (KindOf(temp) == FileKind::JpegPicture) {
             jpg_imageset();
-            m_preview->show(picture, File1->fileName());
+            m_preview->show(picture, photo, File1->fileName());
         }
     } catch (const PlatformError &error) {
         PreviewFailed(error);

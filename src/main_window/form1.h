@@ -29,6 +29,7 @@ class OpenFolder;
 class PhotoPreview;
 class PictureFile;
 class PlatformError;
+struct PhotoRequest;
 class frmOptions;
 
 // The main window: drive, folder and file lists that show one open folder, the preview of the
@@ -82,7 +83,8 @@ private:
     // A file was selected: previews it when it is a photo.
     void File1_Click();
     // The selected picture's header is read: the box takes its size, and a photo is shown.
-    void ShowSelectedPicture(const std::shared_ptr<PictureFile> &picture);
+    void ShowSelectedPicture(const std::shared_ptr<PictureFile> &picture,
+                             const PhotoRequest &photo);
     // The file list lost the focus to another control: the preview empties.
     void File1_LostFocus();
     // A double click (or Enter) on a page opens it in the browser.
