@@ -48,6 +48,35 @@ std::unique_ptr<OpenFolder> RootOnly()
     return std::make_unique<OpenFolder>(volumes);
 }
 
+// A shown file list of the photos a.jpg, b.jpg and c.jpg, in a folder of their own.
+class ListedPhotos
+{
+public:
+    // False when the photos could not be written, listed or shown.
+    bool show()
+    {
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            if (!WriteSized(m_dir.filePath(QString::fromLatin1(name)), 1))
+                return false;
+        }
+        m_folder->open(m_dir.path());
+        if (!QTest::qWaitFor([this] { return m_folder->isIdle(); }))
+            return false;
+        m_list = std::make_unique<FileList>(m_folder.get());
+        m_list->resize(150, 200);
+        m_list->show();
+        return QTest::qWaitForWindowExposed(m_list.get());
+    }
+
+    OpenFolder *folder() const { return m_folder.get(); }
+    FileList &list() const { return *m_list; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<OpenFolder> m_folder = RootOnly();
+    std::unique_ptr<FileList> m_list;
+};
+
 } // namespace
 
 class TestListWidgets : public QObject
@@ -164,16 +193,10 @@ void TestListWidgets::fileListModelReadsTheNames()
 
 void TestListWidgets::fileListEvents()
 {
-    QTemporaryDir dir;
-    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
-        QVERIFY(WriteSized(dir.filePath(QString::fromLatin1(name)), 1));
-    const auto folder = RootOnly();
-    folder->open(dir.path());
-    QTRY_VERIFY(folder->isIdle());
-    FileList list(folder.get());
-    list.resize(150, 200);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    ListedPhotos photos;
+    QVERIFY(photos.show());
+    OpenFolder *folder = photos.folder();
+    FileList &list = photos.list();
 
     QStringList events;
     connect(&list, &FileList::clicked, &list,
@@ -221,16 +244,10 @@ void TestListWidgets::fileListMirrorsTheSelection()
 {
     QFETCH(QString, change);
     QFETCH(int, selected);
-    QTemporaryDir dir;
-    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
-        QVERIFY(WriteSized(dir.filePath(QString::fromLatin1(name)), 1));
-    const auto folder = RootOnly();
-    folder->open(dir.path());
-    QTRY_VERIFY(folder->isIdle());
-    FileList list(folder.get());
-    list.resize(150, 200);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    ListedPhotos photos;
+    QVERIFY(photos.show());
+    OpenFolder *folder = photos.folder();
+    FileList &list = photos.list();
     QListView *view = list.view();
     folder->select(0);
     QVERIFY(list.isSelected(0));
@@ -241,7 +258,7 @@ void TestListWidgets::fileListMirrorsTheSelection()
             rows.append(index.row());
         return rows;
     };
-    QSignalSpy folderChanges(folder.get(), &OpenFolder::selectionChanged);
+    QSignalSpy folderChanges(folder, &OpenFolder::selectionChanged);
     QSignalSpy viewChanges(view->selectionModel(), &QItemSelectionModel::selectionChanged);
     // At each Click: the open folder's selection, the view's, the view's current entry, and
     // whether those who watch the view's selection have all been told of it.
