@@ -13,8 +13,8 @@
 // runs is the step alone.
 
 #include "app/program_setup.h"
+#include "folder/open_folder.h"
 #include "main_window/form1.h"
-#include "shared/open_folder.h"
 #include "shared/ui/program_icon.h"
 #include "shared/volumes.h"
 #include "shown_then_quit.h"

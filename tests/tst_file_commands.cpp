@@ -1,6 +1,7 @@
 // The main window's commands on the listed folder, the album and the deletion, beside files
 // that vanish while a command runs and entries the deletion must leave alone.
 
+#include "folder/open_folder.h"
 #include "hostile_support.h"
 #include "main_window/form1.h"
 #include "picture_fixtures.h"
@@ -47,6 +48,7 @@ private slots:
     void cleanup() { tearDownWindowTest(); }
 
     void albumSwitchesToHtmlMode();
+    void albumListsThePagesItsPassSaw();
     void albumWithHtmlModeOn();
     void albumWithoutPictures();
     void albumFailure();
@@ -79,6 +81,36 @@ void TestFileCommands::albumSwitchesToHtmlMode()
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"Album.html"_s, u"index.html"_s}));
     QVERIFY(!Controls(form).Image1->hasPicture());
     QCOMPARE(ScreenPointer(), PointerDefault);
+    QVERIFY(m_messages.isEmpty());
+}
+
+// The pages the album switches to are those its own pass saw, not a reading after it: a page
+// written as the switch begins is not listed until the user ticks the box again.
+void TestFileCommands::albumListsThePagesItsPassSaw()
+{
+    const QString folder = path(u"trip"_s);
+    QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"index.html"_s}));
+    Form1 *form = open(folder);
+    auto *openFolder = form->findChild<OpenFolder *>();
+    QVERIFY(openFolder);
+    bool written = false;
+    connect(openFolder, &OpenFolder::modeChanged, form, [&] {
+        if (!written)
+            written = MakeFiles(folder, {u"later.htm"_s});
+    });
+
+    QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
+    waitForFolder();
+    QVERIFY(written);
+    QVERIFY(Controls(form).Check3->isChecked());
+    QCOMPARE(Names(Controls(form).File1), (QStringList{u"Album.html"_s, u"index.html"_s}));
+
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
+    QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
+    waitForFolder();
+    QCOMPARE(Names(Controls(form).File1),
+             (QStringList{u"Album.html"_s, u"index.html"_s, u"later.htm"_s}));
     QVERIFY(m_messages.isEmpty());
 }
 

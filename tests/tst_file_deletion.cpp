@@ -1,6 +1,6 @@
+#include "folder/file_actions.h"
+#include "folder/held_folder.h"
 #include "hostile_support.h"
-#include "main_window/file_actions.h"
-#include "shared/held_folder.h"
 #include "shared/platform_error.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "shared/open_folder.h"
+#include "folder/open_folder.h"
 #include "shared/ui/drive_list.h"
 #include "shared/ui/file_list.h"
 #include "shared/ui/folder_list.h"
@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace vornel;
@@ -47,6 +48,35 @@ std::unique_ptr<OpenFolder> RootOnly()
     return std::make_unique<OpenFolder>(volumes);
 }
 
+// A shown file list of the photos a.jpg, b.jpg and c.jpg, in a folder of their own.
+class ListedPhotos
+{
+public:
+    // False when the photos could not be written, listed or shown.
+    bool show()
+    {
+        for (const char *name : {"a.jpg", "b.jpg", "c.jpg"}) {
+            if (!WriteSized(m_dir.filePath(QString::fromLatin1(name)), 1))
+                return false;
+        }
+        m_folder->open(m_dir.path());
+        if (!QTest::qWaitFor([this] { return m_folder->isIdle(); }))
+            return false;
+        m_list = std::make_unique<FileList>(m_folder.get());
+        m_list->resize(150, 200);
+        m_list->show();
+        return QTest::qWaitForWindowExposed(m_list.get());
+    }
+
+    OpenFolder *folder() const { return m_folder.get(); }
+    FileList &list() const { return *m_list; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<OpenFolder> m_folder = RootOnly();
+    std::unique_ptr<FileList> m_list;
+};
+
 } // namespace
 
 class TestListWidgets : public QObject
@@ -60,6 +90,8 @@ private slots:
     void fileListModelReadsTheNames_data();
     void fileListModelReadsTheNames();
     void fileListEvents();
+    void fileListMirrorsTheSelection_data();
+    void fileListMirrorsTheSelection();
     void fileListLostFocus_data();
     void fileListLostFocus();
     void folderListShowsPathAndSubfolders();
@@ -161,16 +193,10 @@ void TestListWidgets::fileListModelReadsTheNames()
 
 void TestListWidgets::fileListEvents()
 {
-    QTemporaryDir dir;
-    for (const char *name : {"a.jpg", "b.jpg", "c.jpg"})
-        QVERIFY(WriteSized(dir.filePath(QString::fromLatin1(name)), 1));
-    const auto folder = RootOnly();
-    folder->open(dir.path());
-    QTRY_VERIFY(folder->isIdle());
-    FileList list(folder.get());
-    list.resize(150, 200);
-    list.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    ListedPhotos photos;
+    QVERIFY(photos.show());
+    OpenFolder *folder = photos.folder();
+    FileList &list = photos.list();
 
     QStringList events;
     connect(&list, &FileList::clicked, &list,
@@ -199,6 +225,73 @@ void TestListWidgets::fileListEvents()
     folder->select(2);
     QVERIFY(list.isSelected(2));
     QCOMPARE(events.last(), u"Click c.jpg"_s);
+}
+
+void TestListWidgets::fileListMirrorsTheSelection_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("selected");
+    QTest::newRow("a click on another entry") << u"click"_s << 1;
+    QTest::newRow("an arrow key") << u"down"_s << 1;
+    QTest::newRow("the open folder selects another entry") << u"select"_s << 2;
+    QTest::newRow("the open folder selects nothing") << u"none"_s << -1;
+}
+
+// The selection has one owner, the open folder, and the view shows it: each change, the user's
+// or the open folder's, changes each of them once and is one Click (none when nothing is
+// selected). One the open folder makes is shown whole before its Click is raised.
+void TestListWidgets::fileListMirrorsTheSelection()
+{
+    QFETCH(QString, change);
+    QFETCH(int, selected);
+    ListedPhotos photos;
+    QVERIFY(photos.show());
+    OpenFolder *folder = photos.folder();
+    FileList &list = photos.list();
+    QListView *view = list.view();
+    folder->select(0);
+    QVERIFY(list.isSelected(0));
+
+    const auto viewSelection = [view] {
+        QList<int> rows;
+        for (const QModelIndex &index : view->selectionModel()->selectedRows())
+            rows.append(index.row());
+        return rows;
+    };
+    QSignalSpy folderChanges(folder, &OpenFolder::selectionChanged);
+    QSignalSpy viewChanges(view->selectionModel(), &QItemSelectionModel::selectionChanged);
+    // At each Click: the open folder's selection, the view's, the view's current entry, and
+    // whether those who watch the view's selection have all been told of it.
+    QList<std::tuple<int, QList<int>, int, bool>> clicks;
+    connect(&list, &FileList::clicked, &list, [&] {
+        clicks.append({folder->selected(), viewSelection(), view->currentIndex().row(),
+                       viewChanges.size() == 1});
+    });
+    const bool byUser = change == u"click" || change == u"down";
+    if (change == u"click")
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(1, 0)).center());
+    else if (change == u"down")
+        QTest::keyClick(view, Qt::Key_Down);
+    else
+        folder->select(selected);
+
+    const QList<int> shown = selected >= 0 ? QList{selected} : QList<int>();
+    QCOMPARE(folder->selected(), selected);
+    QCOMPARE(viewSelection(), shown);
+    QCOMPARE(folderChanges.size(), 1);
+    QCOMPARE(viewChanges.size(), 1);
+    QCOMPARE(clicks.size(), selected >= 0 ? 1 : 0);
+    for (const auto &[folderSelected, viewSelected, current, viewTold] : clicks) {
+        QCOMPARE(folderSelected, selected);
+        QCOMPARE(viewSelected, shown);
+        // The open folder's own change reaches the view, and no further: it is not handed back
+        // from inside the view's signal, which has ended when the Click comes.
+        if (!byUser) {
+            QCOMPARE(current, selected);
+            QVERIFY(viewTold);
+        }
+    }
 }
 
 void TestListWidgets::fileListLostFocus_data()

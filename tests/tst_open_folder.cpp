@@ -1,10 +1,10 @@
 // The open folder without any window: moving between folders and drives, the list modes, the
-// album's pass serving the switch to pages, the selection, and failures that change nothing.
+// album's pages handed to the switch to pages, the selection, and failures that change nothing.
 
 #include "fake_volumes.h"
+#include "folder/open_folder.h"
 #include "hostile_support.h"
 #include "shared/folder_listing.h"
-#include "shared/open_folder.h"
 #include "shared/platform_error.h"
 #include "shared/storage_work.h"
 #include "stuck_storage.h"
@@ -67,16 +67,21 @@ public:
     {
         await([&](FolderDone done) { m_folder->reveal(named, std::move(done)); });
     }
-    int writeAlbum()
+    void showPages(std::optional<AlbumPages> pages)
+    {
+        await([&](FolderDone done) { m_folder->showPages(std::move(pages), std::move(done)); });
+    }
+    AlbumOutcome album()
     {
         std::optional<AlbumOutcome> outcome;
-        m_folder->writeAlbum([&outcome](const AlbumOutcome &album) { outcome = album; });
+        m_folder->writeAlbum([&outcome](AlbumOutcome album) { outcome = std::move(album); });
         if (!QTest::qWaitFor([&outcome] { return outcome.has_value(); }, 60000))
             throw std::runtime_error("the album gave no answer");
         if (outcome->failure)
             throw *outcome->failure;
-        return outcome->count;
+        return std::move(*outcome);
     }
+    int writeAlbum() { return album().count; }
 
 private:
     void await(const std::function<void(FolderDone)> &start)
@@ -110,6 +115,9 @@ private slots:
     void modes();
     void modeKeptWhenListingFails();
     void albumPassServesTheSwitchToPages();
+    void albumPagesGoStale_data();
+    void albumPagesGoStale();
+    void albumPagesNeverShownInAnotherFolder();
     void albumWhilePagesAreShown();
     void selection();
     void reveal_data();
@@ -288,15 +296,18 @@ void TestOpenFolder::modeKeptWhenListingFails()
     QCOMPARE(m_open->names().toStringList(), QStringList{u"y.htm"_s});
 }
 
-// The switch to pages right after the album lists what the album's own pass saw, the new page
-// included; any later switch reads the folder afresh.
+// The switch to pages right after the album, handed the pages the album's own pass saw, lists
+// them, the new page included; any other switch reads the folder afresh.
 void TestOpenFolder::albumPassServesTheSwitchToPages()
 {
     m_wait.open(path(u"site"_s));
-    QCOMPARE(m_wait.writeAlbum(), 2); // a .jpe is no photo of the album
+    AlbumOutcome album = m_wait.album();
+    QCOMPARE(album.count, 2); // a .jpe is no photo of the album
+    QVERIFY(album.pages);
     QVERIFY(QFileInfo(path(u"site/Album.html"_s)).isFile());
     QVERIFY(WriteSized(path(u"site/later.htm"_s), 1)); // after the pass: not in it
-    m_wait.setMode(OpenFolder::ListMode::Pages);
+    m_wait.showPages(std::move(album.pages));
+    QCOMPARE(m_open->mode(), OpenFolder::ListMode::Pages);
     QCOMPARE(m_open->names().toStringList(),
              (QStringList{u"Album.html"_s, u"index.html"_s, u"page.htm"_s}));
 
@@ -305,13 +316,71 @@ void TestOpenFolder::albumPassServesTheSwitchToPages()
     QCOMPARE(m_open->names().toStringList(),
              (QStringList{u"Album.html"_s, u"index.html"_s, u"later.htm"_s, u"page.htm"_s}));
 
-    // A relisting in between makes the pass stale.
+    // The album keeps nothing for a switch it is not handed to.
     m_wait.setMode(OpenFolder::ListMode::Pictures);
     QCOMPARE(m_wait.writeAlbum(), 2); // a .jpe is no photo of the album
     QVERIFY(WriteSized(path(u"site/latest.htm"_s), 1));
-    m_wait.refresh();
     m_wait.setMode(OpenFolder::ListMode::Pages);
     QVERIFY(m_open->names().contains(u"latest.htm"_s));
+}
+
+void TestOpenFolder::albumPagesGoStale_data()
+{
+    QTest::addColumn<QString>("between");
+    QTest::addColumn<bool>("stale");
+    QTest::newRow("nothing") << QString() << false;
+    QTest::newRow("a selection") << u"select"_s << false;
+    QTest::newRow("listed again") << u"refresh"_s << true;
+    QTest::newRow("the folder opened again") << u"open"_s << true;
+    QTest::newRow("photos listed again by their mode") << u"mode"_s << true;
+    QTest::newRow("another album") << u"album"_s << true;
+}
+
+// The album's pages stand for a reading of the folder only while nothing has listed it, opened
+// it or set the mode since: after that, the switch they are handed to reads the folder.
+void TestOpenFolder::albumPagesGoStale()
+{
+    QFETCH(QString, between);
+    QFETCH(bool, stale);
+    m_wait.open(path(u"site"_s));
+    AlbumOutcome album = m_wait.album();
+    QVERIFY(album.pages);
+    QVERIFY(WriteSized(path(u"site/later.htm"_s), 1));
+    if (between == u"select")
+        m_open->select(0);
+    else if (between == u"refresh")
+        m_wait.refresh();
+    else if (between == u"open")
+        m_wait.open(path(u"site"_s));
+    else if (between == u"mode")
+        m_wait.setMode(OpenFolder::ListMode::Pictures);
+    else if (between == u"album")
+        QCOMPARE(m_wait.writeAlbum(), 2);
+    m_wait.showPages(std::move(album.pages));
+    QCOMPARE(m_open->mode(), OpenFolder::ListMode::Pages);
+    QCOMPARE(m_open->names().contains(u"later.htm"_s), stale);
+    QVERIFY(m_open->names().contains(u"Album.html"_s));
+}
+
+// A folder opened while the album runs is shown before the switch the album's answer asks for:
+// the switch lists that folder's pages, never the album's folder's.
+void TestOpenFolder::albumPagesNeverShownInAnotherFolder()
+{
+    QVERIFY(MakeFolder(path(u"other"_s), {u"x.jpg"_s, u"y.htm"_s}));
+    m_wait.open(path(u"site"_s));
+    std::optional<std::optional<PlatformError>> switched;
+    m_open->writeAlbum([this, &switched](AlbumOutcome album) {
+        QVERIFY(!album.failure);
+        QVERIFY(album.pages);
+        m_open->showPages(
+            std::move(album.pages),
+            [&switched](const std::optional<PlatformError> &failure) { switched = failure; });
+    });
+    m_open->open(path(u"other"_s));
+    QTRY_VERIFY(switched.has_value());
+    QVERIFY(!*switched);
+    QCOMPARE(m_open->filesFolder(), path(u"other"_s));
+    QCOMPARE(m_open->names().toStringList(), QStringList{u"y.htm"_s});
 }
 
 void TestOpenFolder::albumWhilePagesAreShown()
@@ -319,7 +388,9 @@ void TestOpenFolder::albumWhilePagesAreShown()
     m_wait.open(path(u"site"_s));
     m_wait.setMode(OpenFolder::ListMode::Pages);
     QSignalSpy fileChanges(m_open.get(), &OpenFolder::filesChanged);
-    QCOMPARE(m_wait.writeAlbum(), 2); // a .jpe is no photo of the album
+    const AlbumOutcome album = m_wait.album();
+    QCOMPARE(album.count, 2); // a .jpe is no photo of the album
+    QVERIFY(!album.pages);    // pages are listed already: no switch to hand them to
     // The page is written; the list stays as it was until it is read again.
     QCOMPARE(fileChanges.size(), 0);
     QCOMPARE(m_open->names().toStringList(), (QStringList{u"index.html"_s, u"page.htm"_s}));

@@ -1,7 +1,7 @@
 // Which page a double click in the file list opens, decided without a window: the names whose
 // last four characters read as an HTML page, in any case, and nothing for the rest.
 
-#include "main_window/file_actions.h"
+#include "folder/file_actions.h"
 
 #include <QTest>
 

@@ -22,6 +22,7 @@
 #include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -273,6 +274,7 @@ private slots:
     void thumbnailStandsIn_data();
     void thumbnailStandsIn();
     void newerSelectionKeepsItsPicture();
+    void resultsComeWithTheirRequest();
     void thumbnailDecodedOffTheWindow_data();
     void thumbnailDecodedOffTheWindow();
     void invalidPhotoWithThumbnail();
@@ -446,6 +448,60 @@ void TestPreview::newerSelectionKeepsItsPicture()
     waitForPreview();
     QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
+}
+
+// The preview keeps nothing of a photo between asking and showing: the opening hands back the
+// request it answers, and each decode's pixels come with theirs. A photo shown while the one
+// before it still has its thumbnail in decode leaves the box with its own pixels, size and
+// name, and the late thumbnail is never shown.
+void TestPreview::resultsComeWithTheirRequest()
+{
+    const QString folder = path(u"photos"_s);
+    QVERIFY(QDir().mkpath(folder));
+    const QString a = folder + u"/a.jpg"_s;
+    const QString b = folder + u"/b.jpg"_s;
+    QVERIFY(WriteFile(a, WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)),
+                                           JpegBytes(Filled(160, 107, Qt::green)))));
+    QVERIFY(WriteJpeg(b, 50, 40));
+    ImageBox box;
+    box.setStretch(true); // scaled, so the large photo's thumbnail may stand in
+    box.resize(120, 80);
+    PhotoPreview preview(&box);
+    QList<std::pair<std::shared_ptr<PictureFile>, PhotoRequest>> opened;
+    connect(&preview, &PhotoPreview::opened, &box,
+            [&opened](const std::shared_ptr<PictureFile> &file, const PhotoRequest &photo) {
+                opened.append({file, photo});
+            });
+    QSignalSpy standIns(&preview, &PhotoPreview::standInShown);
+    QSignalSpy failures(&preview, &PhotoPreview::failed);
+
+    m_thumbnails.close();
+    preview.open(a, u"/"_s);
+    QTRY_COMPARE(opened.size(), 1);
+    QCOMPARE(opened.at(0).second.path, a);
+    QCOMPARE(opened.at(0).second.place, u"/"_s);
+    preview.show(opened.at(0).first, opened.at(0).second, u"a.jpg"_s);
+    QCOMPARE(box.naturalSize(), QSize(600, 400));
+    QCOMPARE(box.shownText(), u"a.jpg"_s);
+    QTRY_COMPARE(m_thumbnails.entered(), 1);
+
+    preview.open(b, u"/"_s);
+    QTRY_COMPARE(opened.size(), 2);
+    QCOMPARE(opened.at(1).second.path, b);
+    box.setStretch(false); // shown whole, as the window shows a photo smaller than the box
+    preview.show(opened.at(1).first, opened.at(1).second, u"b.jpg"_s);
+    opened.clear(); // the files close once the decodes let go of them
+    m_thumbnails.open();
+    QTRY_VERIFY(preview.isIdle());
+    QTRY_COMPARE(DescriptorOf(a), -1);
+
+    QCOMPARE(standIns.size(), 0);
+    QCOMPARE(failures.size(), 0);
+    QCOMPARE(box.naturalSize(), QSize(50, 40));
+    QCOMPARE(box.shownText(), u"b.jpg"_s);
+    QCOMPARE(box.pixels().size(), QSize(50, 40));
+    QCOMPARE(box.pixels().devicePixelRatio(), 1.0);
+    QVERIFY(Near(box.pixels().pixel(2, 2), Qt::red));
 }
 
 void TestPreview::thumbnailDecodedOffTheWindow_data()

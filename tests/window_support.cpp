@@ -1,9 +1,9 @@
 #include "window_support.h"
 
+#include "folder/open_folder.h"
 #include "options/options_window.h"
 #include "picture_fixtures.h"
 #include "preview/ui/photo_preview.h"
-#include "shared/open_folder.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

@@ -2,7 +2,8 @@
 // failures to what the user is told.
 #include "main_window/form1.h"
 
-#include "main_window/file_actions.h"
+#include "folder/file_actions.h"
+#include "folder/open_folder.h"
 #include "options/options_window.h"
 #include "preview/photo_fit.h"
 #include "preview/picture_loading.h"
@@ -10,7 +11,6 @@
 #include "shared/app_info.h"
 #include "shared/folder_listing.h"
 #include "shared/messages.h"
-#include "shared/open_folder.h"
 #include "shared/platform_error.h"
 #include "shared/start_path.h"
 #include "shared/storage_work.h"
@@ -199,12 +199,9 @@ void Form1::Dir1_Change(const QString &folder)
 
 void Form1::Check3_Click()
 {
-    m_open->setMode(
-        Check3->isChecked() ? OpenFolder::ListMode::Pages : OpenFolder::ListMode::Pictures,
-        [this](const std::optional<PlatformError> &failure) {
-            if (failure)
-                Run(this, [this, &failure] { FolderUnreadable(*failure, File1->path()); });
-        });
+    m_open->setMode(Check3->isChecked() ? OpenFolder::ListMode::Pages
+                                        : OpenFolder::ListMode::Pictures,
+                    FileListFailure());
 }
 
 void Form1::ShowListMode()
@@ -230,7 +227,7 @@ void Form1::Command1_Click()
     Image1->clearPicture();
     // Busy until the album's answer is back, whatever it is.
     auto busy = std::make_shared<std::optional<BusyPointer>>(std::in_place);
-    m_open->writeAlbum([this, busy](const AlbumOutcome &album) {
+    m_open->writeAlbum([this, busy](AlbumOutcome album) {
         busy->reset();
         Run(this, [this, &album] {
             const QString &folder = album.folder;
@@ -244,9 +241,12 @@ void Form1::Command1_Click()
                             MessageStyle::Exclamation);
                 return;
             }
-            // From photos this raises Check3_Click, which lists the pages the album's pass saw.
-            if (album.count > 0)
+            // From photos the list switches to pages, those the album's pass saw.
+            if (album.count > 0 && !Check3->isChecked()) {
+                const QSignalBlocker blocker(Check3);
                 Check3->setChecked(true);
+                m_open->showPages(std::move(album.pages), FileListFailure());
+            }
         });
     });
 }
@@ -286,7 +286,8 @@ void Form1::File1_Click()
     }
 }
 
-void Form1::ShowSelectedPicture(const std::shared_ptr<PictureFile> &picture)
+void Form1::ShowSelectedPicture(const std::shared_ptr<PictureFile> &picture,
+                                const PhotoRequest &photo)
 {
     // Whatever changes the selection drops the opening first; this only makes sure.
     if (picture->path() != SelectedFiles)
@@ -296,7 +297,7 @@ void Form1::ShowSelectedPicture(const std::shared_ptr<PictureFile> &picture)
         Image1->clearPicture();
         if (KindOf(temp) == FileKind::JpegPicture) {
             jpg_imageset();
-            m_preview->show(picture, File1->fileName());
+            m_preview->show(picture, photo, File1->fileName());
         }
     } catch (const PlatformError &error) {
         PreviewFailed(error);
@@ -429,10 +430,15 @@ void Form1::PhotoScale()
 
 void Form1::RefreshFileList()
 {
-    m_open->refresh([this](const std::optional<PlatformError> &failure) {
+    m_open->refresh(FileListFailure());
+}
+
+std::function<void(const std::optional<PlatformError> &)> Form1::FileListFailure()
+{
+    return [this](const std::optional<PlatformError> &failure) {
         if (failure)
             Run(this, [this, &failure] { FolderUnreadable(*failure, File1->path()); });
-    });
+    };
 }
 
 void Form1::FolderUnreadable(const PlatformError &error, const QString &folder)

@@ -7,7 +7,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 QT_BEGIN_NAMESPACE
 class QCheckBox;
@@ -27,6 +29,7 @@ class OpenFolder;
 class PhotoPreview;
 class PictureFile;
 class PlatformError;
+struct PhotoRequest;
 class frmOptions;
 
 // The main window: drive, folder and file lists that show one open folder, the preview of the
@@ -80,7 +83,8 @@ private:
     // A file was selected: previews it when it is a photo.
     void File1_Click();
     // The selected picture's header is read: the box takes its size, and a photo is shown.
-    void ShowSelectedPicture(const std::shared_ptr<PictureFile> &picture);
+    void ShowSelectedPicture(const std::shared_ptr<PictureFile> &picture,
+                             const PhotoRequest &photo);
     // The file list lost the focus to another control: the preview empties.
     void File1_LostFocus();
     // A double click (or Enter) on a page opens it in the browser.
@@ -109,6 +113,8 @@ private:
     void FolderUnreadable(const PlatformError &error, const QString &folder);
     void MoveListsTo(const QString &folder);
     void RefreshFileList();
+    // What a listing of the file list's folder does when it fails: FolderUnreadable on it.
+    std::function<void(const std::optional<PlatformError> &)> FileListFailure();
 
     // What the lists show; they are its views.
     OpenFolder *m_open = nullptr;

@@ -1,9 +1,9 @@
 #include "options/options_window.h"
 
+#include "folder/folder_reading.h"
 #include "options/capacity_tally.h"
 #include "shared/app_info.h"
 #include "shared/folder_listing.h"
-#include "shared/folder_reading.h"
 #include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/ui/accessibility.h"

@@ -4,8 +4,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "folder/held_folder.h"
 #include "options/capacity_tally.h"
-#include "shared/held_folder.h"
 #include "shared/storage_work.h"
 
 #include <functional>

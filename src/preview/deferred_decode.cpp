@@ -22,13 +22,12 @@ DeferredDecode::~DeferredDecode()
     drop();
 }
 
-void DeferredDecode::request(std::shared_ptr<PictureFile> file, const QString &place,
+void DeferredDecode::request(std::shared_ptr<PictureFile> file, const PhotoRequest &photo,
                              QSize uprightSize, QSize standInSize)
 {
     drop();
     m_file = std::move(file);
-    m_path = m_file->path();
-    m_place = place;
+    m_photo = photo;
     m_size = uprightSize;
     m_stop = std::make_shared<std::atomic<bool>>(false);
     // Only what the header has read is looked at here.
@@ -54,6 +53,7 @@ void DeferredDecode::drop()
     m_waiting.stop();
     // The file closes on a worker, wherever its last holder lets go of it.
     m_file.reset();
+    m_photo = {};
     m_standInRuns = false;
     if (m_stop)
         m_stop->store(true);
@@ -81,7 +81,7 @@ void DeferredDecode::launch(Stage stage, Work work)
 {
     ++m_running;
     RunOnStorage<QImage>(
-        this, m_place,
+        this, m_photo.place,
         [stop = m_stop, work = std::move(work)](const StorageTicket &ticket) mutable {
             // Asked at every scan, row group and read, each a sign of life.
             const std::function<bool()> wanted = [&ticket, &stop] {
@@ -103,12 +103,12 @@ void DeferredDecode::launch(Stage stage, Work work)
             work = nullptr;
             return image;
         },
-        [this, stage, id = m_id, path = m_path](StorageAnswer<QImage> answer) {
-            finished(stage, id, path, std::move(answer));
+        [this, stage, id = m_id, photo = m_photo](StorageAnswer<QImage> answer) {
+            finished(stage, id, photo, std::move(answer));
         });
 }
 
-void DeferredDecode::finished(Stage stage, quint64 id, const QString &path,
+void DeferredDecode::finished(Stage stage, quint64 id, const PhotoRequest &photo,
                               StorageAnswer<QImage> answer)
 {
     --m_running;
@@ -117,17 +117,17 @@ void DeferredDecode::finished(Stage stage, quint64 id, const QString &path,
             (answer.outcome == StorageOutcome::Failed && stage == Stage::Photo)) {
             // The request ends here; the photo is not decoded after a silent thumbnail.
             drop();
-            emit failed(answer.error ? *answer.error : PictureNotAnswering(path));
+            emit failed(answer.error ? *answer.error : PictureNotAnswering(photo.path));
         } else if (stage == Stage::StandIn) {
             m_standInRuns = false;
             // A thumbnail that cannot stand in, or fails, leaves the box to the photo.
             if (answer.value && !answer.value->isNull())
-                emit standIn(*answer.value);
+                emit standIn(*answer.value, photo);
             // Input that came meanwhile goes first.
             m_waiting.start();
         } else {
             m_stop.reset();
-            emit decoded(*answer.value);
+            emit decoded(*answer.value, photo);
         }
     }
     if (isIdle())

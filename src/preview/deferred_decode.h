@@ -1,5 +1,6 @@
 #pragma once
 
+#include "preview/photo_request.h"
 #include "preview/picture_loading.h"
 #include "shared/platform_error.h"
 #include "shared/storage_work.h"
@@ -33,11 +34,11 @@ public:
     // Cancels what runs, and waits for none of it: a worker stopping ends on its own.
     ~DeferredDecode() override;
 
-    // Decodes `file`, on the storage mounted at `place`, as PictureFile::decode(uprightSize)
-    // does. With a `standInSize`, the file's thumbnail is decoded first, as
-    // standInThumbnail(standInSize) does, and delivered by standIn() as soon as it is ready,
-    // when it can stand in.
-    void request(std::shared_ptr<PictureFile> file, const QString &place, QSize uprightSize,
+    // Decodes `file`, on the storage mounted at the photo's place, as
+    // PictureFile::decode(uprightSize) does. With a `standInSize`, the file's thumbnail is
+    // decoded first, as standInThumbnail(standInSize) does, and delivered by standIn() as soon
+    // as it is ready, when it can stand in. Each result comes with `photo`.
+    void request(std::shared_ptr<PictureFile> file, const PhotoRequest &photo, QSize uprightSize,
                  QSize standInSize = {});
     void cancel();
 
@@ -47,8 +48,8 @@ public:
 
 signals:
     // The newest request's thumbnail; always before its decoded() or failed().
-    void standIn(const QImage &image);
-    void decoded(const QImage &image);
+    void standIn(const QImage &image, const PhotoRequest &photo);
+    void decoded(const QImage &image, const PhotoRequest &photo);
     void failed(const PlatformError &error);
     // Emitted when the decoder has become idle.
     void idle();
@@ -64,13 +65,13 @@ private:
     void drop();
     void start();
     void launch(Stage stage, Work work);
-    void finished(Stage stage, quint64 id, const QString &path, StorageAnswer<QImage> answer);
+    void finished(Stage stage, quint64 id, const PhotoRequest &photo, StorageAnswer<QImage> answer);
 
     QTimer m_waiting;
     // Shared with the thumbnail's decode while it runs; the photo's decode then takes it.
     std::shared_ptr<PictureFile> m_file;
-    QString m_path;
-    QString m_place;
+    // The newest request, and the size its photo is decoded at.
+    PhotoRequest m_photo;
     QSize m_size;
     quint64 m_id = 0;
     // The newest request's thumbnail is being decoded; its photo waits for it.

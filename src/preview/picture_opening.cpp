@@ -39,14 +39,14 @@ PictureOpening::~PictureOpening()
     cancel();
 }
 
-void PictureOpening::open(const QString &path, const QString &place)
+void PictureOpening::open(const PhotoRequest &photo)
 {
     cancel();
     auto stop = std::make_shared<std::atomic<bool>>(false);
     m_stop = stop;
     RunOnStorage<Opened>(
-        this, place,
-        [path, stop](const StorageTicket &ticket) {
+        this, photo.place,
+        [path = photo.path, stop](const StorageTicket &ticket) {
             // Each read the header takes is a sign of life.
             const std::function<bool()> wanted = [&ticket, &stop] {
                 ticket.alive();
@@ -63,18 +63,18 @@ void PictureOpening::open(const QString &path, const QString &place)
             }
             return opened;
         },
-        [this, path, stop](StorageAnswer<Opened> answer) {
+        [this, photo, stop](StorageAnswer<Opened> answer) {
             if (stop != m_stop)
                 return; // a newer request, or none, is waited for now
             m_stop.reset();
             if (answer.outcome == StorageOutcome::NotAnswering)
-                emit failed(PictureNotAnswering(path), false);
+                emit failed(PictureNotAnswering(photo.path), false);
             else if (answer.outcome == StorageOutcome::Failed)
                 emit failed(*answer.error, false);
             else if (answer.value->error)
                 emit failed(*answer.value->error, answer.value->folderGone);
             else
-                emit opened(answer.value->file);
+                emit opened(answer.value->file, photo);
         });
 }
 

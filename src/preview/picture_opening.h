@@ -2,6 +2,7 @@
 // that answers slowly or not at all never holds the window.
 #pragma once
 
+#include "preview/photo_request.h"
 #include "preview/picture_loading.h"
 #include "shared/platform_error.h"
 
@@ -27,17 +28,18 @@ public:
     explicit PictureOpening(QObject *parent = nullptr);
     ~PictureOpening() override;
 
-    // Opens `path`, on the storage mounted at `place`, and reads its header: opened() or
-    // failed() follows on this object's thread. Storage that gives no sign of life within
-    // StorageAnswerBound ends as PictureNotAnswering.
-    void open(const QString &path, const QString &place);
+    // Opens the request's photo, on the storage mounted at its place, and reads its header:
+    // opened() or failed() follows on this object's thread. Storage that gives no sign of life
+    // within StorageAnswerBound ends as PictureNotAnswering.
+    void open(const PhotoRequest &photo);
     void cancel();
 
     // No open is waited for.
     bool isIdle() const { return !m_stop; }
 
 signals:
-    void opened(const std::shared_ptr<PictureFile> &file);
+    // The file, its header read, and the request it answers.
+    void opened(const std::shared_ptr<PictureFile> &file, const PhotoRequest &photo);
     // `folderGone`: the picture was not found, and neither was the folder that held it.
     void failed(const PlatformError &error, bool folderGone);
 

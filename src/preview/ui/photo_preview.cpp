@@ -24,23 +24,25 @@ PhotoPreview::PhotoPreview(ImageBox *box, QObject *parent)
 void PhotoPreview::open(const QString &path, const QString &place)
 {
     m_decode->cancel();
-    m_place = place;
-    m_opening->open(path, place);
+    PhotoRequest photo;
+    photo.path = path;
+    photo.place = place;
+    m_opening->open(photo);
 }
 
-void PhotoPreview::show(std::shared_ptr<PictureFile> file, const QString &name)
+void PhotoPreview::show(std::shared_ptr<PictureFile> file, PhotoRequest photo, const QString &name)
 {
     const qreal ratio = m_box->devicePixelRatioF();
-    m_naturalSize = file->header().naturalSize;
-    m_name = name;
+    photo.naturalSize = file->header().naturalSize;
+    photo.name = name;
     const QSize decoded =
-        PreviewDecodeSize(m_box->stretch() ? m_box->size() : QSize(), ratio, m_naturalSize);
+        PreviewDecodeSize(m_box->stretch() ? m_box->size() : QSize(), ratio, photo.naturalSize);
     // Decoded for the screen's pixels when scaled; a picture shown whole has its own.
-    m_ratio = decoded.isEmpty() ? 1 : ratio;
-    m_box->setPicture(QImage(), m_naturalSize, m_name);
+    photo.ratio = decoded.isEmpty() ? 1 : ratio;
+    m_box->setPicture(QImage(), photo.naturalSize, photo.name);
     // The camera's thumbnail shows as soon as it is decoded; the photo's own pixels replace it,
     // since a thumbnail may be stale after an edit. A picture shown whole has none.
-    m_decode->request(std::move(file), m_place, decoded, decoded);
+    m_decode->request(std::move(file), photo, decoded, decoded);
 }
 
 void PhotoPreview::cancel()
@@ -59,17 +61,17 @@ bool PhotoPreview::isOpening() const
     return !m_opening->isIdle();
 }
 
-void PhotoPreview::showDecoded(const QImage &pixels)
+void PhotoPreview::showDecoded(const QImage &pixels, const PhotoRequest &photo)
 {
     QImage own = pixels;
-    own.setDevicePixelRatio(m_ratio);
+    own.setDevicePixelRatio(photo.ratio);
     // The same picture, so the same name: screen readers hear of it once.
-    m_box->setPicture(own, m_naturalSize, m_name);
+    m_box->setPicture(own, photo.naturalSize, photo.name);
 }
 
-void PhotoPreview::showStandIn(const QImage &pixels)
+void PhotoPreview::showStandIn(const QImage &pixels, const PhotoRequest &photo)
 {
-    showDecoded(pixels);
+    showDecoded(pixels, photo);
     emit standInShown();
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "preview/photo_request.h"
 #include "preview/picture_loading.h"
 #include "shared/platform_error.h"
 
 #include <QObject>
-#include <QSize>
 #include <QString>
 
 #include <memory>
@@ -19,7 +19,7 @@ class PictureOpening;
 // opened and its header read off the window's thread; once the window has set the box's size
 // for it, the box takes the photo's size and name at once, and the camera's thumbnail, when it
 // can stand in, and then the photo's own pixels follow from the decodes off the window's
-// thread.
+// thread. What it asks of each photo travels with the work and comes back with the result.
 class PhotoPreview : public QObject
 {
     Q_OBJECT
@@ -31,9 +31,9 @@ public:
     // or failed() follows, unless a newer open() or cancel() comes first. The box stays as it
     // is meanwhile.
     void open(const QString &path, const QString &place);
-    // Shows the opened photo in the box, whose size and stretch are set already. `name` is
-    // what screen readers hear.
-    void show(std::shared_ptr<PictureFile> file, const QString &name);
+    // Shows the opened photo in the box, whose size and stretch are set already: `photo` is
+    // the request its opening answered. `name` is what screen readers hear.
+    void show(std::shared_ptr<PictureFile> file, PhotoRequest photo, const QString &name);
     // Drops the opening or the decode under way; the box stays as it is.
     void cancel();
     // No opening or decode waits or runs.
@@ -42,8 +42,8 @@ public:
     bool isOpening() const;
 
 signals:
-    // The newest open()'s photo, its header read.
-    void opened(const std::shared_ptr<PictureFile> &file);
+    // The newest open()'s photo, its header read, and its request, for show().
+    void opened(const std::shared_ptr<PictureFile> &file, const PhotoRequest &photo);
     // The box shows the camera's thumbnail until the photo's own pixels replace it.
     void standInShown();
     // The photo could not be opened, or its own decode failed; the box still shows what it
@@ -52,17 +52,12 @@ signals:
     void idle();
 
 private:
-    void showDecoded(const QImage &pixels);
-    void showStandIn(const QImage &pixels);
+    void showDecoded(const QImage &pixels, const PhotoRequest &photo);
+    void showStandIn(const QImage &pixels, const PhotoRequest &photo);
 
     ImageBox *m_box;
     PictureOpening *m_opening;
     DeferredDecode *m_decode;
-    // The mount holding the photo last opened.
-    QString m_place;
-    QSize m_naturalSize;
-    QString m_name;
-    qreal m_ratio = 1;
 };
 
 } // namespace vornel

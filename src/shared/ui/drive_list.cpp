@@ -1,7 +1,7 @@
 // The drive list's entries, the volumes as they come, with the open folder's drive chosen.
 #include "shared/ui/drive_list.h"
 
-#include "shared/open_folder.h"
+#include "folder/open_folder.h"
 #include "shared/ui/accessibility.h"
 #include "shared/ui/first_frame.h"
 

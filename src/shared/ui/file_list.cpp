@@ -1,13 +1,14 @@
 // The file list's model and view, kept in step with the open folder's names and selection.
 #include "shared/ui/file_list.h"
 
-#include "shared/open_folder.h"
+#include "folder/open_folder.h"
 
 #include <QAbstractListModel>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QListView>
+#include <QScopedValueRollback>
 #include <QVBoxLayout>
 
 namespace vornel {
@@ -61,12 +62,10 @@ FileList::FileList(OpenFolder *folder, QWidget *parent)
     m_view->installEventFilter(this);
     setFocusProxy(m_view);
 
+    // The user's choice goes to the open folder, whose selection the view then shows.
     connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (m_updating)
-            return;
-        m_folder->select(selectedRow());
-        if (!fileName().isEmpty())
-            emit clicked();
+        if (!m_updating)
+            m_folder->select(selectedRow());
     });
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.isValid())
@@ -90,18 +89,21 @@ QString FileList::pattern() const
 void FileList::showNames()
 {
     // The model has taken the new names already; nothing is selected among them.
-    m_updating = true;
+    const QScopedValueRollback updating(m_updating, true);
     m_view->selectionModel()->clear();
-    m_updating = false;
 }
 
 void FileList::showSelection()
 {
-    // A selection made in the open folder is the user's as much as one made here: the view
-    // takes it and raises Click.
+    // The user's choice comes back here from the open folder, the view showing it already; one
+    // made in the open folder is shown without being handed back to it. Either is a Click.
     const int index = m_folder->selected();
-    if (index != selectedRow())
+    if (index != selectedRow()) {
+        const QScopedValueRollback updating(m_updating, true);
         setListIndex(index);
+    }
+    if (!fileName().isEmpty())
+        emit clicked();
 }
 
 int FileList::selectedRow() const

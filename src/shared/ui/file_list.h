@@ -60,6 +60,7 @@ private:
     OpenFolder *m_folder;
     QListView *m_view;
     QAbstractListModel *m_model; // read-only: the view has no edit triggers
+    // Set while the view takes the open folder's names or selection, which are not the user's.
     bool m_updating = false;
     HeldKeys m_held; // Enter held down opens the entry once
 };

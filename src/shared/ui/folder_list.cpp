@@ -1,8 +1,8 @@
 // The folder list's tree, built from the open folder's path and subfolders.
 #include "shared/ui/folder_list.h"
 
+#include "folder/open_folder.h"
 #include "shared/folder_listing.h"
-#include "shared/open_folder.h"
 #include "shared/ui/folder_icons.h"
 
 #include <QDir>

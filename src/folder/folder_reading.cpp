@@ -1,5 +1,5 @@
 // The readings behind the open folder's operations, made on a storage worker.
-#include "shared/folder_reading.h"
+#include "folder/folder_reading.h"
 
 #include "album/album_writer.h"
 #include "shared/start_path.h"

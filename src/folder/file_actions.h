@@ -1,7 +1,7 @@
 #pragma once
 
+#include "folder/held_folder.h"
 #include "shared/folder_listing.h"
-#include "shared/held_folder.h"
 #include "shared/platform_error.h"
 
 #include <QString>

@@ -1,5 +1,5 @@
 // What the main window does to a selected file: delete a picture, open a page.
-#include "main_window/file_actions.h"
+#include "folder/file_actions.h"
 
 #include "shared/folder_listing.h"
 #include "shared/messages.h"

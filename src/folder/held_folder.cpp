@@ -1,5 +1,5 @@
 // Holding the open folder by a descriptor and telling whether its path still leads to it.
-#include "shared/held_folder.h"
+#include "folder/held_folder.h"
 
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"

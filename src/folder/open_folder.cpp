@@ -1,6 +1,6 @@
 // The open folder: moving between folders and drives, listing its files in the mode shown,
-// the album's pass and the selection.
-#include "shared/open_folder.h"
+// the album and the pages its pass hands back, and the selection.
+#include "folder/open_folder.h"
 
 #include "shared/messages.h"
 #include "shared/platform_error.h"
@@ -108,7 +108,7 @@ FolderPassRequest OpenFolder::passRequest(const QString &folder) const
 
 std::optional<PlatformError> OpenFolder::showFolderPass(FolderPass pass)
 {
-    m_lastPass.reset();
+    ++m_filesStamp;
     const QString root = VolumeRootOf(m_volumes->volumes(), pass.folder);
     m_lastFolderOfVolume.insert(root, pass.folder);
     m_folder = pass.folder;
@@ -134,7 +134,7 @@ void OpenFolder::open(const QString &folder, FolderDone done)
 
 void OpenFolder::openNow(const QString &folder, FolderDone done)
 {
-    m_lastPass.reset();
+    ++m_filesStamp;
     const QString clean = QDir::cleanPath(QDir(folder).absolutePath());
     const FolderPassRequest request = passRequest(clean);
     read<FolderPass>(
@@ -269,9 +269,19 @@ void OpenFolder::setMode(ListMode mode, FolderDone done)
     });
 }
 
-void OpenFolder::setModeNow(ListMode mode, FolderDone done)
+void OpenFolder::showPages(std::optional<AlbumPages> pages, FolderDone done)
 {
-    std::optional<FolderFiles> pass = std::exchange(m_lastPass, std::nullopt);
+    // The queue copies its operations; the names are held once.
+    auto held = std::make_shared<std::optional<AlbumPages>>(std::move(pages));
+    enqueue([this, held, done = std::move(done)](Finished finished) {
+        setModeNow(ListMode::Pages, Ending(done, finished), std::move(*held));
+    });
+}
+
+void OpenFolder::setModeNow(ListMode mode, FolderDone done, std::optional<AlbumPages> pages)
+{
+    const bool pagesStillShow = pages && pages->stamp == m_filesStamp && mode == ListMode::Pages;
+    ++m_filesStamp;
     if (mode != m_mode) {
         m_mode = mode;
         emit modeChanged();
@@ -280,9 +290,9 @@ void OpenFolder::setModeNow(ListMode mode, FolderDone done)
         done(std::nullopt); // nothing to list before the first folder
         return;
     }
-    if (pass && mode == ListMode::Pages) {
+    if (pagesStillShow) {
         try {
-            showPass(m_filesFolder, std::move(*pass));
+            showPass(m_filesFolder, std::move(pages->files));
         } catch (const PlatformError &error) {
             done(error);
             return;
@@ -296,7 +306,7 @@ void OpenFolder::setModeNow(ListMode mode, FolderDone done)
 void OpenFolder::refresh(FolderDone done)
 {
     enqueue([this, done = std::move(done)](Finished finished) {
-        m_lastPass.reset();
+        ++m_filesStamp;
         if (m_filesFolder.isEmpty()) {
             Ending(done, finished)(std::nullopt);
             return;
@@ -393,10 +403,10 @@ void OpenFolder::revealNow(const StartPath &named, FolderDone done)
     });
 }
 
-void OpenFolder::writeAlbum(std::function<void(const AlbumOutcome &)> done)
+void OpenFolder::writeAlbum(std::function<void(AlbumOutcome)> done)
 {
     enqueue([this, done = std::move(done)](Finished finished) {
-        m_lastPass.reset();
+        ++m_filesStamp;
         // Only a switch to pages uses the pages, and one follows only from pictures.
         const AlbumRequest request{m_filesFolder, m_filesHeld, m_mode == ListMode::Pictures};
         read<AlbumReading>(
@@ -410,10 +420,10 @@ void OpenFolder::writeAlbum(std::function<void(const AlbumOutcome &)> done)
                 outcome.failure = failure ? failure : reading.failure;
                 outcome.folderGone = reading.folderGone;
                 outcome.count = reading.count;
-                if (!outcome.failure && reading.count > 0 && request.notePages &&
+                if (!outcome.failure && reading.count > 0 && reading.pages &&
                     request.folder == m_filesFolder && m_mode == ListMode::Pictures)
-                    m_lastPass = std::move(reading.pages);
-                done(outcome);
+                    outcome.pages = AlbumPages{std::move(*reading.pages), m_filesStamp};
+                done(std::move(outcome));
                 finished();
             });
     });
@@ -427,7 +437,7 @@ void OpenFolder::showPass(const QString &folder, FolderFiles files)
 void OpenFolder::showNames(const QString &folder, std::shared_ptr<const HeldFolder> held,
                            ShownFiles files)
 {
-    m_lastPass.reset();
+    ++m_filesStamp;
     emit filesAboutToChange();
     m_names = std::move(files.names);
     m_inexactNames = std::move(files.inexact);

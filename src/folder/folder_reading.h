@@ -2,9 +2,9 @@
 // that take their request and hand it back with what they read.
 #pragma once
 
+#include "folder/held_folder.h"
 #include "shared/file_names.h"
 #include "shared/folder_listing.h"
-#include "shared/held_folder.h"
 #include "shared/platform_error.h"
 #include "shared/storage_work.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "folder/folder_reading.h"
+#include "folder/held_folder.h"
 #include "shared/folder_listing.h"
-#include "shared/folder_reading.h"
-#include "shared/held_folder.h"
 #include "shared/platform_error.h"
 #include "shared/start_path.h"
 #include "shared/storage_work.h"
@@ -33,6 +33,14 @@ struct StartOpening
     QString refusal;
 };
 
+// The pages an album's pass saw in the file list's folder, the new page included, for the
+// switch to pages right after it. `stamp` tells the state of the file list they were seen in.
+struct AlbumPages
+{
+    FolderFiles files;
+    quint64 stamp = 0;
+};
+
 // How the album ended: the photos it holds, or its failure, and then whether the folder itself
 // is gone.
 struct AlbumOutcome
@@ -41,6 +49,8 @@ struct AlbumOutcome
     int count = 0;
     std::optional<PlatformError> failure;
     bool folderGone = false;
+    // Written from the photos' list: the pages its pass saw, when it could tell them.
+    std::optional<AlbumPages> pages;
 };
 
 // The folder the main window's lists show, owned apart from any widget: the chosen drive, the
@@ -117,6 +127,9 @@ public:
     // The mode is taken even when the folder cannot be listed, so the next folder shown lists
     // in it; the listing's failure is handed on.
     void setMode(ListMode mode, FolderDone done = {});
+    // Switches to pages as setMode() does, showing the pages an album handed back instead of
+    // reading the folder again while the file list and its mode are as that album left them.
+    void showPages(std::optional<AlbumPages> pages, FolderDone done = {});
     // Lists the file list's folder again, through its hold. Fails (PathNotFound) when its path
     // no longer leads to the folder held (moved, replaced or unmounted beneath it), as for a
     // folder that went; nothing changes then.
@@ -133,9 +146,9 @@ public:
 
     // Writes Album.html into the file list's folder, through its hold; `done` gets how many
     // photos it holds, or the album's failure (the folder gone when its path no longer leads to
-    // the folder held: nothing is written then). The pages the writing pass saw serve the next
-    // switch to pages, when nothing changed before it.
-    void writeAlbum(std::function<void(const AlbumOutcome &)> done);
+    // the folder held: nothing is written then). Written while photos are listed, it hands back
+    // the pages its pass saw, for showPages().
+    void writeAlbum(std::function<void(AlbumOutcome)> done);
 
     // Runs `work` on the file list's folder on a worker, in turn with the operations above,
     // and hands its answer to `done`.
@@ -185,7 +198,7 @@ private:
     void openNow(const QString &folder, FolderDone done);
     void nearestNow(const QString &path, std::function<void(const QString &)> done);
     void relistNow(FolderDone done);
-    void setModeNow(ListMode mode, FolderDone done);
+    void setModeNow(ListMode mode, FolderDone done, std::optional<AlbumPages> pages = {});
     void revealNow(const StartPath &named, FolderDone done);
     FolderPassRequest passRequest(const QString &folder) const;
     // Shows a pass over folder; returns the failure of its files' step, if any.
@@ -211,9 +224,10 @@ private:
     FileNames m_names;
     QSet<QString> m_inexactNames;
     int m_selected = -1;
-    // The last pass over the file list's folder when it was the album's: the pages it saw,
-    // for the switch to pages right after it. Any other change makes it stale and drops it.
-    std::optional<FolderFiles> m_lastPass;
+    // Changes with whatever may leave the file list other than an album's pass saw it: a
+    // listing, an opening, a mode set, another album. Pages handed back under an older stamp
+    // are not shown.
+    quint64 m_filesStamp = 0;
 };
 
 template <typename T>
