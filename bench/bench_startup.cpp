@@ -13,7 +13,7 @@
 // runs is the step alone.
 
 #include "app/program_setup.h"
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 #include "shared/open_folder.h"
 #include "shared/ui/program_icon.h"
 #include "shared/volumes.h"

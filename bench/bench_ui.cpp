@@ -19,12 +19,12 @@
 // process takes in the next half second, with nothing more asked of it, goes to standard error.
 
 #include "app/program_setup.h"
-#include "main_window/form1.h"
+#include "main_window/ui/file_list.h"
+#include "main_window/ui/form1.h"
 #include "preview_reference.h"
 #include "shared/folder_listing.h"
 #include "shared/open_folder.h"
 #include "shared/platform_error.h"
-#include "shared/ui/file_list.h"
 #include "shared/ui/image_box.h"
 
 #include <QApplication>

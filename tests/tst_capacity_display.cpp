@@ -1,4 +1,4 @@
-#include "options/options_window.h"
+#include "options/ui/options_window.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/message_box.h"
 #include "shared/ui/placement.h"

@@ -2,7 +2,7 @@
 // that vanish while a command runs and entries the deletion must leave alone.
 
 #include "hostile_support.h"
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
 #include "shared/posix_files.h"

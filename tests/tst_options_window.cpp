@@ -1,6 +1,6 @@
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 #include "options/capacity_tally.h"
-#include "options/options_window.h"
+#include "options/ui/options_window.h"
 #include "shared/app_info.h"
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"

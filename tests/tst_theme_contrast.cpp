@@ -1,5 +1,5 @@
-#include "main_window/form1.h"
-#include "options/options_window.h"
+#include "main_window/ui/form1.h"
+#include "options/ui/options_window.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/message_box.h"

@@ -1,6 +1,6 @@
 #include "window_support.h"
 
-#include "options/options_window.h"
+#include "options/ui/options_window.h"
 #include "picture_fixtures.h"
 #include "preview/ui/photo_preview.h"
 #include "shared/open_folder.h"

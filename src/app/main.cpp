@@ -3,7 +3,7 @@
 #include "app/program_setup.h"
 #include "app/terminal_text.h"
 #include "app/translations.h"
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 #include "preview/reader_messages.h"
 #include "shared/ui/program_icon.h"
 #include "shared/volumes.h"

@@ -1,4 +1,4 @@
-#include "shared/ui/folder_icons.h"
+#include "main_window/ui/folder_icons.h"
 
 #include <QIconEngine>
 #include <QPainter>

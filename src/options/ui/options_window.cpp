@@ -1,4 +1,4 @@
-#include "options/options_window.h"
+#include "options/ui/options_window.h"
 
 #include "options/capacity_tally.h"
 #include "shared/app_info.h"
