@@ -1,3 +1,6 @@
+// Using both windows by keyboard alone: the Tab order, every control named and described, the
+// commands and lists by keys.
+
 #include "main_window/ui/drive_list.h"
 #include "main_window/ui/file_list.h"
 #include "main_window/ui/folder_list.h"

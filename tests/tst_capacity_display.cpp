@@ -1,3 +1,6 @@
+// The Options window's figures after a check: each shown whole, in its column, at the stated
+// places.
+
 #include "options/ui/options_window.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/message_box.h"

@@ -1,3 +1,5 @@
+// Tests of deleting a picture: what may be deleted, and a folder no longer at its path.
+
 #include "hostile_support.h"
 #include "main_window/file_actions.h"
 #include "shared/held_folder.h"

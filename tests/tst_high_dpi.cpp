@@ -1,3 +1,6 @@
+// Both windows at a device pixel ratio above one: the layouts kept, the preview and its
+// thumbnail drawn at device pixels.
+
 #include "main_window/ui/file_list.h"
 #include "main_window/ui/form1.h"
 #include "options/ui/options_window.h"

@@ -1,3 +1,6 @@
+// The keys in both windows: where the focus starts, Enter and Escape, the arrows in the lists,
+// and a held key that acts once.
+
 #include "main_window/ui/drive_list.h"
 #include "main_window/ui/file_list.h"
 #include "main_window/ui/form1.h"

@@ -1,3 +1,5 @@
+// Tests of the main window's drive, folder and file lists on their own.
+
 #include "main_window/ui/drive_list.h"
 #include "main_window/ui/file_list.h"
 #include "main_window/ui/folder_list.h"

@@ -1,3 +1,6 @@
+// Tests of the Options window: the about panel, the check of the main window's folder, its
+// failures, storage that does not answer, and opening and closing it.
+
 #include "main_window/ui/form1.h"
 #include "options/capacity_tally.h"
 #include "options/ui/options_window.h"

@@ -1,3 +1,5 @@
+// Tests of window placement: a window kept on its screen.
+
 #include "main_window/ui/form1.h"
 #include "options/ui/options_window.h"
 #include "shared/ui/fonts.h"

@@ -1,3 +1,6 @@
+// What a screen reader is told: the preview's text, the drive list's label and drive, long
+// names whole.
+
 #include "main_window/ui/drive_list.h"
 #include "main_window/ui/file_list.h"
 #include "main_window/ui/folder_list.h"

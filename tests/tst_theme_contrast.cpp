@@ -1,3 +1,6 @@
+// Both windows' colours: the designed ones on a light palette, readable on any palette, and
+// following a palette changed while open.
+
 #include "main_window/ui/form1.h"
 #include "options/ui/options_window.h"
 #include "shared/ui/fonts.h"

@@ -1,3 +1,6 @@
+// The window tests' helpers: lists read back, fixture folders and files, the waits and the
+// main window fixture.
+
 #include "window_support.h"
 
 #include "options/ui/options_window.h"

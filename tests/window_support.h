@@ -1,3 +1,5 @@
+// Driving the windows in tests: their controls by name, waits on their work, the messages they
+// show and the fixture every main window test starts from.
 #pragma once
 
 #include "fake_volumes.h"

@@ -1,3 +1,5 @@
+// The vornel program's start: a command line that needs no window is answered before any
+// window system is touched; otherwise the main window opens.
 #include "app/batch_commands.h"
 #include "app/command_line.h"
 #include "app/program_setup.h"

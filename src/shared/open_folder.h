@@ -1,3 +1,5 @@
+// The open folder: the drive, folder, list mode, files and selection the main window's lists
+// show, and the work on it, which runs off the window's thread.
 #pragma once
 
 #include "shared/folder_listing.h"

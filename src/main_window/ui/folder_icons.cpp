@@ -1,3 +1,4 @@
+// Drawing the folder list's folder marks at whatever size they are shown.
 #include "main_window/ui/folder_icons.h"
 
 #include <QIconEngine>

@@ -1,3 +1,4 @@
+// The Options window's controls at their places, and its check run off the window's thread.
 #include "options/ui/options_window.h"
 
 #include "options/capacity_tally.h"
