@@ -267,8 +267,8 @@ void Form1::Command2_Click()
 
 void Form1::cmd_quit_Click()
 {
-    // Ends the event loop at once; every window, the options window included, goes with it.
     m_preview->cancel();
+    // Ends the event loop at once; every window, the options window included, goes with it.
     QCoreApplication::exit(0);
 }
 
