@@ -1,5 +1,5 @@
 // The open folder: the drive, folder, list mode, files and selection the main window's lists
-// show, and the work on it, which runs off the window's thread.
+// show, and the operations on it, which read storage on a worker.
 #pragma once
 
 #include "shared/folder_listing.h"
