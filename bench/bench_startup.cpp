@@ -14,7 +14,7 @@
 
 #include "app/program_setup.h"
 #include "folder/open_folder.h"
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 #include "shared/ui/program_icon.h"
 #include "shared/volumes.h"
 #include "shown_then_quit.h"

@@ -20,11 +20,11 @@
 
 #include "app/program_setup.h"
 #include "folder/open_folder.h"
-#include "main_window/form1.h"
+#include "main_window/ui/file_list.h"
+#include "main_window/ui/form1.h"
 #include "preview_reference.h"
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
-#include "shared/ui/file_list.h"
 #include "shared/ui/image_box.h"
 
 #include <QApplication>

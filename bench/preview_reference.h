@@ -1,3 +1,5 @@
+// The pixels the preview should show for a photo, which the benchmarks check the window
+// against.
 #pragma once
 
 #include "preview/photo_fit.h"

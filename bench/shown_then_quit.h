@@ -1,3 +1,4 @@
+// Ending a start-up benchmark at the window's first frame.
 #pragma once
 
 #include <QCoreApplication>

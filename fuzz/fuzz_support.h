@@ -1,3 +1,4 @@
+// Turning a fuzzer's bytes into the texts the targets take.
 #pragma once
 
 #include <QString>

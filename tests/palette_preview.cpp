@@ -2,7 +2,7 @@
 // and photographed on a virtual display as a dark desktop shows them. Not a test of its own.
 // Usage: palette_preview darker|light   (in the folder to show)
 #include "app/program_setup.h"
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,3 +1,5 @@
+// Pictures for the preview's tests: made-up images, their JPEG bytes, and JPEGs with a false
+// size, an orientation or a camera's thumbnail.
 #pragma once
 
 #include <QBuffer>

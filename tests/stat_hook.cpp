@@ -1,3 +1,5 @@
+// The tests' hook on the C library's fstatat: a test can act before a stat or make one fail.
+
 #include "hostile_support.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,5 @@
+// Small helpers for the tests: writing and reading fixture files, sockets, raw folder entries
+// and the process's memory figures.
 #pragma once
 
 #include <QByteArray>

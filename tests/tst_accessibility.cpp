@@ -1,11 +1,14 @@
-#include "main_window/form1.h"
-#include "options/options_window.h"
+// Using both windows by keyboard alone: the Tab order, every control named and described, the
+// commands and lists by keys.
+
+#include "main_window/ui/drive_list.h"
+#include "main_window/ui/file_list.h"
+#include "main_window/ui/folder_list.h"
+#include "main_window/ui/form1.h"
+#include "options/ui/options_window.h"
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
 #include "shared/messages.h"
-#include "shared/ui/drive_list.h"
-#include "shared/ui/file_list.h"
-#include "shared/ui/folder_list.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/shell_open.h"
 #include "test_support.h"

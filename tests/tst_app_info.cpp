@@ -1,3 +1,5 @@
+// Tests of the program's description: its fixed texts and the build's settings.
+
 #include "expected_settings.h"
 #include "shared/app_info.h"
 #include "shared/messages.h"

@@ -1,4 +1,7 @@
-#include "options/options_window.h"
+// The Options window's figures after a check: each shown whole, in its column, at the stated
+// places.
+
+#include "options/ui/options_window.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/message_box.h"
 #include "shared/ui/placement.h"

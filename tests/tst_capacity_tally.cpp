@@ -1,3 +1,6 @@
+// Tests of the capacity tally: sums by kind, the remainder, the quota's text, and folders with
+// hidden, special, vanishing or unreadable entries.
+
 #include "hostile_support.h"
 #include "options/capacity_tally.h"
 #include "shared/platform_error.h"

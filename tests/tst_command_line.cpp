@@ -1,3 +1,6 @@
+// Tests of the command line: what it accepts and refuses, Qt's own arguments, the usage's
+// text and layout, and the answers in the user's language and character set.
+
 #include "app/command_line.h"
 #include "app/help_text.h"
 #include "app/terminal_text.h"

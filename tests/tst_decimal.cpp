@@ -1,3 +1,5 @@
+// Tests of the exact decimal: made from integers, subtracted, written, read in other locales.
+
 #include "options/decimal.h"
 
 #include <QTest>

@@ -3,8 +3,8 @@
 // The environment is that of a Japanese desktop, set before the application object exists.
 #include "app/program_setup.h"
 #include "app/translations.h"
-#include "main_window/form1.h"
-#include "options/options_window.h"
+#include "main_window/ui/form1.h"
+#include "options/ui/options_window.h"
 #include "shared/app_info.h"
 #include "shared/ui/program_icon.h"
 #include "test_support.h"

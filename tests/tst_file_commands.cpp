@@ -3,7 +3,7 @@
 
 #include "folder/open_folder.h"
 #include "hostile_support.h"
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
 #include "shared/posix_files.h"

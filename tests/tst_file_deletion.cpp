@@ -1,3 +1,5 @@
+// Tests of deleting a picture: what may be deleted, and a folder no longer at its path.
+
 #include "folder/file_actions.h"
 #include "folder/held_folder.h"
 #include "hostile_support.h"

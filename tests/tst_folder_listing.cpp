@@ -1,3 +1,6 @@
+// Tests of the folder listing: joining paths, kinds, the ordinary files in the file system's
+// order, their facts, entries that vanish, and the one pass for both lists.
+
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"

@@ -1,3 +1,6 @@
+// Tests of the handler guard: one run per signal, one message per failure, and the connection
+// ending with its window.
+
 #include "shared/messages.h"
 #include "shared/platform_error.h"
 #include "shared/ui/handler_guard.h"

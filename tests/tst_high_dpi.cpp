@@ -1,8 +1,11 @@
-#include "main_window/form1.h"
-#include "options/options_window.h"
+// Both windows at a device pixel ratio above one: the layouts kept, the preview and its
+// thumbnail drawn at device pixels.
+
+#include "main_window/ui/file_list.h"
+#include "main_window/ui/form1.h"
+#include "options/ui/options_window.h"
 #include "picture_fixtures.h"
 #include "preview/ui/photo_preview.h"
-#include "shared/ui/file_list.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/message_box.h"

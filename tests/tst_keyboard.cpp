@@ -1,9 +1,12 @@
-#include "main_window/form1.h"
-#include "options/options_window.h"
+// The keys in both windows: where the focus starts, Enter and Escape, the arrows in the lists,
+// and a held key that acts once.
+
+#include "main_window/ui/drive_list.h"
+#include "main_window/ui/file_list.h"
+#include "main_window/ui/form1.h"
+#include "options/ui/options_window.h"
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
-#include "shared/ui/drive_list.h"
-#include "shared/ui/file_list.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/message_box.h"

@@ -1,7 +1,9 @@
+// Tests of the main window's drive, folder and file lists on their own.
+
 #include "folder/open_folder.h"
-#include "shared/ui/drive_list.h"
-#include "shared/ui/file_list.h"
-#include "shared/ui/folder_list.h"
+#include "main_window/ui/drive_list.h"
+#include "main_window/ui/file_list.h"
+#include "main_window/ui/folder_list.h"
 #include "shared/ui/fonts.h"
 #include "test_support.h"
 #include "window_support.h"

@@ -3,7 +3,7 @@
 // cannot be read, a folder of 100,000 files and a card unmounted while shown.
 
 #include "hostile_support.h"
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 #include "picture_fixtures.h"
 #include "shared/app_info.h"
 #include "shared/messages.h"

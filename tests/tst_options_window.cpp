@@ -1,6 +1,9 @@
-#include "main_window/form1.h"
+// Tests of the Options window: the about panel, the check of the main window's folder, its
+// failures, storage that does not answer, and opening and closing it.
+
+#include "main_window/ui/form1.h"
 #include "options/capacity_tally.h"
-#include "options/options_window.h"
+#include "options/ui/options_window.h"
 #include "shared/app_info.h"
 #include "shared/folder_listing.h"
 #include "shared/messages.h"

@@ -1,3 +1,5 @@
+// Tests of fitting a picture into the preview box and of the size it is decoded at.
+
 #include "preview/photo_fit.h"
 #include "shared/platform_error.h"
 

@@ -1,3 +1,6 @@
+// Tests of reading pictures for the preview: orientation, decode sizes, cut and hostile files,
+// the Exif thumbnail and when it stands in.
+
 #include "libjpeg_writer.h"
 #include "picture_fixtures.h"
 #include "preview/exif_thumbnail.h"

@@ -1,5 +1,7 @@
-#include "main_window/form1.h"
-#include "options/options_window.h"
+// Tests of window placement: a window kept on its screen.
+
+#include "main_window/ui/form1.h"
+#include "options/ui/options_window.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/message_box.h"
 #include "shared/ui/placement.h"

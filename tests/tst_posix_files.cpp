@@ -1,3 +1,6 @@
+// Tests of the POSIX seam: errno to error numbers, the system's messages, directory handles
+// and closing in the background.
+
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
 

@@ -4,7 +4,7 @@
 
 #include "hostile_support.h"
 #include "libjpeg_writer.h"
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 #include "picture_fixtures.h"
 #include "preview/picture_loading.h"
 #include "preview/ui/photo_preview.h"

@@ -1,8 +1,11 @@
-#include "main_window/form1.h"
+// What a screen reader is told: the preview's text, the drive list's label and drive, long
+// names whole.
+
+#include "main_window/ui/drive_list.h"
+#include "main_window/ui/file_list.h"
+#include "main_window/ui/folder_list.h"
+#include "main_window/ui/form1.h"
 #include "picture_fixtures.h"
-#include "shared/ui/drive_list.h"
-#include "shared/ui/file_list.h"
-#include "shared/ui/folder_list.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/message_box.h"

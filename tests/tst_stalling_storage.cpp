@@ -1,7 +1,7 @@
 // The main window on storage that stops answering: a real FUSE mount whose server waits, stops
 // or answers slowly, in a mount namespace of the test's own.
 
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 #include "picture_fixtures.h"
 #include "preview/ui/photo_preview.h"
 #include "shared/storage_work.h"

@@ -1,6 +1,6 @@
 // What the start-up leaves for after the first frame: the window icon, the theme's search for
 // it, the controls that are never shown, the title's focus and the drive list's popup.
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 #include "shared/app_info.h"
 #include "shared/ui/first_frame.h"
 #include "shared/ui/fonts.h"

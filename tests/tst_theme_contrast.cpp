@@ -1,5 +1,8 @@
-#include "main_window/form1.h"
-#include "options/options_window.h"
+// Both windows' colours: the designed ones on a light palette, readable on any palette, and
+// following a palette changed while open.
+
+#include "main_window/ui/form1.h"
+#include "options/ui/options_window.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/message_box.h"

@@ -2,7 +2,7 @@
 // window keeps answering, the user gets the folder's, the album's or the tally's own message,
 // and nothing is written or deleted in any folder but the one shown. Run in a mount namespace
 // of its own (private_mounts.sh); skipped where none can be made.
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 #include "picture_fixtures.h"
 #include "shared/folder_listing.h"
 #include "shared/storage_work.h"

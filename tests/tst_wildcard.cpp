@@ -1,3 +1,5 @@
+// Tests of the file list's patterns.
+
 #include "shared/wildcard.h"
 
 #include <QTest>

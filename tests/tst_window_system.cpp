@@ -2,8 +2,8 @@
 // tests/window_systems.sh runs it. A Wayland compositor places windows itself, so the positions
 // the windows state are a wish there; the windows must come up all the same, at their size.
 #include "app/program_setup.h"
-#include "main_window/form1.h"
-#include "options/options_window.h"
+#include "main_window/ui/form1.h"
+#include "options/ui/options_window.h"
 #include "shared/app_info.h"
 #include "shared/ui/placement.h"
 #include "shared/ui/program_icon.h"

@@ -1,7 +1,10 @@
+// The window tests' helpers: lists read back, fixture folders and files, the waits and the
+// main window fixture.
+
 #include "window_support.h"
 
 #include "folder/open_folder.h"
-#include "options/options_window.h"
+#include "options/ui/options_window.h"
 #include "picture_fixtures.h"
 #include "preview/ui/photo_preview.h"
 

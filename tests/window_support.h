@@ -1,11 +1,13 @@
+// Driving the windows in tests: their controls by name, waits on their work, the messages they
+// show and the fixture every main window test starts from.
 #pragma once
 
 #include "fake_volumes.h"
-#include "main_window/form1.h"
+#include "main_window/ui/drive_list.h"
+#include "main_window/ui/file_list.h"
+#include "main_window/ui/folder_list.h"
+#include "main_window/ui/form1.h"
 #include "shared/ui/clickable_label.h"
-#include "shared/ui/drive_list.h"
-#include "shared/ui/file_list.h"
-#include "shared/ui/folder_list.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/message_box.h"
 #include "shared/volumes.h"

@@ -1,3 +1,5 @@
+// The album entry's date and time text, made from the locale's formats once a day and once a
+// minute, the seconds filled in from a table.
 #include "album/album_date_format.h"
 
 #include <QDate>

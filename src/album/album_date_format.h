@@ -1,3 +1,5 @@
+// The DATE of an album entry: the locale's short date and the time with seconds, its formats
+// resolved once and its text handed out in the page's code page.
 #pragma once
 
 #include "album/narrow_encoder.h"

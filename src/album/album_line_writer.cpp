@@ -1,3 +1,4 @@
+// The album page's line buffer and its writes to the device.
 #include "album/album_line_writer.h"
 
 #include "shared/messages.h"

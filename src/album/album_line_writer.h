@@ -1,3 +1,5 @@
+// Writing the album page line by line in its code page: indents, CR LF ends and large writes
+// to the device.
 #pragma once
 
 #include "album/narrow_encoder.h"

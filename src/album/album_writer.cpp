@@ -1,3 +1,5 @@
+// The album's pass over the folder, the page written through its replacement, and the noted
+// files handed back while nothing else changed in the folder.
 #include "album/album_writer.h"
 
 #include "album/album_date_format.h"

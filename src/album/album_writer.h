@@ -1,3 +1,4 @@
+// Writing Album.html into a folder: one entry per JPEG, and the pages the pass noted on its way.
 #pragma once
 
 #include "album/page_replacement.h"

@@ -1,3 +1,4 @@
+// Escaping file names for the album page's text and addresses.
 #include "album/name_escaping.h"
 
 #include <array>

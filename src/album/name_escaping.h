@@ -1,3 +1,5 @@
+// How a file name goes into the album page, as text or as a link's address, so that it neither
+// changes the markup nor misses its file.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// Encoding text into Windows-31J for the album page.
 #include "album/narrow_encoder.h"
 
 #include "shared/ascii_text.h"

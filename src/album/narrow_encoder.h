@@ -1,3 +1,4 @@
+// The album page's code page, Windows-31J, with a character reference for what it cannot hold.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// The system calls of a page's replacement and the new file that commits over the old page.
 #include "album/page_replacement.h"
 
 #include "shared/folder_listing.h"

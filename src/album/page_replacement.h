@@ -1,3 +1,5 @@
+// Replacing a page through a fresh hidden file in its folder, synced and renamed over the old
+// one, so that a failed write leaves the old page.
 #pragma once
 
 #include <QByteArray>

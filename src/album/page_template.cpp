@@ -1,3 +1,4 @@
+// The album page's markup, written line by line.
 #include "album/page_template.h"
 
 #include "album/album_date_format.h"

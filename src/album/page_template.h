@@ -1,3 +1,5 @@
+// The album page's fixed markup: the lines before the first entry, one entry, the lines after
+// the last.
 #pragma once
 
 namespace vornel {

@@ -1,3 +1,4 @@
+// The command line's options, Qt's own among them, read into what the program is asked to do.
 #include "app/command_line.h"
 
 #include "app/help_text.h"

@@ -1,3 +1,4 @@
+// Reading the program's command line, and the usage and version it answers with.
 #pragma once
 
 #include <QString>

@@ -1,9 +1,11 @@
+// The vornel program's start: a command line that needs no window is answered before any
+// window system is touched; otherwise the main window opens.
 #include "app/batch_commands.h"
 #include "app/command_line.h"
 #include "app/program_setup.h"
 #include "app/terminal_text.h"
 #include "app/translations.h"
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 #include "preview/reader_messages.h"
 #include "shared/ui/program_icon.h"
 #include "shared/volumes.h"

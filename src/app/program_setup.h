@@ -1,3 +1,4 @@
+// The program's set-up before its first window.
 #pragma once
 
 namespace vornel {

@@ -1,3 +1,4 @@
+// The translations the program installs: Qt's own, and the program's for its command line.
 #pragma once
 
 #include <QLocale>

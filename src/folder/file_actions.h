@@ -1,3 +1,5 @@
+// What the main window does to a selected file, without a window: deleting a picture, and the
+// page a double click opens.
 #pragma once
 
 #include "folder/held_folder.h"

@@ -1,3 +1,5 @@
+// The open folder: the drive, folder, list mode, files and selection the main window's lists
+// show, and the operations on it, which read storage on a worker.
 #pragma once
 
 #include "folder/folder_reading.h"

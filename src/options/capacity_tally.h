@@ -1,3 +1,5 @@
+// The capacity check: a folder's file sizes summed by kind against the quota, as texts for the
+// Options window.
 #pragma once
 
 #include "options/decimal.h"

@@ -1,3 +1,4 @@
+// Reading, subtracting and writing exact decimal numbers, within what a double can hold.
 #include "options/decimal.h"
 
 #include <algorithm>

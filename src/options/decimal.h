@@ -1,3 +1,4 @@
+// An exact decimal number for the capacity check's figures, read from the user's quota text.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// The preview's decode off the window's thread, delivered only for the newest request.
 #pragma once
 
 #include "preview/photo_request.h"

@@ -1,3 +1,4 @@
+// Finding a camera's thumbnail and the photo's orientation in the Exif segment.
 #pragma once
 
 #include <QByteArray>

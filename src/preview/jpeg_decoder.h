@@ -1,3 +1,4 @@
+// The preview's JPEG decoding through libjpeg, bounded in reading, scans and memory.
 #pragma once
 
 #include <QByteArray>

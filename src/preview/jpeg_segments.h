@@ -1,3 +1,4 @@
+// Walking a JPEG's segments up to its first scan.
 #pragma once
 
 #include <QByteArrayView>

@@ -1,3 +1,4 @@
+// Fitting a picture into the preview box, in twips, and the size it is decoded at.
 #pragma once
 
 #include <QSize>

@@ -1,3 +1,4 @@
+// Reading a picture file for the preview: its header, its Exif thumbnail and its pixels.
 #pragma once
 
 #include "preview/jpeg_decoder.h"

@@ -1,3 +1,4 @@
+// The program's description, from its fixed texts and the build's settings.
 #include "shared/app_info.h"
 
 #include "shared/messages.h"

@@ -1,3 +1,5 @@
+// The program's fixed description and the texts the build supplies (rights, contact, download
+// host, desktop entry id).
 #pragma once
 
 #include <QString>

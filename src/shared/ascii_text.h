@@ -1,3 +1,4 @@
+// Telling plain ASCII text apart, and folding it unit by unit.
 #pragma once
 
 #include <QByteArrayView>

@@ -1,3 +1,5 @@
+// The listing passes over a folder: one readdir, at most one stat an entry, a large folder's
+// stats on a few workers.
 #include "shared/folder_listing.h"
 
 #include "shared/ascii_text.h"

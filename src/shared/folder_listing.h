@@ -1,3 +1,5 @@
+// Reading a folder's ordinary files in one pass, their facts when asked, and a name's kind
+// from its last three characters.
 #pragma once
 
 #include <QByteArray>

@@ -1,3 +1,4 @@
+// What a failing operation throws: an error number the windows react to, and a readable reason.
 #pragma once
 
 #include <QString>

@@ -1,3 +1,4 @@
+// The POSIX calls for folders, the folder watch, and the one mapping of errno to error numbers.
 #include "shared/posix_files.h"
 
 #include "shared/platform_error.h"

@@ -1,3 +1,5 @@
+// The one place where the POSIX calls for folders and the system's error codes meet the rest
+// of the program: a port replaces this file and the callers stay as they are.
 #pragma once
 
 #include <QByteArray>
@@ -7,9 +9,6 @@
 #include "shared/platform_error.h"
 
 #include <dirent.h>
-
-// The one place where the POSIX calls for folders and the system's error codes meet the rest
-// of the program: a port replaces this file and the callers stay as they are.
 
 namespace vornel {
 

@@ -1,3 +1,4 @@
+// What a path the command line names leads to, and why it cannot be read.
 #pragma once
 
 #include <QString>

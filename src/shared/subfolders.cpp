@@ -1,3 +1,5 @@
+// Reading a folder for both lists, sorting names caselessly, and finding the nearest folder
+// that can be listed.
 #include "shared/subfolders.h"
 
 #include "shared/caseless_order.h"

@@ -1,3 +1,5 @@
+// A folder's subfolders and files for both lists from one pass, and the folders a start path
+// falls back to.
 #pragma once
 
 #include <QString>

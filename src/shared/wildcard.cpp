@@ -1,3 +1,4 @@
+// Matching names against the file list's patterns.
 #include "shared/wildcard.h"
 
 #include "shared/ascii_text.h"

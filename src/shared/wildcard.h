@@ -1,3 +1,4 @@
+// The file list's patterns: wildcards separated by ";", letter case ignored.
 #pragma once
 
 #include <QString>

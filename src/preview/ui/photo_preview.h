@@ -1,3 +1,4 @@
+// The window's side of the preview: the selected photo put into the preview box.
 #pragma once
 
 #include "preview/photo_request.h"

@@ -1,3 +1,4 @@
+// The names, values and change events that screen readers get from the controls.
 #include "shared/ui/accessibility.h"
 
 #include <QAbstractItemView>

@@ -1,3 +1,5 @@
+// What screen readers are told about the controls: the drop-down lists' names and choices, and
+// changes to what a control says.
 #pragma once
 
 #include <QtGlobal>

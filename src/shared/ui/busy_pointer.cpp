@@ -1,3 +1,4 @@
+// Setting the busy pointer for a long operation and putting the pointer back.
 #include "shared/ui/busy_pointer.h"
 
 #include <QApplication>

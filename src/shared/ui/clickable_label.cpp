@@ -1,3 +1,4 @@
+// The link-like label's clicks, keys and focus mark.
 #include "shared/ui/clickable_label.h"
 
 #include <QFocusEvent>

@@ -1,3 +1,4 @@
+// A label that acts like a link, by mouse and by keyboard.
 #pragma once
 
 #include "shared/ui/held_keys.h"

@@ -1,3 +1,5 @@
+// Reading the design's colour codes, and keeping the controls' colours readable on the
+// desktop's palette.
 #include "shared/ui/colors.h"
 
 #include <QApplication>

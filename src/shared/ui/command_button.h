@@ -1,3 +1,4 @@
+// The windows' command buttons.
 #pragma once
 
 #include <QRect>

@@ -1,3 +1,4 @@
+// Watching a window for its first painted frame and running what waits for it.
 #include "shared/ui/first_frame.h"
 
 #include <QEvent>

@@ -1,3 +1,4 @@
+// Work a window leaves until after its first frame is painted.
 #pragma once
 
 #include <QWidget>

@@ -1,3 +1,4 @@
+// The fonts the windows name, matched to the installed families that stand in for them.
 #include "shared/ui/fonts.h"
 
 #include <QFontDatabase>

@@ -1,3 +1,4 @@
+// Running a window's handler so that no exception reaches the event loop.
 #include "shared/ui/handler_guard.h"
 
 #include "shared/messages.h"

@@ -1,3 +1,4 @@
+// The image box's drawing, size and what it tells screen readers.
 #include "shared/ui/image_box.h"
 
 #include "shared/ui/accessibility.h"

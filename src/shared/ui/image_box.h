@@ -1,3 +1,4 @@
+// The image box that shows a picture, or a short notice in its place.
 #pragma once
 
 #include <QImage>

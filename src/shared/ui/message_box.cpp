@@ -1,3 +1,4 @@
+// Showing the program's message boxes, or handing them to the tests' hook.
 #include "shared/ui/message_box.h"
 
 #include "shared/messages.h"

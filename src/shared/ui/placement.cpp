@@ -1,3 +1,4 @@
+// Twips to pixels for the layouts, and keeping a window whole on its screen.
 #include "shared/ui/placement.h"
 
 #include <QGuiApplication>

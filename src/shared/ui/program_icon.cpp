@@ -1,3 +1,4 @@
+// The program's icon from the icon theme or the built-in renderings.
 #include "shared/ui/program_icon.h"
 
 #include "shared/app_info.h"

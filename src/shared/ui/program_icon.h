@@ -1,3 +1,4 @@
+// The program's icon for both windows, and showing a window with it after its first frame.
 #pragma once
 
 #include <QIcon>

@@ -1,3 +1,4 @@
+// Handing a path or an address to the desktop as the URL it opens.
 #include "shared/ui/shell_open.h"
 
 #include <QDesktopServices>

@@ -1,3 +1,4 @@
+// Handing a file or an address to the desktop to open.
 #pragma once
 
 #include <QString>

@@ -1,16 +1,16 @@
 // The main window's controls as the design places them: positions in twips, fonts, colours,
 // captions, tooltips and the names tests find them by.
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 
+#include "main_window/ui/drive_list.h"
+#include "main_window/ui/file_list.h"
+#include "main_window/ui/folder_list.h"
 #include "shared/app_info.h"
 #include "shared/messages.h"
 #include "shared/ui/accessibility.h"
 #include "shared/ui/clickable_label.h"
 #include "shared/ui/colors.h"
 #include "shared/ui/command_button.h"
-#include "shared/ui/drive_list.h"
-#include "shared/ui/file_list.h"
-#include "shared/ui/folder_list.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/placement.h"

@@ -1,3 +1,4 @@
+// The main window's folder list, a view of the open folder's path and subfolders.
 #pragma once
 
 #include <QTreeWidget>

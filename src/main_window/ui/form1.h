@@ -1,3 +1,4 @@
+// The main window (Form1): its controls, its handlers and the open folder they show.
 #pragma once
 
 #include "shared/volumes.h"

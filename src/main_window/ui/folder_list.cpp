@@ -1,9 +1,9 @@
 // The folder list's tree, built from the open folder's path and subfolders.
-#include "shared/ui/folder_list.h"
+#include "main_window/ui/folder_list.h"
 
 #include "folder/open_folder.h"
+#include "main_window/ui/folder_icons.h"
 #include "shared/folder_listing.h"
-#include "shared/ui/folder_icons.h"
 
 #include <QDir>
 

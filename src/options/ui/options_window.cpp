@@ -1,4 +1,5 @@
-#include "options/options_window.h"
+// The Options window's controls at their places, and its check run off the window's thread.
+#include "options/ui/options_window.h"
 
 #include "folder/folder_reading.h"
 #include "options/capacity_tally.h"

@@ -1,3 +1,4 @@
+// The folder list's open and closed folder marks.
 #pragma once
 
 #include <QIcon>

@@ -1,5 +1,5 @@
 // The drive list's entries, the volumes as they come, with the open folder's drive chosen.
-#include "shared/ui/drive_list.h"
+#include "main_window/ui/drive_list.h"
 
 #include "folder/open_folder.h"
 #include "shared/ui/accessibility.h"

@@ -1,3 +1,4 @@
+// The main window's drive list, a view of the open folder's drive.
 #pragma once
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// The Options window (frmOptions): the about panel and the web-space capacity check.
 #pragma once
 
 #include <QPointer>

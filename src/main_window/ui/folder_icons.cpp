@@ -1,4 +1,5 @@
-#include "shared/ui/folder_icons.h"
+// Drawing the folder list's folder marks at whatever size they are shown.
+#include "main_window/ui/folder_icons.h"
 
 #include <QIconEngine>
 #include <QPainter>

@@ -1,3 +1,4 @@
+// The main window's file list, a view of the open folder's files and selection.
 #pragma once
 
 #include "shared/ui/held_keys.h"

@@ -1,5 +1,5 @@
 // The file list's model and view, kept in step with the open folder's names and selection.
-#include "shared/ui/file_list.h"
+#include "main_window/ui/file_list.h"
 
 #include "folder/open_folder.h"
 

@@ -1,10 +1,13 @@
 // The main window's wiring and handlers: each asks the open folder or the library and maps its
 // failures to what the user is told.
-#include "main_window/form1.h"
+#include "main_window/ui/form1.h"
 
 #include "folder/file_actions.h"
 #include "folder/open_folder.h"
-#include "options/options_window.h"
+#include "main_window/ui/drive_list.h"
+#include "main_window/ui/file_list.h"
+#include "main_window/ui/folder_list.h"
+#include "options/ui/options_window.h"
 #include "preview/photo_fit.h"
 #include "preview/picture_loading.h"
 #include "preview/ui/photo_preview.h"
@@ -18,10 +21,7 @@
 #include "shared/ui/accessibility.h"
 #include "shared/ui/busy_pointer.h"
 #include "shared/ui/clickable_label.h"
-#include "shared/ui/drive_list.h"
-#include "shared/ui/file_list.h"
 #include "shared/ui/first_frame.h"
-#include "shared/ui/folder_list.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/handler_guard.h"
 #include "shared/ui/image_box.h"
@@ -261,8 +261,8 @@ void Form1::Command2_Click()
 
 void Form1::cmd_quit_Click()
 {
-    // Ends the event loop at once; every window, the options window included, goes with it.
     m_preview->cancel();
+    // Ends the event loop at once; every window, the options window included, goes with it.
     QCoreApplication::exit(0);
 }
 
