@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <memory>
+#include <new>
 
 using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
@@ -68,6 +69,15 @@ void StorageWorkTest::deliversValueOrFailure()
     QCOMPARE(failure.answer.outcome, StorageOutcome::Failed);
     QCOMPARE(failure.answer.error->number(), ErrorNumber::FileNotFound);
     QCOMPARE(failure.answer.error->reason(), u"gone"_s);
+
+    // Another exception on the worker fails the request instead of ending the program.
+    Delivery<int> exhausted;
+    RunOnStorage<int>(
+        &context, u"/a"_s, [](const StorageTicket &) -> int { throw std::bad_alloc(); },
+        exhausted.sink());
+    QTRY_COMPARE(exhausted.count, 1);
+    QCOMPARE(exhausted.answer.outcome, StorageOutcome::Failed);
+    QCOMPARE(exhausted.answer.error->number(), ErrorNumber::Internal);
 }
 
 void StorageWorkTest::silentStorageEndsAsNotAnswering()

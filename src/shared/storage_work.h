@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -151,6 +152,11 @@ void RunOnStorage(QObject *context, const QString &place,
             answer.outcome = StorageOutcome::Answered;
         } catch (const PlatformError &error) {
             answer.error.emplace(error);
+            answer.outcome = StorageOutcome::Failed;
+        } catch (const std::exception &error) {
+            // Anything else thrown on a worker (an allocation of a huge folder's list) would end
+            // the program; the asker is told it failed instead.
+            answer.error.emplace(ErrorNumber::Internal, QString::fromLocal8Bit(error.what()));
             answer.outcome = StorageOutcome::Failed;
         }
         storage_detail::WorkerEnded(state);
