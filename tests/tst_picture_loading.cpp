@@ -1,7 +1,9 @@
+#include "jpeg_whole_picture.h"
 #include "libjpeg_writer.h"
 #include "picture_fixtures.h"
 #include "preview/exif_thumbnail.h"
 #include "preview/picture_loading.h"
+#include "preview/thumbnail_stand_in.h"
 #include "shared/platform_error.h"
 #include "test_support.h"
 

@@ -7,6 +7,7 @@
 #include "main_window/form1.h"
 #include "picture_fixtures.h"
 #include "preview/picture_loading.h"
+#include "preview/testing_hooks.h"
 #include "preview/ui/photo_preview.h"
 #include "shared/app_info.h"
 #include "shared/ui/message_box.h"
@@ -484,7 +485,7 @@ void TestPreview::thumbnailDecodedOffTheWindow()
     QTRY_VERIFY(answered);
     // Held still, and the photo's own decode waits behind it.
     QCOMPARE(m_thumbnails.entered(), 1);
-    QVERIFY(!photoPreview()->isIdle());
+    QVERIFY(!PreviewTesting::previewIdle(*photoPreview()));
     QVERIFY(box->pixels().isNull());
     QVERIFY(standIns->isEmpty());
 
@@ -970,7 +971,7 @@ void TestPreview::hostilePicturesLeaveTheWindowFree()
     bool decoding = false;
     QTimer::singleShot(0, form, [&] {
         answered = true;
-        decoding = !photoPreview()->isIdle();
+        decoding = !PreviewTesting::previewIdle(*photoPreview());
     });
     QTRY_VERIFY(answered);
     QCOMPARE(decoding, !refusedAtOnce);
@@ -1045,7 +1046,7 @@ void TestPreview::cancelledDecodeClosesItsFile()
     QVERIFY(fd >= 0);
     // Reading the zeros, well past the picture, while the window answers.
     QTRY_VERIFY_WITH_TIMEOUT(ReadOffset(fd) > progressive.size() + 4 * 1024 * 1024, 60000);
-    QVERIFY(!photoPreview()->isIdle());
+    QVERIFY(!PreviewTesting::previewIdle(*photoPreview()));
     QVERIFY(Controls(form).File1->view()->hasFocus());
 
     if (event == u"select") {

@@ -2,6 +2,7 @@
 
 #include "options/options_window.h"
 #include "picture_fixtures.h"
+#include "preview/testing_hooks.h"
 #include "preview/ui/photo_preview.h"
 #include "shared/open_folder.h"
 
@@ -168,7 +169,7 @@ void MainWindowFixture::waitForPreview()
     const PhotoPreview *preview = m_form->findChild<PhotoPreview *>();
     QVERIFY(preview);
     // Polls on the event loop, which delivers the decode's end; the bound only ends a hang.
-    QTRY_VERIFY_WITH_TIMEOUT(preview->isIdle(), 120000);
+    QTRY_VERIFY_WITH_TIMEOUT(PreviewTesting::previewIdle(*preview), 120000);
 }
 
 bool WaitForPictureHeader(const QWidget *window)
@@ -182,9 +183,9 @@ bool WaitForPictureHeader(const QWidget *window)
     QTimer tick;
     tick.start(20);
     const QDeadlineTimer deadline(120000);
-    while (preview->isOpening() && !deadline.hasExpired())
+    while (PreviewTesting::previewOpening(*preview) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return !preview->isOpening();
+    return !PreviewTesting::previewOpening(*preview);
 }
 
 void MainWindowFixture::waitForHeader()

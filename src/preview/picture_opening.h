@@ -33,15 +33,15 @@ public:
     void open(const QString &path, const QString &place);
     void cancel();
 
-    // No open is waited for.
-    bool isIdle() const { return !m_stop; }
-
 signals:
     void opened(const std::shared_ptr<PictureFile> &file);
     // `folderGone`: the picture was not found, and neither was the folder that held it.
     void failed(const PlatformError &error, bool folderGone);
 
 private:
+    // The tests' view of whether an open is waited for (preview/testing_hooks.h).
+    friend struct PreviewTesting;
+
     // The newest request's: set to stop its reading; null while none is waited for.
     std::shared_ptr<std::atomic<bool>> m_stop;
 };

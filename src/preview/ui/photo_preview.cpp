@@ -49,16 +49,6 @@ void PhotoPreview::cancel()
     m_decode->cancel();
 }
 
-bool PhotoPreview::isIdle() const
-{
-    return m_opening->isIdle() && m_decode->isIdle();
-}
-
-bool PhotoPreview::isOpening() const
-{
-    return !m_opening->isIdle();
-}
-
 void PhotoPreview::showDecoded(const QImage &pixels)
 {
     QImage own = pixels;
