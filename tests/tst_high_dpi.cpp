@@ -42,7 +42,7 @@ private slots:
 
 void TestHighDpi::init()
 {
-    setUpWindowTest();
+    QVERIFY(setUpWindowTest());
     // Nothing here may ask for a message box.
     SetMessageHook([](QWidget *, const QString &text, MessageStyle) {
         QFAIL(qPrintable(u"unexpected message: "_s + text));
@@ -134,7 +134,7 @@ void TestHighDpi::previewDecodedForDevicePixels()
                                           quint16(orientation))));
     Form1 *form = open(folder, SystemVolumes());
 
-    clickFile(u"p.jpg"_s);
+    QVERIFY(clickFile(u"p.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->size(), shown);
     const QImage pixels = Controls(form).Image1->pixels();
@@ -164,7 +164,7 @@ void TestHighDpi::thumbnailStandsInAtDevicePixels()
     connect(form->findChild<PhotoPreview *>(), &PhotoPreview::standInShown, form,
             [&] { standIns.append(box->pixels()); });
 
-    clickFile(u"p.jpg"_s);
+    QVERIFY(clickFile(u"p.jpg"_s));
     QCOMPARE(standIns.size(), 1);
     QCOMPARE(standIns.first().size(), QSize(242, 162));
     QCOMPARE(standIns.first().devicePixelRatio(), 2.0);

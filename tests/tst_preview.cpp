@@ -256,10 +256,10 @@ class TestPreview : public QObject, private MainWindowFixture
 private slots:
     void initTestCase()
     {
-        installOpener();
+        QVERIFY(installOpener());
         SetThumbnailDecodeHook([this] { m_thumbnails.pass(); });
     }
-    void init() { setUpWindowTest(); }
+    void init() { QVERIFY(setUpWindowTest()); }
     void cleanup()
     {
         m_thumbnails.open();
@@ -341,7 +341,7 @@ void TestPreview::preview()
                                           quint16(orientation))));
     Form1 *form = open(folder);
 
-    clickFile(u"p.jpg"_s);
+    QVERIFY(clickFile(u"p.jpg"_s));
     QVERIFY(m_messages.isEmpty());
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->pos(), QPoint(128, 32));
@@ -388,7 +388,7 @@ void TestPreview::thumbnailStandsIn()
     const PictureHeader header = ReadPictureHeader(photo);
     const auto standIns = recordStandIns();
 
-    pressOnFile(u"p.jpg"_s);
+    QVERIFY(pressOnFile(u"p.jpg"_s));
     QVERIFY(m_messages.isEmpty());
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->naturalSize(), header.naturalSize);
@@ -402,7 +402,7 @@ void TestPreview::thumbnailStandsIn()
         own.setDevicePixelRatio(ratio);
     // Until the photo's own decode arrives, the box shows the thumbnail or only takes the
     // photo's size.
-    waitForPreview();
+    QVERIFY(waitForPreview());
     QCOMPARE(standIns->size(), standsIn ? 1 : 0);
     if (standsIn) {
         const QImage first = standIns->first();
@@ -428,23 +428,23 @@ void TestPreview::newerSelectionKeepsItsPicture()
     const auto standIns = recordStandIns();
 
     // Before the first photo's own decode arrives, another is chosen, then the list is left.
-    pressOnFile(u"a.jpg"_s);
+    QVERIFY(pressOnFile(u"a.jpg"_s));
     QTRY_COMPARE(standIns->size(), 1);
     QVERIFY(Near(standIns->first().pixel(2, 2), Qt::green));
-    pressKeyOnFiles(Qt::Key_Down);
+    QVERIFY(pressKeyOnFiles(Qt::Key_Down));
     QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
-    waitForPreview();
+    QVERIFY(waitForPreview());
     const QImage b = Controls(form).Image1->pixels();
     QCOMPARE(b.size(), QSize(50, 40));
     QCOMPARE(Controls(form).Image1->pixels(), b);
     QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
 
-    pressKeyOnFiles(Qt::Key_Up);
+    QVERIFY(pressKeyOnFiles(Qt::Key_Up));
     QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_s);
     Controls(form).Command1->setFocus();
     QVERIFY(!Controls(form).Image1->hasPicture());
-    waitForPreview();
+    QVERIFY(waitForPreview());
     QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
 }
@@ -474,7 +474,7 @@ void TestPreview::thumbnailDecodedOffTheWindow()
     const auto standIns = recordStandIns();
 
     m_thumbnails.close();
-    pressOnFile(u"a.jpg"_s);
+    QVERIFY(pressOnFile(u"a.jpg"_s));
     QCOMPARE(box->naturalSize(), QSize(600, 400));
     QCOMPARE(box->shownText(), u"a.jpg"_s);
     QVERIFY(box->pixels().isNull());
@@ -490,14 +490,14 @@ void TestPreview::thumbnailDecodedOffTheWindow()
     QVERIFY(standIns->isEmpty());
 
     if (event == u"select") {
-        pressKeyOnFiles(Qt::Key_Down);
+        QVERIFY(pressKeyOnFiles(Qt::Key_Down));
         QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
     } else if (event == u"focus") {
         Controls(form).Command1->setFocus();
         QVERIFY(!box->hasPicture());
     }
     m_thumbnails.open();
-    waitForPreview();
+    QVERIFY(waitForPreview());
     // Closed on a worker once the last decode lets go of it.
     QTRY_COMPARE(DescriptorOf(a), -1);
     QVERIFY(m_messages.isEmpty());
@@ -527,11 +527,11 @@ void TestPreview::invalidPhotoWithThumbnail()
                       WithExifThumbnail(QByteArray("\xFF\xD8 not a picture, only text"),
                                         JpegBytes(Filled(160, 107, Qt::green)))));
     Form1 *form = open(folder);
-    clickFile(u"bad.jpg"_s);
+    QVERIFY(clickFile(u"bad.jpg"_s));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
     QVERIFY(!Controls(form).Image1->hasPicture());
-    waitForPreview();
+    QVERIFY(waitForPreview());
     QVERIFY(!Controls(form).Image1->hasPicture());
     QCOMPARE(m_messages.size(), 1);
 }
@@ -545,16 +545,16 @@ void TestPreview::arrowKeysPreviewInTurn()
     QVERIFY(WriteJpeg(folder + u"/c.jpeg"_s, 400, 200));
     Form1 *form = open(folder);
 
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
-    pressKeyOnFiles(Qt::Key_Down);
+    QVERIFY(pressKeyOnFiles(Qt::Key_Down));
     QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
-    pressKeyOnFiles(Qt::Key_Down);
+    QVERIFY(pressKeyOnFiles(Qt::Key_Down));
     QCOMPARE(Controls(form).File1->fileName(), u"c.jpeg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(121, 60));
     QVERIFY(Controls(form).Image1->stretch());
-    pressKeyOnFiles(Qt::Key_Up);
+    QVERIFY(pressKeyOnFiles(Qt::Key_Up));
     QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
     QVERIFY(!Controls(form).Image1->stretch());
 }
@@ -565,15 +565,15 @@ void TestPreview::clickByKind()
     QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"x.jpe"_s, u"index.html"_s}));
     Form1 *form = open(folder);
 
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     // A picture with a name the preview does not show empties the box.
-    clickFile(u"x.jpe"_s);
+    QVERIFY(clickFile(u"x.jpe"_s));
     QVERIFY(!Controls(form).Image1->hasPicture());
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
-    clickFile(u"index.html"_s);
+    QVERIFY(waitForFolder());
+    QVERIFY(clickFile(u"index.html"_s));
     QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(Controls(form).Image1->notice().isEmpty());
     QVERIFY(m_messages.isEmpty());
@@ -584,7 +584,7 @@ void TestPreview::leavingTheListClearsPreview()
     const QString folder = path(u"photos"_s);
     QVERIFY(MakeFiles(folder, {u"a.jpg"_s}));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QTest::keyClick(Controls(form).File1->view(), Qt::Key_Tab);
     QVERIFY(!Controls(form).File1->view()->hasFocus());
@@ -596,11 +596,11 @@ void TestPreview::fileGoneAfterListing()
     const QString folder = path(u"photos"_s);
     QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"b.jpg"_s}));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(QFile::remove(folder + u"/b.jpg"_s));
 
-    clickFile(u"b.jpg"_s);
+    QVERIFY(clickFile(u"b.jpg"_s));
     QVERIFY(!Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->notice(), u"File Not Find"_s);
     QVERIFY(m_messages.isEmpty());
@@ -615,10 +615,10 @@ void TestPreview::notAPicture()
     Form1 *form = open(folder);
 
     for (const QString &name : {u"bad.jpg"_s, u"cut.jpg"_s}) {
-        clickFile(u"a.jpg"_s);
+        QVERIFY(clickFile(u"a.jpg"_s));
         QVERIFY(Controls(form).Image1->hasPicture());
         m_messages.clear();
-        clickFile(name);
+        QVERIFY(clickFile(name));
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
         QCOMPARE(m_messages.first().style, MessageStyle::Plain);
@@ -664,10 +664,10 @@ void TestPreview::pictures()
     QVERIFY(WriteJpeg(folder + u"/a.jpg"_s, 30, 20));
     QVERIFY(WriteFile(folder + u"/p.jpg"_s, bytes));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
 
-    clickFile(u"p.jpg"_s);
+    QVERIFY(clickFile(u"p.jpg"_s));
     if (!shown.isValid()) {
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
@@ -714,7 +714,7 @@ void TestPreview::orientation()
     QVERIFY(WriteFile(folder + u"/p.jpg"_s, WithExifOrientation(JpegBytes(QuartersPicture(60, 40)),
                                                                 quint16(orientation))));
     Form1 *form = open(folder);
-    clickFile(u"p.jpg"_s);
+    QVERIFY(clickFile(u"p.jpg"_s));
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(Controls(form).Image1->size(), shown);
     const QImage pixels = Controls(form).Image1->pixels();
@@ -737,7 +737,7 @@ void TestPreview::decompressionBomb()
     if (!ResetPeakResident())
         QSKIP("the peak resident size cannot be reset here, so the growth cannot be measured");
     const long before = StatusKib("VmRSS:");
-    clickFile(u"bomb.jpg"_s);
+    QVERIFY(clickFile(u"bomb.jpg"_s));
     const long peak = StatusKib("VmHWM:");
     QVERIFY(before > 0 && peak > 0);
     // The whole preview box at most needs well under a megabyte; a decoder that allocates
@@ -777,10 +777,10 @@ void TestPreview::entriesThatAreNotFiles()
     // Were a FIFO opened, the window would wait here for a writer that never comes.
     Form1 *form = open(p);
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"alias.jpg"_s, u"good.jpg"_s}));
-    clickFile(u"alias.jpg"_s);
+    QVERIFY(clickFile(u"alias.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(Names(Controls(form).File1), QStringList{u"page.htm"_s});
     // The folder named like a page is a subfolder, and only there.
     bool inFolderList = false;
@@ -839,7 +839,7 @@ void TestPreview::entryReplacedAfterListing()
         QVERIFY(QFile::link(p + u"/nowhere.jpg"_s, b));
     const QString typeBefore = EntryType(Encoded(b));
 
-    clickFile(u"b.jpg"_s);
+    QVERIFY(clickFile(u"b.jpg"_s));
     QVERIFY(!Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->notice(), notice);
     QCOMPARE(m_messages.size(), notice.isEmpty() ? 1 : 0);
@@ -849,7 +849,7 @@ void TestPreview::entryReplacedAfterListing()
     // The delete command leaves whatever is not a plain picture file alone.
     m_messages.clear();
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(EntryType(Encoded(b)), typeBefore);
     QCOMPARE(EntryType(Encoded(p + u"/elsewhere/pipe"_s)), u"fifo"_s);
     QCOMPARE(ReadAll(p + u"/elsewhere/keep.txt"_s), QByteArray("keep"));
@@ -874,12 +874,12 @@ void TestPreview::fileWithoutReadPermission()
     if (!bind.active())
         QSKIP("running as root without the right to become another user: root reads every file");
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_s, u"secret.jpg"_s}));
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
 
     // The preview's trap says nothing for a failure other than a missing file or a file that
     // is no picture: an empty box, and the old picture gone.
-    clickFile(u"secret.jpg"_s);
+    QVERIFY(clickFile(u"secret.jpg"_s));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QString());
     QVERIFY(!Controls(form).Image1->hasPicture());
@@ -904,13 +904,13 @@ void TestPreview::progressivePictureBombs()
     QVERIFY(!bomb.isEmpty());
     QVERIFY(WriteFile(folder + u"/bomb.jpg"_s, bomb));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
 
     if (!ResetPeakResident())
         QSKIP("the peak resident size cannot be reset here, so the growth cannot be measured");
     const long before = StatusKib("VmRSS:");
-    clickFile(u"bomb.jpg"_s);
+    QVERIFY(clickFile(u"bomb.jpg"_s));
     const long peak = StatusKib("VmHWM:");
     QVERIFY(before > 0 && peak > 0);
     QVERIFY2(peak - before < 256 * 1024, qPrintable(u"peak grew by %1 KiB"_s.arg(peak - before)));
@@ -926,7 +926,7 @@ void TestPreview::largeProgressivePhotoPreviews()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(WriteFile(folder + u"/big.jpg"_s, EncodedAs(HalvesPicture(6000, 4000), "jpeg", true)));
     Form1 *form = open(folder);
-    clickFile(u"big.jpg"_s);
+    QVERIFY(clickFile(u"big.jpg"_s));
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->size(), QSize(121, 81));
@@ -960,12 +960,12 @@ void TestPreview::hostilePicturesLeaveTheWindowFree()
             QSKIP("this file system holds no sparse file of a terabyte");
     }
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     StandardErrorCapture standardError;
     QVERIFY(standardError.active());
 
-    pressOnFile(u"hostile.jpg"_s);
+    QVERIFY(pressOnFile(u"hostile.jpg"_s));
     QCOMPARE(m_messages.size(), refusedAtOnce ? 1 : 0);
     bool answered = false;
     bool decoding = false;
@@ -975,7 +975,7 @@ void TestPreview::hostilePicturesLeaveTheWindowFree()
     });
     QTRY_VERIFY(answered);
     QCOMPARE(decoding, !refusedAtOnce);
-    waitForPreview();
+    QVERIFY(waitForPreview());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
     QCOMPARE(m_messages.first().style, MessageStyle::Plain);
@@ -985,7 +985,7 @@ void TestPreview::hostilePicturesLeaveTheWindowFree()
 
     // The window goes on as before.
     m_messages.clear();
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
 }
@@ -1001,10 +1001,10 @@ void TestPreview::manyScanThumbnailIsRefused()
                       WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)), thumbnail)));
     Form1 *form = open(folder);
 
-    pressOnFile(u"p.jpg"_s);
+    QVERIFY(pressOnFile(u"p.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(Controls(form).Image1->pixels().isNull());
-    waitForPreview();
+    QVERIFY(waitForPreview());
     QVERIFY(m_messages.isEmpty());
     QVERIFY(Near(Controls(form).Image1->pixels().pixel(2, 2), Qt::red));
 }
@@ -1037,11 +1037,11 @@ void TestPreview::cancelledDecodeClosesItsFile()
     if (!ExtendSparse(endless, Terabyte))
         QSKIP("this file system holds no sparse file of a terabyte");
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     StandardErrorCapture standardError;
     QVERIFY(standardError.active());
 
-    pressOnFile(u"endless.jpg"_s);
+    QVERIFY(pressOnFile(u"endless.jpg"_s));
     const int fd = DescriptorOf(endless);
     QVERIFY(fd >= 0);
     // Reading the zeros, well past the picture, while the window answers.
@@ -1054,17 +1054,17 @@ void TestPreview::cancelledDecodeClosesItsFile()
         QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_s);
     } else if (event == u"delete") {
         Controls(form).Command7->click();
-        waitForFolder();
+        QVERIFY(waitForFolder());
         QVERIFY(!QFileInfo::exists(endless));
     } else if (event == u"focus") {
         Controls(form).Command1->setFocus();
     } else if (event == u"folder") {
         emit Controls(form).Dir1->chosen(folder + u"/other"_s);
-        waitForFolder();
+        QVERIFY(waitForFolder());
         QCOMPARE(Controls(form).File1->path(), folder + u"/other"_s);
     } else if (event == u"drive") {
         emit Controls(form).Drive1->chosen(path(u"stick"_s));
-        waitForFolder();
+        QVERIFY(waitForFolder());
         QTRY_COMPARE(Controls(form).File1->path(), path(u"stick"_s));
     } else if (event == u"exit") {
         Controls(form).cmd_quit->click();
@@ -1072,7 +1072,7 @@ void TestPreview::cancelledDecodeClosesItsFile()
     if (event == u"destroy")
         m_form.reset();
     else
-        waitForPreview();
+        QVERIFY(waitForPreview());
     QTRY_COMPARE(DescriptorOf(endless), -1);
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
     QCOMPARE(standardError.text(), QByteArray());
@@ -1092,13 +1092,13 @@ void TestPreview::browsingPrintsNothing()
     StandardErrorCapture standardError;
     QVERIFY(standardError.active());
 
-    clickFile(u"0.jpg"_s);
+    QVERIFY(clickFile(u"0.jpg"_s));
     for (int i = 1; i < 6; ++i) {
         QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
         // Lets the decode start, so the next key press cancels it under way.
         QCoreApplication::processEvents();
     }
-    waitForPreview();
+    QVERIFY(waitForPreview());
     QCOMPARE(Controls(form).File1->fileName(), u"5.jpg"_s);
     QVERIFY(!Controls(form).Image1->pixels().isNull());
     QVERIFY(m_messages.isEmpty());

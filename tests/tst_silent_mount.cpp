@@ -153,7 +153,7 @@ class TestSilentMount : public QObject, private MainWindowFixture
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void init() { setUpWindowTest(); }
+    void init() { QVERIFY(setUpWindowTest()); }
     void cleanup() { tearDownWindowTest(); }
 
     void othersListedFirst();
@@ -178,7 +178,7 @@ private:
 
 void TestSilentMount::initTestCase()
 {
-    installOpener();
+    QVERIFY(installOpener());
     if (!g_problem.isEmpty())
         QSKIP(qPrintable(g_problem));
     if (QProcess::execute(u"/usr/bin/python3"_s, {u"-c"_s, u"import fusepy"_s}) != 0)

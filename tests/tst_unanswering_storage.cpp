@@ -82,8 +82,8 @@ class TestUnansweringStorage : public QObject, private MainWindowFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installOpener(); }
-    void init() { setUpWindowTest(); }
+    void initTestCase() { QVERIFY(installOpener()); }
+    void init() { QVERIFY(setUpWindowTest()); }
     void cleanup();
 
     void lazilyUnmountedFolder_data();
@@ -219,7 +219,7 @@ void TestUnansweringStorage::lazilyUnmountedFolder()
     Form1 *form = open(mountPoint);
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
     if (command == u"JpgDel")
-        clickFile(u"a.jpg"_s);
+        QVERIFY(clickFile(u"a.jpg"_s));
     if (command == u"Check")
         QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
     m_messages.clear();
@@ -227,7 +227,7 @@ void TestUnansweringStorage::lazilyUnmountedFolder()
     m_mountPoint.clear();
 
     press(command);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     if (QWidget *options = optionsWindow())
         QVERIFY(WaitForCheck(options));
 
@@ -280,7 +280,7 @@ void TestUnansweringStorage::stallingStorage()
     const bool moving = command == u"start" || command == u"open";
     Form1 *form = command == u"start" ? nullptr : open(command == u"open" ? above : mountPoint);
     if (command == u"JpgDel")
-        clickFile(u"a.jpg"_s);
+        QVERIFY(clickFile(u"a.jpg"_s));
     if (command == u"Check")
         QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
     const QStringList shown = form ? Names(Controls(form).File1) : QStringList();
@@ -322,7 +322,7 @@ void TestUnansweringStorage::stallingStorage()
         QVERIFY2(said.endsWith(u"「%1」を表示します。"_s.arg(QDir::toNativeSeparators(above))),
                  qPrintable(said));
     }
-    waitForFolder();
+    QVERIFY(waitForFolder());
     if (command == u"Album" || command == u"Check") {
         QCOMPARE(Controls(form).File1->path(), mountPoint);
         QCOMPARE(Names(Controls(form).File1), shown);
