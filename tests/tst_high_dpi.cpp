@@ -155,9 +155,8 @@ void TestHighDpi::thumbnailStandsInAtDevicePixels()
 {
     const QString folder = m_dir->filePath(u"写真"_s);
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(
-        WriteFile(folder + u"/p.jpg"_s, WithExifThumbnail(JpegBytes(HalvesPicture(1500, 1000)),
-                                                          JpegBytes(Filled(320, 214, Qt::green)))));
+    QVERIFY(WriteFile(folder + u"/p.jpg"_s, WithExifThumbnail(JpegBytes(HalvesPicture(1500, 1000)),
+                                                              GreenThumbnail(QSize(320, 214)))));
     Form1 *form = open(folder, SystemVolumes());
     ImageBox *box = Controls(form).Image1;
     QList<QImage> standIns;

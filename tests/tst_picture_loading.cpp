@@ -28,47 +28,6 @@ long PeakResidentKib()
     return usage.ru_maxrss;
 }
 
-enum class Scans
-{
-    Baseline,      // one interleaved scan
-    Progressive,   // libjpeg's usual progression
-    OnePerChannel, // sequential, one component per scan
-};
-
-// A JPEG written by libjpeg with the chosen sampling (1 or 2 for the first component; the others
-// are 1) and scans, so every layout a camera or editor writes can be made.
-QByteArray LibjpegBytes(const QImage &image, int lumaSampling, Scans scans, bool gray = false)
-{
-    jpeg_scan_info perChannel[3];
-    const auto configure = [&](jpeg_compress_struct &info) {
-        jpeg_set_quality(&info, 90, TRUE);
-        info.comp_info[0].h_samp_factor = lumaSampling;
-        info.comp_info[0].v_samp_factor = lumaSampling;
-        if (scans == Scans::Progressive) {
-            jpeg_simple_progression(&info);
-        } else if (scans == Scans::OnePerChannel) {
-            for (int c = 0; c < info.num_components; ++c)
-                perChannel[c] = {1, {c, 0, 0, 0}, 0, 63, 0, 0};
-            info.scan_info = perChannel;
-            info.num_scans = info.num_components;
-        }
-    };
-    const auto fillRow = [&](int y, QByteArray &row) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (gray) {
-                row[x] = char(qGray(line[x]));
-            } else {
-                row[x * 3] = char(qRed(line[x]));
-                row[x * 3 + 1] = char(qGreen(line[x]));
-                row[x * 3 + 2] = char(qBlue(line[x]));
-            }
-        }
-    };
-    return LibjpegCompressed(image, gray ? 1 : 3, gray ? JCS_GRAYSCALE : JCS_RGB, configure,
-                             fillRow);
-}
-
 constexpr qint64 BlockBytes = 64 * 2;
 
 } // namespace
@@ -222,7 +181,7 @@ void TestPictureLoading::decompressionBomb()
     // A small file whose header claims 65000 x 65000 pixels: 16 GB once decoded.
     QTemporaryDir dir;
     const QString path = dir.filePath(u"bomb.jpg"_s);
-    const QByteArray bomb = WithClaimedSize(JpegBytes(HalvesPicture(64, 64)), 65000, 65000);
+    const QByteArray bomb = JpegClaiming(QSize(65000, 65000));
     QVERIFY(!bomb.isEmpty());
     QVERIFY(WriteFile(path, bomb));
 
@@ -317,9 +276,7 @@ void TestPictureLoading::claimsBeyondTheLimitAreRefused()
     QFETCH(int, lumaSampling);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"bomb.jpg"_s);
-    const QByteArray bomb =
-        WithClaimedSize(LibjpegBytes(HalvesPicture(64, 64), lumaSampling, Scans::Progressive),
-                        quint16(side), quint16(side));
+    const QByteArray bomb = ProgressiveJpegClaiming(QSize(side, side), lumaSampling);
     QVERIFY(WriteFile(path, bomb));
     // The header alone is cheap to read and says what the file claims.
     QCOMPARE(ReadPictureHeader(path).naturalSize, QSize(side, side));
@@ -366,7 +323,7 @@ void TestPictureLoading::largeProgressivePhotoLoads()
 void TestPictureLoading::exifThumbnailBytes_data()
 {
     const QByteArray photo = JpegBytes(HalvesPicture(60, 40));
-    const QByteArray thumbnail = JpegBytes(Filled(30, 20, Qt::green));
+    const QByteArray thumbnail = GreenThumbnail(QSize(30, 20));
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("found");
     QTest::newRow("big-endian Exif") << WithExifThumbnail(photo, thumbnail) << true;
@@ -406,7 +363,7 @@ void TestPictureLoading::exifThumbnailBytes()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, found);
-    const QByteArray thumbnail = JpegBytes(Filled(30, 20, Qt::green));
+    const QByteArray thumbnail = GreenThumbnail(QSize(30, 20));
     const QByteArrayView bytes = ExifThumbnailBytes(file);
     QCOMPARE(!bytes.isEmpty(), found);
     if (found)
@@ -472,20 +429,10 @@ void TestPictureLoading::standInTurnsAsThePhoto_data()
 void TestPictureLoading::standInTurnsAsThePhoto()
 {
     QFETCH(int, orientation);
-    // Four quarters of different colours, so every turn and mirror shows.
-    auto quarters = [](int width, int height) {
-        QImage image(width, height, QImage::Format_RGB32);
-        QPainter painter(&image);
-        painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
-        painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::blue);
-        painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::green);
-        painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
-        return image;
-    };
     const QString path = m_dir.filePath(u"turned-with-thumbnail.jpg"_s);
-    QVERIFY(
-        WriteFile(path, WithExifThumbnail(JpegBytes(quarters(600, 400)),
-                                          JpegBytes(quarters(150, 100)), quint16(orientation))));
+    QVERIFY(WriteFile(path, WithExifThumbnail(JpegBytes(QuartersPicture(600, 400)),
+                                              JpegBytes(QuartersPicture(150, 100)),
+                                              quint16(orientation))));
     const PictureHeader header = ReadPictureHeader(path);
     const QSize shown = header.naturalSize / 10;
     const QImage standIn = LoadStandInThumbnail(path, header, shown);
@@ -505,22 +452,20 @@ void TestPictureLoading::standInRefused_data()
     const QByteArray photo = JpegBytes(HalvesPicture(600, 400));
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QSize>("shown");
-    QTest::newRow("letterboxed") << WithExifThumbnail(photo, JpegBytes(Filled(160, 120, Qt::green)))
+    QTest::newRow("letterboxed") << WithExifThumbnail(photo, GreenThumbnail(QSize(160, 120)))
                                  << QSize(121, 81);
-    QTest::newRow("cropped") << WithExifThumbnail(photo, JpegBytes(Filled(160, 90, Qt::green)))
+    QTest::newRow("cropped") << WithExifThumbnail(photo, GreenThumbnail(QSize(160, 90)))
                              << QSize(121, 81);
-    QTest::newRow("too small") << WithExifThumbnail(photo, JpegBytes(Filled(90, 60, Qt::green)))
+    QTest::newRow("too small") << WithExifThumbnail(photo, GreenThumbnail(QSize(90, 60)))
                                << QSize(121, 81);
     QTest::newRow("thumbnail cut short")
-        << WithExifThumbnail(photo, JpegBytes(Filled(160, 107, Qt::green)).left(200))
-        << QSize(121, 81);
+        << WithExifThumbnail(photo, GreenThumbnail().left(200)) << QSize(121, 81);
     QTest::newRow("thumbnail not a picture")
         << WithExifThumbnail(photo, QByteArray("\xFF\xD8 this is not a JPEG at all"))
         << QSize(121, 81);
     QTest::newRow("no thumbnail") << photo << QSize(121, 81);
     QTest::newRow("thumbnail claiming 60000 x 40000 pixels")
-        << WithExifThumbnail(photo,
-                             WithClaimedSize(JpegBytes(Filled(150, 100, Qt::green)), 60000, 40000))
+        << WithExifThumbnail(photo, WithClaimedSize(GreenThumbnail(QSize(150, 100)), 60000, 40000))
         << QSize(121, 81);
 }
 
@@ -536,8 +481,8 @@ void TestPictureLoading::standInRefused()
 void TestPictureLoading::decodeThatMayGiveUpEqualsPlainDecode()
 {
     const QString path = m_dir.filePath(u"photo.jpg"_s);
-    QVERIFY(WriteFile(path, WithExifThumbnail(JpegBytes(BandAndNoisePicture(900, 600)),
-                                              JpegBytes(Filled(160, 107, Qt::green)), 6)));
+    QVERIFY(WriteFile(
+        path, WithExifThumbnail(JpegBytes(BandAndNoisePicture(900, 600)), GreenThumbnail(), 6)));
     for (const QSize size : {QSize(), QSize(81, 121), QSize(400, 600)}) {
         const QImage plain = LoadPicture(path, size);
         const QImage wanted = LoadPicture(path, size, [] { return true; });

@@ -45,76 +45,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Quarters of red, blue (top) and green, yellow (bottom), so every turn and mirror shows.
-QImage QuartersPicture(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
-    painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::blue);
-    painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::green);
-    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
-    return image;
-}
-
-QByteArray EncodedAs(const QImage &image, const char *format, bool progressive = false)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setProgressiveScanWrite(progressive);
-    return writer.write(image) ? bytes : QByteArray();
-}
-
-// A JPEG stored as CMYK, the inverted way Adobe's programs write it, which is what such files
-// from the wild hold.
-QByteArray CmykJpeg(const QImage &image)
-{
-    const auto configure = [](jpeg_compress_struct &info) {
-        jpeg_set_colorspace(&info, JCS_CMYK);
-        jpeg_set_quality(&info, 95, TRUE);
-    };
-    const auto fillRow = [&](int y, QByteArray &row) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            row[x * 4] = char(qRed(pixel)); // inverted cyan: 255 - (255 - red)
-            row[x * 4 + 1] = char(qGreen(pixel));
-            row[x * 4 + 2] = char(qBlue(pixel));
-            row[x * 4 + 3] = char(255); // inverted black: no black
-        }
-    };
-    return LibjpegCompressed(image, 4, JCS_CMYK, configure, fillRow);
-}
-
-// A grey progressive JPEG with the most scans libjpeg writes: the DC, then each coefficient on
-// its own, refined bit by bit (eleven scans each), 694 in all. Stored at `size`, and claiming
-// `claimed` when given, so that each scan walks every block of a picture far larger than the
-// few the file holds.
-QByteArray ManyScanJpeg(QSize size, QSize claimed = {})
-{
-    std::vector<jpeg_scan_info> script;
-    script.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
-    for (int k = 1; k <= 63; ++k) {
-        script.push_back({1, {0, 0, 0, 0}, k, k, 0, 10});
-        for (int bit = 10; bit > 0; --bit)
-            script.push_back({1, {0, 0, 0, 0}, k, k, bit, bit - 1});
-    }
-    const QImage picture = HalvesPicture(size.width(), size.height());
-    const auto configure = [&script](jpeg_compress_struct &info) {
-        info.scan_info = script.data();
-        info.num_scans = int(script.size());
-    };
-    const auto fillRow = [&picture](int y, QByteArray &row) {
-        for (int x = 0; x < picture.width(); ++x)
-            row[x] = char(qGray(picture.pixel(x, y)));
-    };
-    const QByteArray bytes = LibjpegCompressed(picture, 1, JCS_GRAYSCALE, configure, fillRow);
-    if (claimed.isEmpty())
-        return bytes;
-    return WithClaimedSize(bytes, quint16(claimed.width()), quint16(claimed.height()));
-}
-
 // Makes the file `size` bytes long without writing them: a file of zeros, as preallocated or
 // recovered files are.
 bool ExtendSparse(const QString &path, qint64 size)
@@ -379,11 +309,9 @@ void TestPreview::thumbnailStandsIn()
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
     const QString photo = folder + u"/p.jpg"_s;
-    QVERIFY(WriteFile(
-        photo,
-        WithExifThumbnail(JpegBytes(HalvesPicture(stored.width(), stored.height())),
-                          JpegBytes(Filled(thumbnail.width(), thumbnail.height(), Qt::green)),
-                          quint16(orientation))));
+    QVERIFY(WriteFile(photo,
+                      WithExifThumbnail(JpegBytes(HalvesPicture(stored.width(), stored.height())),
+                                        GreenThumbnail(thumbnail), quint16(orientation))));
     Form1 *form = open(folder);
     const PictureHeader header = ReadPictureHeader(photo);
     const auto standIns = recordStandIns();
@@ -420,9 +348,8 @@ void TestPreview::newerSelectionKeepsItsPicture()
 {
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(
-        WriteFile(folder + u"/a.jpg"_s, WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)),
-                                                          JpegBytes(Filled(160, 107, Qt::green)))));
+    QVERIFY(WriteFile(folder + u"/a.jpg"_s,
+                      WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)), GreenThumbnail())));
     QVERIFY(WriteJpeg(folder + u"/b.jpg"_s, 50, 40));
     Form1 *form = open(folder);
     const auto standIns = recordStandIns();
@@ -466,8 +393,7 @@ void TestPreview::thumbnailDecodedOffTheWindow()
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
     const QString a = folder + u"/a.jpg"_s;
-    QVERIFY(WriteFile(a, WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)),
-                                           JpegBytes(Filled(160, 107, Qt::green)))));
+    QVERIFY(WriteFile(a, WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)), GreenThumbnail())));
     QVERIFY(WriteJpeg(folder + u"/b.jpg"_s, 50, 40));
     Form1 *form = open(folder);
     ImageBox *box = Controls(form).Image1;
@@ -523,9 +449,9 @@ void TestPreview::invalidPhotoWithThumbnail()
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
     // A good thumbnail in front of bytes that are no picture.
-    QVERIFY(WriteFile(folder + u"/bad.jpg"_s,
-                      WithExifThumbnail(QByteArray("\xFF\xD8 not a picture, only text"),
-                                        JpegBytes(Filled(160, 107, Qt::green)))));
+    QVERIFY(WriteFile(
+        folder + u"/bad.jpg"_s,
+        WithExifThumbnail(QByteArray("\xFF\xD8 not a picture, only text"), GreenThumbnail())));
     Form1 *form = open(folder);
     QVERIFY(clickFile(u"bad.jpg"_s));
     QCOMPARE(m_messages.size(), 1);
@@ -729,7 +655,7 @@ void TestPreview::decompressionBomb()
     // A 1 KB file whose header claims 65000 x 65000 pixels: 16 GB once decoded.
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
-    const QByteArray bomb = WithClaimedSize(JpegBytes(HalvesPicture(64, 64)), 65000, 65000);
+    const QByteArray bomb = JpegClaiming(QSize(65000, 65000));
     QVERIFY(!bomb.isEmpty());
     QVERIFY(WriteFile(folder + u"/bomb.jpg"_s, bomb));
     Form1 *form = open(folder);
@@ -899,8 +825,7 @@ void TestPreview::progressivePictureBombs()
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(WriteJpeg(folder + u"/a.jpg"_s, 30, 20));
-    const QByteArray bomb = WithClaimedSize(EncodedAs(HalvesPicture(64, 64), "jpeg", true),
-                                            quint16(side), quint16(side));
+    const QByteArray bomb = ProgressiveJpegClaiming(QSize(side, side));
     QVERIFY(!bomb.isEmpty());
     QVERIFY(WriteFile(folder + u"/bomb.jpg"_s, bomb));
     Form1 *form = open(folder);
@@ -1083,8 +1008,8 @@ void TestPreview::browsingPrintsNothing()
 {
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
-    const QByteArray photo = WithExifThumbnail(JpegBytes(BandAndNoisePicture(2400, 1600)),
-                                               JpegBytes(Filled(160, 107, Qt::green)));
+    const QByteArray photo =
+        WithExifThumbnail(JpegBytes(BandAndNoisePicture(2400, 1600)), GreenThumbnail());
     const QByteArray bare = JpegBytes(BandAndNoisePicture(2400, 1600));
     for (int i = 0; i < 6; ++i)
         QVERIFY(WriteFile(folder + u"/%1.jpg"_s.arg(i), i % 2 ? photo : bare));
