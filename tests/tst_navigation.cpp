@@ -8,6 +8,7 @@
 #include "shared/app_info.h"
 #include "shared/ui/busy_pointer.h"
 #include "shared/ui/message_box.h"
+#include "shared/ui/testing_hooks.h"
 #include "test_support.h"
 #include "window_support.h"
 

@@ -6,6 +6,7 @@
 #include "shared/platform_error.h"
 #include "shared/ui/message_box.h"
 #include "shared/ui/program_icon.h"
+#include "shared/ui/testing_hooks.h"
 #include "stuck_storage.h"
 #include "test_support.h"
 #include "window_support.h"

@@ -5,6 +5,7 @@
 #include "preview/testing_hooks.h"
 #include "preview/ui/photo_preview.h"
 #include "shared/open_folder.h"
+#include "shared/ui/testing_hooks.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>

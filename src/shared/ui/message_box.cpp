@@ -1,4 +1,7 @@
+// The program's message boxes, and the recorder tests put in their place.
 #include "shared/ui/message_box.h"
+
+#include "shared/ui/testing_hooks.h"
 
 #include "shared/app_info.h"
 
