@@ -113,13 +113,6 @@ bool WaitForCheck(const QWidget *options)
 
 namespace {
 
-// A fixture step that could not be done: says why and gives false for the test to check.
-bool Failed(const QString &why)
-{
-    qWarning("%s", qUtf8Printable(why));
-    return false;
-}
-
 // The row of the file list's entry `name`, or -1 after a warning when the list has none.
 int RowOf(const FileList *list, const QString &name)
 {
