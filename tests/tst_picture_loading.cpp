@@ -1,6 +1,8 @@
 #include "jpeg_whole_picture.h"
 #include "libjpeg_writer.h"
 #include "picture_fixtures.h"
+#include "preview/area_average.h"
+#include "preview/cmyk_conversion.h"
 #include "preview/exif_thumbnail.h"
 #include "preview/picture_loading.h"
 #include "preview/thumbnail_stand_in.h"
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sys/resource.h>
 
@@ -29,6 +32,15 @@ long PeakResidentKib()
 }
 
 constexpr qint64 BlockBytes = 64 * 2;
+
+// Rows of `width` pixels, each red v, no green, blue 255 - v, from the values top to bottom.
+QImage RedBlueRows(int width, const QList<int> &values)
+{
+    QImage image(width, int(values.size() / width), QImage::Format_RGB32);
+    for (int i = 0; i < values.size(); ++i)
+        image.setPixel(i % width, i / width, qRgb(values[i], 0, 255 - values[i]));
+    return image;
+}
 
 } // namespace
 
@@ -60,6 +72,10 @@ private slots:
     void standInRefused_data();
     void standInRefused();
     void decodeThatMayGiveUpEqualsPlainDecode();
+    void areaAverage_data();
+    void areaAverage();
+    void cmykToRgb_data();
+    void cmykToRgb();
 
 private:
     QTemporaryDir m_dir;
@@ -489,6 +505,76 @@ void TestPictureLoading::decodeThatMayGiveUpEqualsPlainDecode()
         QVERIFY(!plain.isNull());
         QCOMPARE(wanted, plain);
     }
+}
+
+void TestPictureLoading::areaAverage_data()
+{
+    QTest::addColumn<QImage>("decoded");
+    QTest::addColumn<QSize>("target");
+    QTest::addColumn<QList<QRgb>>("expected"); // row by row
+    // Columns 0 and 1 and rows 0 and 1 fall on the first target pixel, the last of each on the
+    // second.
+    QTest::newRow("3 x 3 into 2 x 2")
+        << RedBlueRows(3, {10, 20, 30, 40, 50, 60, 70, 80, 90}) << QSize(2, 2)
+        << QList<QRgb>{qRgb(30, 0, 225), qRgb(45, 0, 210), qRgb(75, 0, 180), qRgb(90, 0, 165)};
+    QTest::newRow("a half rounds up")
+        << RedBlueRows(2, {10, 11}) << QSize(1, 1) << QList<QRgb>{qRgb(11, 0, 245)};
+    QTest::newRow("4 rows into 2") << RedBlueRows(1, {0, 255, 100, 101}) << QSize(1, 2)
+                                   << QList<QRgb>{qRgb(128, 0, 128), qRgb(101, 0, 155)};
+    QTest::newRow("same size") << RedBlueRows(2, {1, 2, 3, 4}) << QSize(2, 2)
+                               << QList<QRgb>{qRgb(1, 0, 254), qRgb(2, 0, 253), qRgb(3, 0, 252),
+                                              qRgb(4, 0, 251)};
+}
+
+void TestPictureLoading::areaAverage()
+{
+    QFETCH(QImage, decoded);
+    QFETCH(QSize, target);
+    QFETCH(QList<QRgb>, expected);
+    QImage image(target, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    AreaAverage average(decoded.size(), image);
+    for (int y = 0; y < decoded.height(); ++y)
+        average.add(decoded.constScanLine(y));
+    average.flush();
+    QList<QRgb> got;
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x)
+            got.append(image.pixel(x, y));
+    }
+    QCOMPARE(got, expected);
+}
+
+void TestPictureLoading::cmykToRgb_data()
+{
+    QTest::addColumn<QByteArray>("cmyk"); // four bytes a pixel
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<QList<QRgb>>("expected");
+    QTest::newRow("plain red") << QByteArray("\x00\xff\xff\x00", 4) << false
+                               << QList<QRgb>{qRgb(255, 0, 0)};
+    QTest::newRow("plain black ink")
+        << QByteArray("\x00\x00\x00\xff", 4) << false << QList<QRgb>{qRgb(0, 0, 0)};
+    QTest::newRow("plain paper") << QByteArray("\x00\x00\x00\x00", 4) << false
+                                 << QList<QRgb>{qRgb(255, 255, 255)};
+    QTest::newRow("plain red, then green")
+        << QByteArray("\x00\xff\xff\x00\xff\x00\xff\x00", 8) << false
+        << QList<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0)};
+    QTest::newRow("Adobe's inverted red")
+        << QByteArray("\xff\x00\x00\xff", 4) << true << QList<QRgb>{qRgb(255, 0, 0)};
+    QTest::newRow("Adobe's inverted half black")
+        << QByteArray("\xff\xff\xff\x80", 4) << true << QList<QRgb>{qRgb(128, 128, 128)};
+}
+
+void TestPictureLoading::cmykToRgb()
+{
+    QFETCH(QByteArray, cmyk);
+    QFETCH(bool, inverted);
+    QFETCH(QList<QRgb>, expected);
+    CmykToRgb(reinterpret_cast<uchar *>(cmyk.data()), int(cmyk.size() / 4), inverted);
+    QList<QRgb> got;
+    for (qsizetype i = 0; i < cmyk.size(); i += 4)
+        got.append(qFromUnaligned<QRgb>(cmyk.constData() + i));
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TestPictureLoading)
