@@ -11,14 +11,15 @@
 
 namespace vornel {
 
-// What the reader's header says of the picture open as `fd`: its size as stored and the turn
-// it records. Throws PlatformError InvalidPicture when it is no picture the reader knows.
-// `path` names the picture in messages and the log.
+// What the reader's header says of a picture: its size as stored and the turn it records.
 struct ReaderHeader
 {
     QSize storedSize;
     QImageIOHandler::Transformations transformation = QImageIOHandler::TransformationNone;
 };
+
+// Reads the header of the picture open as `fd`. Throws PlatformError InvalidPicture when it is
+// no picture the reader knows. `path` names the picture in messages and the log.
 ReaderHeader ReadHeaderThroughReader(int fd, const QString &path);
 
 // Decodes the picture open as `fd` upright, scaled to `storedSize` as stored (its own size
