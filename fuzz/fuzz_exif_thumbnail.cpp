@@ -3,8 +3,8 @@
 // reads outside them (the sanitizers watch that). The decode-memory check walks the same
 // segments, and its answer is never negative.
 #include "fuzz_support.h"
+#include "jpeg_whole_picture.h"
 #include "preview/exif_thumbnail.h"
-#include "preview/picture_loading.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -164,4 +164,41 @@ inline bool Near(QRgb pixel, QColor expected)
            qAbs(qBlue(pixel) - expected.blue()) < 60;
 }
 
+// Quarters of red, blue (top) and green, yellow (bottom), so every turn and mirror shows.
+inline QImage QuartersPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
+    painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::blue);
+    painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::green);
+    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
+    return image;
+}
+
+inline QByteArray EncodedAs(const QImage &image, const char *format, bool progressive = false)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setProgressiveScanWrite(progressive);
+    return writer.write(image) ? bytes : QByteArray();
+}
+
+// A camera's thumbnail that is not its photo's likeness: all green, so a test sees which of the
+// two a box shows. 160 x 107 is a 3:2 photo's.
+inline QByteArray GreenThumbnail(QSize size = QSize(160, 107))
+{
+    return JpegBytes(Filled(size.width(), size.height(), Qt::green));
+}
+
+// A 64 x 64 JPEG of one scan whose frame header claims `claimed`: a few kilobytes that a
+// decoder taking the header at its word would take gigabytes for.
+inline QByteArray JpegClaiming(QSize claimed)
+{
+    return WithClaimedSize(JpegBytes(HalvesPicture(64, 64)), quint16(claimed.width()),
+                           quint16(claimed.height()));
+}
+
 } // namespace vornel::test

@@ -20,6 +20,15 @@
 
 namespace vornel::test {
 
+// A test helper's step that could not be done: says why and gives false for the test to check
+// (QVERIFY(helper(...))). A QVERIFY inside the helper would end only the helper, and the test
+// would go on after the failure.
+inline bool Failed(const QString &why)
+{
+    qWarning("%s", qUtf8Printable(why));
+    return false;
+}
+
 // Creates path holding exactly bytes; returns false on failure.
 inline bool WriteFile(const QString &path, const QByteArray &bytes)
 {

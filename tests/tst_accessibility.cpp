@@ -101,12 +101,12 @@ private:
 
 void TestAccessibility::initTestCase()
 {
-    installOpener();
+    QVERIFY(installOpener());
 }
 
 void TestAccessibility::init()
 {
-    setUpWindowTest();
+    QVERIFY(setUpWindowTest());
     // The system root and a stick; no drive without a disk on the way of the keyboard.
     m_volumes->list = {{u"/"_s, {}}, {path(u"stick"_s), u"STICK"_s}};
     m_volumes->unready.clear();
@@ -229,10 +229,10 @@ void TestAccessibility::mainWindowCommandsByKeyboard()
     QCOMPARE(QApplication::focusWidget(), files);
     QTest::keyClick(files, Qt::Key_Space);
     QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_s);
-    waitForHeader();
+    QVERIFY(waitForHeader());
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(Controls(form).Image1->stretch());
-    pressKeyOnFiles(Qt::Key_Down);
+    QVERIFY(pressKeyOnFiles(Qt::Key_Down));
     QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(!Controls(form).Image1->stretch());
@@ -242,7 +242,7 @@ void TestAccessibility::mainWindowCommandsByKeyboard()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), Controls(form).Command7);
     QTest::keyClick(Controls(form).Command7, Qt::Key_Space);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY(!QFileInfo::exists(folder + u"/b.jpg"_s));
     QVERIFY(QFileInfo::exists(folder + u"/a.jpg"_s));
 
@@ -250,7 +250,7 @@ void TestAccessibility::mainWindowCommandsByKeyboard()
     QTest::keyClick(Controls(form).Command7, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), Controls(form).Command1);
     QTest::keyClick(Controls(form).Command1, Qt::Key_Space);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY(QFileInfo(folder + u"/Album.html"_s).isFile());
     QVERIFY(Controls(form).Check3->isChecked());
 
@@ -264,7 +264,7 @@ void TestAccessibility::mainWindowCommandsByKeyboard()
     // The HTML box toggles with Space.
     Controls(form).Check3->setFocus(Qt::TabFocusReason);
     QTest::keyClick(Controls(form).Check3, Qt::Key_Space);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY(!Controls(form).Check3->isChecked());
     QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
 
@@ -296,14 +296,14 @@ void TestAccessibility::listsByKeyboard()
     Controls(form).Dir1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_End);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
-    waitForFolder();
-    waitForFolder();
+    QVERIFY(waitForFolder());
+    QVERIFY(waitForFolder());
     QCOMPARE(Controls(form).File1->path(), folder + u"/旅行"_s);
 
     // Another drive chosen with the arrow keys moves both lists there.
     Controls(form).Drive1->setFocus(Qt::TabFocusReason);
     QTest::keyClick(Controls(form).Drive1, Qt::Key_Down);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QTRY_COMPARE(Controls(form).Drive1->drive(), path(u"stick"_s));
     QCOMPARE(Controls(form).File1->path(), path(u"stick"_s));
     QVERIFY(m_messages.isEmpty());

@@ -91,8 +91,8 @@ class TestBatchCommands : public QObject, private MainWindowFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installOpener(); }
-    void init() { setUpWindowTest(); }
+    void initTestCase() { QVERIFY(installOpener()); }
+    void init() { QVERIFY(setUpWindowTest()); }
     void cleanup() { tearDownWindowTest(); }
 
     void albumAsButtonWrites_data();
@@ -126,7 +126,8 @@ QString TestBatchCommands::pressAlbum(const QString &folder)
 // The six figures of the options window after "Check" with quota, top to bottom.
 QStringList TestBatchCommands::windowFigures(const QString &quota)
 {
-    pressOptionsCheck(quota);
+    if (!pressOptionsCheck(quota))
+        return {};
     QWidget *options = optionsWindow();
     if (!options)
         return {};
@@ -306,7 +307,7 @@ void TestBatchCommands::failuresTellWindowsReasons()
     } else {
         open(folder);
         QVERIFY(QDir(folder).removeRecursively());
-        windowFigures(u"5000000"_s);
+        QCOMPARE(windowFigures(u"5000000"_s).size(), 6);
         QCOMPARE(m_messages.size(), 1);
         windowSays = m_messages.front().text;
     }

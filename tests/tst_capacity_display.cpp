@@ -5,6 +5,7 @@
 #include "shared/ui/fonts.h"
 #include "shared/ui/message_box.h"
 #include "shared/ui/placement.h"
+#include "shared/ui/testing_hooks.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -162,7 +163,9 @@ private slots:
 private:
     frmOptions *open(const QString &folder);
     QWidget *control(const QString &name) const;
-    void check() const;
+    [[nodiscard]] bool check() const;
+    // Each verify records every failure it sees with its figures; the test checks
+    // QTest::currentTestFailed() after it before going on.
     void verifyEveryFigureFits() const;
     void verifyStatedLayout() const;
     void verifyQuotaDrawnWhole() const;
@@ -200,11 +203,12 @@ QWidget *TestCapacityDisplay::control(const QString &name) const
     return m_options->findChild<QWidget *>(name);
 }
 
-void TestCapacityDisplay::check() const
+bool TestCapacityDisplay::check() const
 {
     QTest::mouseClick(m_options->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
     // The figures come once the tally's worker has answered.
-    QTRY_VERIFY_WITH_TIMEOUT(m_options->isIdle(), 60000);
+    return QTest::qWaitFor([this] { return m_options->isIdle(); }, 60000) ||
+           Failed(u"the capacity check did not end within 60 s"_s);
 }
 
 void TestCapacityDisplay::verifyEveryFigureFits() const
@@ -334,15 +338,19 @@ void TestCapacityDisplay::figuresShownWhole()
     auto *quotaBox = m_options->findChild<QLineEdit *>(u"Text7"_s);
     QVERIFY(quotaBox);
     quotaBox->setText(quota);
-    check();
+    QVERIFY(check());
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
 
     // A category without files keeps an empty text.
     for (qsizetype i = 0; i < FigureNames.size(); ++i)
         QCOMPARE(TextOf(control(FigureNames[i])), figures[i]);
     verifyEveryFigureFits();
+    if (QTest::currentTestFailed())
+        return;
     if (stated)
         verifyStatedLayout();
+    if (QTest::currentTestFailed())
+        return;
     // A smaller font only where the room of the window is not enough at the stated one.
     for (const QString &name : FigureNames) {
         const qreal points = control(name)->font().pointSizeF();
@@ -358,6 +366,8 @@ void TestCapacityDisplay::startCaptionsAtTheirPlaces()
     open(m_dir->path());
     QCOMPARE(TextOf(control(u"Label6"_s)), u"Total data file size"_s);
     verifyEveryFigureFits();
+    if (QTest::currentTestFailed())
+        return;
     verifyStatedLayout();
 }
 
@@ -370,16 +380,20 @@ void TestCapacityDisplay::shortFiguresReturnToTheirPlaces()
     QVERIFY(MakeSparse(folder + u"/big.jpg"_s, 987654321098));
     QVERIFY(MakeSparse(folder + u"/big.txt"_s, 987654321098));
     open(folder);
-    check();
+    QVERIFY(check());
     QCOMPARE(TextOf(control(u"Label2"_s)), u"987654321098 bite TXT"_s);
     QVERIFY(control(u"Label2"_s)->geometry() != TwipsRect(120, 2520, 1812, 252));
 
     QVERIFY(QFile::resize(folder + u"/big.jpg"_s, 10));
     QVERIFY(QFile::resize(folder + u"/big.txt"_s, 10));
-    check();
+    QVERIFY(check());
     QCOMPARE(TextOf(control(u"Text6"_s)), u"4999980 bite"_s);
     verifyEveryFigureFits();
+    if (QTest::currentTestFailed())
+        return;
     verifyStatedLayout();
+    if (QTest::currentTestFailed())
+        return;
     QVERIFY(m_messages.isEmpty());
 }
 
@@ -439,6 +453,8 @@ void TestCapacityDisplay::quotaShownWhole()
     }
     QCOMPARE(quotaBox->text(), quota);
     verifyEveryFigureFits();
+    if (QTest::currentTestFailed())
+        return;
     QTest::keyClick(quotaBox, Qt::Key_Tab);
     verifyQuotaDrawnWhole();
     if (QTest::currentTestFailed())
@@ -448,10 +464,12 @@ void TestCapacityDisplay::quotaShownWhole()
         QCOMPARE(quotaBox->font().pointSizeF(), 9.0);
     }
 
-    check();
+    QVERIFY(check());
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
     QCOMPARE(quotaBox->text(), quota);
     verifyEveryFigureFits();
+    if (QTest::currentTestFailed())
+        return;
     verifyQuotaDrawnWhole();
 }
 
@@ -466,7 +484,7 @@ void TestCapacityDisplay::overlongQuotaStaysInItsColumn()
     // The longest number the check reads: too long to show whole at any font the figures take.
     const QString quota = u'1' + QString(308, u'0');
     quotaBox->setText(quota);
-    check();
+    QVERIFY(check());
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.join(u'\n')));
     QCOMPARE(quotaBox->text(), quota);
     QVERIFY(TextOf(control(u"Text6"_s)).endsWith(u" bite"_s));
@@ -500,7 +518,7 @@ void TestCapacityDisplay::sumsKeepOffTheWindowEdge()
     for (const SizedFile &file : std::as_const(files))
         QVERIFY2(MakeSparse(m_dir->filePath(file.name), file.size), qPrintable(file.name));
     open(m_dir->path());
-    check();
+    QVERIFY(check());
     const QWidget *sum = control(widest);
     // The sum has grown past its stated place towards the window's edge.
     QVERIFY(sum->x() < Twips(120));

@@ -43,8 +43,8 @@ class TestFileCommands : public QObject, private MainWindowFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installOpener(); }
-    void init() { setUpWindowTest(); }
+    void initTestCase() { QVERIFY(installOpener()); }
+    void init() { QVERIFY(setUpWindowTest()); }
     void cleanup() { tearDownWindowTest(); }
 
     void albumSwitchesToHtmlMode();
@@ -69,11 +69,11 @@ void TestFileCommands::albumSwitchesToHtmlMode()
     const QString folder = path(u"trip"_s);
     QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"x.jpe"_s, u"index.html"_s}));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY(QFileInfo::exists(folder + u"/Album.html"_s));
     QVERIFY(ReadAll(folder + u"/Album.html"_s).contains("a.jpg"));
     QVERIFY(Controls(form).Check3->isChecked());
@@ -120,11 +120,11 @@ void TestFileCommands::albumWithHtmlModeOn()
     QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"index.html"_s}));
     Form1 *form = open(folder);
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(Names(Controls(form).File1), QStringList{u"index.html"_s});
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY(QFileInfo::exists(folder + u"/Album.html"_s));
     QVERIFY(Controls(form).Check3->isChecked());
     // Nothing refreshed the list, so the new page is not listed yet.
@@ -139,7 +139,7 @@ void TestFileCommands::albumWithoutPictures()
     QVERIFY(MakeFiles(folder, {u"x.jpe"_s, u"notes.txt"_s}));
     Form1 *form = open(folder);
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY(!QFileInfo::exists(folder + u"/Album.html"_s));
     QVERIFY(!Controls(form).Check3->isChecked());
     QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
@@ -157,7 +157,7 @@ void TestFileCommands::albumFailure()
     Form1 *form = open(folder);
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(folder)),
              qPrintable(m_messages.first().text));
@@ -182,7 +182,7 @@ void TestFileCommands::albumBesideAPageThatCannotBeRead()
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     const QByteArray page = ReadAll(folder + u"/Album.html"_s);
     QVERIFY(page.contains("<a href=\"a.jpg\">") && page.contains("<a href=\"b.jpg\">"));
     QVERIFY(page.endsWith("</html>\r\n"));
@@ -218,15 +218,15 @@ void TestFileCommands::deletePicture()
     Form1 *form = open(folder);
     if (htmlMode)
         QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     const QStringList before = Names(Controls(form).File1);
     if (!selected.isEmpty())
-        clickFile(selected);
+        QVERIFY(clickFile(selected));
     // A file that appears meanwhile shows that the list was read again.
     QVERIFY(MakeFiles(folder, {u"new.jpg"_s, u"new.htm"_s}));
 
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QStringList expected = before;
     expected.append(htmlMode ? u"new.htm"_s : u"new.jpg"_s);
     if (deleted)
@@ -264,11 +264,11 @@ void TestFileCommands::readOnlyPictureStays()
     const auto restore =
         qScopeGuard([&] { chmod(Encoded(folder + u"/a.jpg"_s).constData(), 0600); });
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     // A picture nobody may read cannot be previewed by its owner; that message is not the point.
     m_messages.clear();
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(QFileInfo::exists(folder + u"/a.jpg"_s), !deleted);
     QCOMPARE(Names(Controls(form).File1),
              deleted ? QStringList{u"keep.jpg"_s} : (QStringList{u"a.jpg"_s, u"keep.jpg"_s}));
@@ -310,7 +310,7 @@ void TestFileCommands::filesVanishingDuringCommands()
     };
     if (album) {
         QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-        waitForFolder();
+        QVERIFY(waitForFolder());
         QVERIFY(names.contains(kept));
         QVERIFY(m_messages.isEmpty());
         const QByteArray page = ReadAll(p + u"/Album.html"_s);
@@ -321,7 +321,7 @@ void TestFileCommands::filesVanishingDuringCommands()
         QCOMPARE(Names(Controls(form).File1), QStringList{u"Album.html"_s});
         QCOMPARE(ScreenPointer(), PointerDefault);
     } else {
-        pressOptionsCheck(u"100"_s);
+        QVERIFY(pressOptionsCheck(u"100"_s));
         QVERIFY(names.contains(kept));
         QVERIFY(m_messages.isEmpty());
         QWidget *options = optionsWindow();
@@ -372,12 +372,12 @@ void TestFileCommands::deletionRemovesOnlyTheSelectedFile()
         QSKIP("running as root without the right to drop capabilities: root deletes any file");
     if (selected.endsWith(u".htm"))
         QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(Names(Controls(form).File1).contains(u"to-folder.jpg"_s), false);
     QCOMPARE(Names(Controls(form).File1).contains(u"fifo.jpg"_s), false);
-    clickFile(selected);
+    QVERIFY(clickFile(selected));
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
 
     QList<QByteArray> expected = before;
     for (const QByteArray &name : removed)
@@ -407,7 +407,7 @@ void TestFileCommands::albumOnFullVolume()
     QCOMPARE(Names(Controls(form).File1), QStringList{u"a.jpg"_s});
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(m_messages.size(), 1);
     const QString text = m_messages.first().text;
     QVERIFY2(text.contains(QDir::toNativeSeparators(p + u"/Album.html"_s)), qPrintable(text));

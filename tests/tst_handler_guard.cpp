@@ -5,6 +5,7 @@
 #include "shared/platform_error.h"
 #include "shared/ui/handler_guard.h"
 #include "shared/ui/message_box.h"
+#include "shared/ui/testing_hooks.h"
 
 #include <QPushButton>
 #include <QSignalSpy>

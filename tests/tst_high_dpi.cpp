@@ -9,6 +9,7 @@
 #include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/message_box.h"
+#include "shared/ui/testing_hooks.h"
 #include "window_support.h"
 
 #include <QApplication>
@@ -45,7 +46,7 @@ private slots:
 
 void TestHighDpi::init()
 {
-    setUpWindowTest();
+    QVERIFY(setUpWindowTest());
     // Nothing here may ask for a message box.
     SetMessageHook([](QWidget *, const QString &text, MessageStyle) {
         QFAIL(qPrintable(u"unexpected message: "_s + text));
@@ -137,7 +138,7 @@ void TestHighDpi::previewDecodedForDevicePixels()
                                           quint16(orientation))));
     Form1 *form = open(folder, SystemVolumes());
 
-    clickFile(u"p.jpg"_s);
+    QVERIFY(clickFile(u"p.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->size(), shown);
     const QImage pixels = Controls(form).Image1->pixels();
@@ -158,16 +159,15 @@ void TestHighDpi::thumbnailStandsInAtDevicePixels()
 {
     const QString folder = m_dir->filePath(u"写真"_s);
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(
-        WriteFile(folder + u"/p.jpg"_s, WithExifThumbnail(JpegBytes(HalvesPicture(1500, 1000)),
-                                                          JpegBytes(Filled(320, 214, Qt::green)))));
+    QVERIFY(WriteFile(folder + u"/p.jpg"_s, WithExifThumbnail(JpegBytes(HalvesPicture(1500, 1000)),
+                                                              GreenThumbnail(QSize(320, 214)))));
     Form1 *form = open(folder, SystemVolumes());
     ImageBox *box = Controls(form).Image1;
     QList<QImage> standIns;
     connect(form->findChild<PhotoPreview *>(), &PhotoPreview::standInShown, form,
             [&] { standIns.append(box->pixels()); });
 
-    clickFile(u"p.jpg"_s);
+    QVERIFY(clickFile(u"p.jpg"_s));
     QCOMPARE(standIns.size(), 1);
     QCOMPARE(standIns.first().size(), QSize(242, 162));
     QCOMPARE(standIns.first().devicePixelRatio(), 2.0);

@@ -10,6 +10,7 @@
 #include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/message_box.h"
+#include "shared/ui/testing_hooks.h"
 #include "test_support.h"
 #include "window_support.h"
 

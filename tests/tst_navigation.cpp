@@ -9,6 +9,7 @@
 #include "shared/messages.h"
 #include "shared/ui/busy_pointer.h"
 #include "shared/ui/message_box.h"
+#include "shared/ui/testing_hooks.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -94,8 +95,8 @@ class TestNavigation : public QObject, private MainWindowFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installOpener(); }
-    void init() { setUpWindowTest(); }
+    void initTestCase() { QVERIFY(installOpener()); }
+    void init() { QVERIFY(setUpWindowTest()); }
     void cleanup() { tearDownWindowTest(); }
 
     void windowLayout();
@@ -172,7 +173,7 @@ void TestNavigation::listCoupling()
     Controls(form).Dir1->setFocus();
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(Controls(form).Dir1->path(), photos + u"/sub"_s);
     QCOMPARE(Controls(form).File1->path(), photos + u"/sub"_s);
     QCOMPARE(Names(Controls(form).File1), QStringList{u"b.jpg"_s});
@@ -271,20 +272,20 @@ void TestNavigation::listModes()
     QCOMPARE(Names(Controls(form).File1), jpegMode);
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY(Controls(form).Check3->isChecked());
     QCOMPARE(Controls(form).File1->pattern(), u"*.htm"_s);
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"index.html"_s, u"page.htm"_s}));
     // The mode outlives the folder: the next folder lists its pages.
     QVERIFY(MakeFiles(folder + u"/sub"_s, {u"s.jpg"_s, u"s.htm"_s}));
     emit Controls(form).Dir1->chosen(folder + u"/sub"_s);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(Names(Controls(form).File1), QStringList{u"s.htm"_s});
     emit Controls(form).Dir1->chosen(folder);
-    waitForFolder();
+    QVERIFY(waitForFolder());
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY(!Controls(form).Check3->isChecked());
     QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
     QCOMPARE(Names(Controls(form).File1), jpegMode);
@@ -296,10 +297,10 @@ void TestNavigation::doubleClickAndTitleOpen()
     QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"index.html"_s}));
     Form1 *form = open(folder);
 
-    doubleClickFile(u"a.jpg"_s);
+    QVERIFY(doubleClickFile(u"a.jpg"_s));
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
-    doubleClickFile(u"index.html"_s);
+    QVERIFY(waitForFolder());
+    QVERIFY(doubleClickFile(u"index.html"_s));
     const QByteArray page = QUrl::fromLocalFile(folder + u"/index.html"_s).toEncoded();
     QTRY_VERIFY(ReadAll(m_opener.recordPath()).contains(page));
 
@@ -319,7 +320,7 @@ void TestNavigation::folderVanishedWhileShown()
     QVERIFY(QDir(shown).removeRecursively());
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(shown)),
              qPrintable(m_messages.first().text));
@@ -347,7 +348,7 @@ void TestNavigation::failureWhileItsMessageIsOpen()
             QTest::mouseClick(check, Qt::LeftButton); // while the box is open
     });
     QTest::mouseClick(check, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(path(u"a"_s))),
              qPrintable(m_messages.first().text));
@@ -370,7 +371,7 @@ void TestNavigation::subfolderVanishedBeforeOpening()
     Controls(form).Dir1->setFocus();
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(Controls(form).Dir1->path(), shown);
     QCOMPARE(Controls(form).File1->path(), shown);
@@ -413,20 +414,20 @@ void TestNavigation::hostileNames()
 
     QVERIFY2(Names(Controls(form).File1).contains(picture),
              qPrintable(Names(Controls(form).File1).join(u'|')));
-    clickFile(picture);
+    QVERIFY(clickFile(picture));
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
 
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY(!QFileInfo::exists(p + u'/' + picture));
     QVERIFY(QFileInfo::exists(p + u"/other.jpg"_s));
     QVERIFY(!Names(Controls(form).File1).contains(picture));
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
-    doubleClickFile(page);
+    QVERIFY(waitForFolder());
+    QVERIFY(doubleClickFile(page));
     QTRY_VERIFY(ReadAll(m_opener.recordPath()).endsWith('\n'));
     // The opener is handed a URL that leads to this page and no other.
     const QByteArray recorded = ReadAll(m_opener.recordPath()).trimmed();
@@ -467,7 +468,7 @@ void TestNavigation::undecodableNameNeverReachesAnotherFile()
 
     const QStringList names = Names(Controls(form).File1);
     QCOMPARE(names.count(shownName), decoy ? 2 : 1);
-    clickFile(shownName);
+    QVERIFY(clickFile(shownName));
     // Either the real picture or a clear message; never the other file's 60 x 50 picture.
     if (Controls(form).Image1->hasPicture()) {
         QCOMPARE(Controls(form).Image1->naturalSize(), QSize(30, 20));
@@ -478,7 +479,7 @@ void TestNavigation::undecodableNameNeverReachesAnotherFile()
 
     m_messages.clear();
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     const QList<QByteArray> after = RawEntries(p);
     if (after.size() == before.size()) {
         QCOMPARE(after, before);
@@ -495,9 +496,9 @@ void TestNavigation::undecodableNameNeverReachesAnotherFile()
 
     m_messages.clear();
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(Names(Controls(form).File1).count(shownPage), decoy ? 2 : 1);
-    doubleClickFile(shownPage);
+    QVERIFY(doubleClickFile(shownPage));
     if (m_messages.isEmpty()) {
         // Opened: the URL leads to the real page's bytes.
         QTRY_VERIFY(ReadAll(m_opener.recordPath()).endsWith('\n'));
@@ -539,7 +540,7 @@ void TestNavigation::folderGoneWhileShown()
     QVERIFY(WriteJpeg(parent + u"/top.jpg"_s, 30, 20));
     Form1 *form = open(shown);
     if (command == u"JpgDel")
-        clickFile(u"a.jpg"_s);
+        QVERIFY(clickFile(u"a.jpg"_s));
     const QList<QByteArray> before = RawEntries(shown);
     m_messages.clear();
 
@@ -550,25 +551,25 @@ void TestNavigation::folderGoneWhileShown()
 
     if (command == u"Album") {
         QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-        waitForFolder();
+        QVERIFY(waitForFolder());
         QCOMPARE(ScreenPointer(), PointerDefault);
     } else if (command == u"JpgDel") {
         QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
-        waitForFolder();
+        QVERIFY(waitForFolder());
     } else if (command == u"Options Check") {
-        pressOptionsCheck(u"5000000"_s);
+        QVERIFY(pressOptionsCheck(u"5000000"_s));
         QVERIFY(optionsWindow());
     } else if (command == u"HTML toggle") {
         QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-        waitForFolder();
+        QVERIFY(waitForFolder());
     } else if (command == u"click in the file list") {
-        clickFile(u"b.jpg"_s);
-        waitForFolder();
+        QVERIFY(clickFile(u"b.jpg"_s));
+        QVERIFY(waitForFolder());
         QVERIFY(!Controls(form).Image1->hasPicture());
     } else {
         Controls(form).Dir1->setFocus();
         QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
-        waitForFolder();
+        QVERIFY(waitForFolder());
     }
 
     // A clear message that names the folder.
@@ -583,12 +584,12 @@ void TestNavigation::folderGoneWhileShown()
     // The window goes on, on a folder that is there. The options window leaves the main
     // window alone, which finds out at its own next command.
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY(QFileInfo(Controls(form).Dir1->path()).isDir());
     QCOMPARE(Controls(form).File1->path(), Controls(form).Dir1->path());
     m_messages.clear();
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
 }
 
@@ -626,17 +627,17 @@ void TestNavigation::hundredThousandFiles()
 
     // The one real picture among them, found by name in the middle, shows.
     m_messages.clear();
-    clickFile(u"p050000b.jpg"_s);
+    QVERIFY(clickFile(u"p050000b.jpg"_s));
     QCOMPARE(list->fileName(), u"p050000b.jpg"_s);
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
-    pressKeyOnFiles(Qt::Key_Down);
+    QVERIFY(pressKeyOnFiles(Qt::Key_Down));
     QCOMPARE(list->fileName(), u"p050001.jpg"_s);
     QCOMPARE(m_messages.size(), 1); // an empty file is no picture
 
     // Deleting one of them takes exactly that one out of the list.
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(list->listCount(), Count);
     QVERIFY(!QFileInfo::exists(p + u"/p050001.jpg"_s));
     QCOMPARE(list->list(50002), u"p050002.JPG"_s);
@@ -675,7 +676,7 @@ void TestNavigation::unreadableFolder()
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QCOMPARE(Controls(form).Dir1->currentItem()->text(0), u"locked"_s);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(locked)),
              qPrintable(m_messages.first().text));
@@ -720,7 +721,7 @@ void TestNavigation::unjudgedEntryOfAnotherKind()
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Down);
     QCOMPARE(Controls(form).Dir1->currentItem()->text(0), u"photos"_s);
     QTest::keyClick(Controls(form).Dir1, Qt::Key_Return);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(Controls(form).Dir1->path(), photos);
     if (refused) {
         QCOMPARE(m_messages.size(), 1);
@@ -753,7 +754,7 @@ void TestNavigation::driveListAfterUnmount()
     // The card is pulled while its folder is shown.
     QVERIFY(volume.unmount());
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages.first().text.contains(QDir::toNativeSeparators(card + u"/DCIM"_s)));
     QVERIFY(QFileInfo(Controls(form).Dir1->path()).isDir());
@@ -769,7 +770,7 @@ void TestNavigation::driveListAfterUnmount()
     // Moving on to a folder that is there works as ever; the list is in HTML mode now.
     m_messages.clear();
     emit Controls(form).Dir1->chosen(path(u"home"_s));
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(Names(Controls(form).File1), QStringList{u"h.htm"_s});
     QVERIFY(m_messages.isEmpty());
 }
@@ -818,7 +819,7 @@ void TestNavigation::undecodableStartFolder()
 
     // The album goes where the lists are, never into the look-alike.
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY(QFileInfo::exists(p + u"/Album.html"_s));
     if (!sibling.isEmpty()) {
         const QString s = QFile::decodeName(Encoded(p) + '/' + sibling);
@@ -857,7 +858,7 @@ void TestNavigation::undecodableFolderInTheList()
         QVERIFY(item);
         m_messages.clear();
         emit Controls(form).Dir1->itemActivated(item, 0);
-        waitForFolder();
+        QVERIFY(waitForFolder());
         QCOMPARE(m_messages.size(), 1);
         QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(sibling)),
                  qPrintable(m_messages.first().text));
@@ -866,7 +867,7 @@ void TestNavigation::undecodableFolderInTheList()
         QCOMPARE(Names(Controls(form).File1), QStringList{u"parent.jpg"_s});
     }
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(ReadAll(sibling + u"/Album.html"_s), siblingPage);
     QVERIFY(QFileInfo::exists(p + u"/Album.html"_s));
 }
@@ -883,7 +884,7 @@ void TestNavigation::folderNamedWithTheReplacementCharacter()
     QCOMPARE(Controls(form).Dir1->path(), folder);
     QCOMPARE(Names(Controls(form).File1), QStringList{u"inside.jpg"_s});
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY(m_messages.isEmpty());
     QVERIFY(ReadAll(folder + u"/Album.html"_s).contains("inside.jpg"));
 }

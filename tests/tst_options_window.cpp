@@ -10,6 +10,7 @@
 #include "shared/platform_error.h"
 #include "shared/ui/message_box.h"
 #include "shared/ui/program_icon.h"
+#include "shared/ui/testing_hooks.h"
 #include "stuck_storage.h"
 #include "test_support.h"
 #include "window_support.h"
@@ -93,8 +94,8 @@ private:
     frmOptions *open();
     frmOptions *window() const;
     QString textOf(const QString &control) const;
-    void setQuota(const QString &quota);
-    void pressCheck();
+    [[nodiscard]] bool setQuota(const QString &quota);
+    [[nodiscard]] bool pressCheck();
     static void flushDeletes();
 
     std::unique_ptr<QWidget> m_main;
@@ -125,23 +126,27 @@ QString TestOptionsWindow::textOf(const QString &control) const
     return u"<no control %1>"_s.arg(control);
 }
 
-void TestOptionsWindow::setQuota(const QString &quota)
+bool TestOptionsWindow::setQuota(const QString &quota)
 {
     auto *text7 = window()->findChild<QLineEdit *>(u"Text7"_s);
-    QVERIFY(text7);
+    if (!text7)
+        return Failed(u"the options window has no Text7"_s);
     QTest::keyClick(text7, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(text7, Qt::Key_Backspace);
     QTest::keyClicks(text7, quota);
-    QCOMPARE(text7->text(), quota);
+    return text7->text() == quota ||
+           Failed(u"the quota box holds \"%1\", not \"%2\""_s.arg(text7->text(), quota));
 }
 
-void TestOptionsWindow::pressCheck()
+bool TestOptionsWindow::pressCheck()
 {
     auto *check = window()->findChild<QPushButton *>(u"Command1"_s);
-    QVERIFY(check);
-    QCOMPARE(check->text(), u"Check"_s);
+    if (!check)
+        return Failed(u"the options window has no Command1"_s);
+    if (check->text() != u"Check")
+        return Failed(u"Command1 says \"%1\", not \"Check\""_s.arg(check->text()));
     QTest::mouseClick(check, Qt::LeftButton);
-    QVERIFY(WaitForCheck(window()));
+    return WaitForCheck(window()) || Failed(u"the capacity check did not end within 60 s"_s);
 }
 
 void TestOptionsWindow::flushDeletes()
@@ -254,8 +259,8 @@ void TestOptionsWindow::check()
     m_folder = m_dir->filePath(u"写真"_s);
     QVERIFY(MakeFolder(m_folder, files));
     QVERIFY(open());
-    setQuota(quota);
-    pressCheck();
+    QVERIFY(setQuota(quota));
+    QVERIFY(pressCheck());
 
     const QStringList shown{textOf(u"Label2"_s), textOf(u"Label3"_s), textOf(u"Label4"_s),
                             textOf(u"Label5"_s), textOf(u"Label6"_s), textOf(u"Text6"_s)};
@@ -272,12 +277,12 @@ void TestOptionsWindow::checkFollowsMainWindowFolder()
 
     m_folder = first;
     QVERIFY(open());
-    pressCheck();
+    QVERIFY(pressCheck());
     QCOMPARE(textOf(u"Label6"_s), u"645 bite"_s);
 
     // The main window moves to another folder while the options window stays open.
     m_folder = second;
-    pressCheck();
+    QVERIFY(pressCheck());
     QCOMPARE(textOf(u"Label2"_s), QString());
     QCOMPARE(textOf(u"Label3"_s), QString());
     QCOMPARE(textOf(u"Label4"_s), u"7 bite GIF"_s);
@@ -287,7 +292,7 @@ void TestOptionsWindow::checkFollowsMainWindowFolder()
 
     // A file added since the last press is counted at the next one.
     QVERIFY(WriteSized(second + u"/notes.txt"_s, 3));
-    pressCheck();
+    QVERIFY(pressCheck());
     QCOMPARE(textOf(u"Label2"_s), u"3 bite TXT"_s);
     QCOMPARE(textOf(u"Label6"_s), u"10 bite"_s);
     QVERIFY(m_messages.isEmpty());
@@ -329,7 +334,7 @@ void TestOptionsWindow::quotaTexts()
     QFETCH(QString, remaining);
     QVERIFY(MakeFolder(m_folder, ExampleFolder));
     QVERIFY(open());
-    pressCheck();
+    QVERIFY(pressCheck());
     QCOMPARE(textOf(u"Text6"_s), u"4999355 bite"_s);
 
     // Typed where the keyboard has the keys, set otherwise.
@@ -337,14 +342,14 @@ void TestOptionsWindow::quotaTexts()
         return c.unicode() >= 0x20 && c.unicode() < 0x7F;
     });
     if (typable) {
-        setQuota(quota);
+        QVERIFY(setQuota(quota));
     } else {
         auto *text7 = window()->findChild<QLineEdit *>(u"Text7"_s);
         QVERIFY(text7);
         text7->setText(quota);
         QCOMPARE(text7->text(), quota);
     }
-    pressCheck();
+    QVERIFY(pressCheck());
     QCOMPARE(textOf(u"Label3"_s), u"500 bite JPG"_s);
     QCOMPARE(textOf(u"Label6"_s), u"645 bite"_s);
     if (remaining.isNull()) {
@@ -368,9 +373,9 @@ void TestOptionsWindow::checkWhileOneRuns()
     QSignalSpy checks(window(), &frmOptions::checked);
     auto *check = window()->findChild<QPushButton *>(u"Command1"_s);
     QVERIFY(check);
-    setQuota(u"1000"_s);
+    QVERIFY(setQuota(u"1000"_s));
     QTest::mouseClick(check, Qt::LeftButton);
-    setQuota(u"2000"_s);
+    QVERIFY(setQuota(u"2000"_s));
     QTest::mouseClick(check, Qt::LeftButton);
     QTRY_COMPARE(checks.size(), 2);
     QVERIFY(WaitForCheck(window()));
@@ -391,7 +396,7 @@ void TestOptionsWindow::storageThatDoesNotAnswer()
     ShowOptionsWindow(m_options, m_main.get(),
                       [this, place] { return CheckedFolder(m_folder, place); });
     QVERIFY(window());
-    pressCheck();
+    QVERIFY(pressCheck());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.front().text,
              u"ファイルサイズを集計できませんでした。\n"_s + FolderNotAnswering(m_folder).reason());
@@ -410,7 +415,7 @@ void TestOptionsWindow::folderGone()
     QVERIFY(!reason.isEmpty());
 
     QVERIFY(open());
-    pressCheck();
+    QVERIFY(pressCheck());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.front().style, MessageStyle::Exclamation);
     QVERIFY2(m_messages.front().text.contains(reason), qPrintable(m_messages.front().text));
@@ -431,8 +436,8 @@ void TestOptionsWindow::reopenShowsStartState()
     QVERIFY(MakeFolder(m_folder, ExampleFolder));
     QPointer<frmOptions> first = open();
     QVERIFY(first);
-    setQuota(u"1234"_s);
-    pressCheck();
+    QVERIFY(setQuota(u"1234"_s));
+    QVERIFY(pressCheck());
     QCOMPARE(textOf(u"Text6"_s), u"589 bite"_s);
 
     if (byOkButton) {
@@ -456,7 +461,7 @@ void TestOptionsWindow::secondShowKeepsOneWindow()
 {
     frmOptions *first = open();
     QVERIFY(first);
-    setQuota(u"777"_s);
+    QVERIFY(setQuota(u"777"_s));
 
     QCOMPARE(open(), first);
     QCOMPARE(textOf(u"Text7"_s), u"777"_s);

@@ -1,10 +1,14 @@
 // Tests of reading pictures for the preview: orientation, decode sizes, cut and hostile files,
 // the Exif thumbnail and when it stands in.
 
+#include "jpeg_whole_picture.h"
 #include "libjpeg_writer.h"
 #include "picture_fixtures.h"
+#include "preview/area_average.h"
+#include "preview/cmyk_conversion.h"
 #include "preview/exif_thumbnail.h"
 #include "preview/picture_loading.h"
+#include "preview/thumbnail_stand_in.h"
 #include "shared/platform_error.h"
 #include "test_support.h"
 
@@ -13,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 
 #include <sys/resource.h>
 
@@ -29,48 +34,16 @@ long PeakResidentKib()
     return usage.ru_maxrss;
 }
 
-enum class Scans
-{
-    Baseline,      // one interleaved scan
-    Progressive,   // libjpeg's usual progression
-    OnePerChannel, // sequential, one component per scan
-};
-
-// A JPEG written by libjpeg with the chosen sampling (1 or 2 for the first component; the others
-// are 1) and scans, so every layout a camera or editor writes can be made.
-QByteArray LibjpegBytes(const QImage &image, int lumaSampling, Scans scans, bool gray = false)
-{
-    jpeg_scan_info perChannel[3];
-    const auto configure = [&](jpeg_compress_struct &info) {
-        jpeg_set_quality(&info, 90, TRUE);
-        info.comp_info[0].h_samp_factor = lumaSampling;
-        info.comp_info[0].v_samp_factor = lumaSampling;
-        if (scans == Scans::Progressive) {
-            jpeg_simple_progression(&info);
-        } else if (scans == Scans::OnePerChannel) {
-            for (int c = 0; c < info.num_components; ++c)
-                perChannel[c] = {1, {c, 0, 0, 0}, 0, 63, 0, 0};
-            info.scan_info = perChannel;
-            info.num_scans = info.num_components;
-        }
-    };
-    const auto fillRow = [&](int y, QByteArray &row) {
-        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (gray) {
-                row[x] = char(qGray(line[x]));
-            } else {
-                row[x * 3] = char(qRed(line[x]));
-                row[x * 3 + 1] = char(qGreen(line[x]));
-                row[x * 3 + 2] = char(qBlue(line[x]));
-            }
-        }
-    };
-    return LibjpegCompressed(image, gray ? 1 : 3, gray ? JCS_GRAYSCALE : JCS_RGB, configure,
-                             fillRow);
-}
-
 constexpr qint64 BlockBytes = 64 * 2;
+
+// Rows of `width` pixels, each red v, no green, blue 255 - v, from the values top to bottom.
+QImage RedBlueRows(int width, const QList<int> &values)
+{
+    QImage image(width, int(values.size() / width), QImage::Format_RGB32);
+    for (int i = 0; i < values.size(); ++i)
+        image.setPixel(i % width, i / width, qRgb(values[i], 0, 255 - values[i]));
+    return image;
+}
 
 } // namespace
 
@@ -102,6 +75,10 @@ private slots:
     void standInRefused_data();
     void standInRefused();
     void decodeThatMayGiveUpEqualsPlainDecode();
+    void areaAverage_data();
+    void areaAverage();
+    void cmykToRgb_data();
+    void cmykToRgb();
 
 private:
     QTemporaryDir m_dir;
@@ -228,7 +205,7 @@ void TestPictureLoading::decompressionBomb()
     // A small file whose header claims 65000 x 65000 pixels: 16 GB once decoded.
     QTemporaryDir dir;
     const QString path = dir.filePath(u"bomb.jpg"_s);
-    const QByteArray bomb = WithClaimedSize(JpegBytes(HalvesPicture(64, 64)), 65000, 65000);
+    const QByteArray bomb = JpegClaiming(QSize(65000, 65000));
     QVERIFY(!bomb.isEmpty());
     QVERIFY(WriteFile(path, bomb));
 
@@ -323,9 +300,7 @@ void TestPictureLoading::claimsBeyondTheLimitAreRefused()
     QFETCH(int, lumaSampling);
     QTemporaryDir dir;
     const QString path = dir.filePath(u"bomb.jpg"_s);
-    const QByteArray bomb =
-        WithClaimedSize(LibjpegBytes(HalvesPicture(64, 64), lumaSampling, Scans::Progressive),
-                        quint16(side), quint16(side));
+    const QByteArray bomb = ProgressiveJpegClaiming(QSize(side, side), lumaSampling);
     QVERIFY(WriteFile(path, bomb));
     // The header alone is cheap to read and says what the file claims.
     QCOMPARE(ReadPictureHeader(path).naturalSize, QSize(side, side));
@@ -372,7 +347,7 @@ void TestPictureLoading::largeProgressivePhotoLoads()
 void TestPictureLoading::exifThumbnailBytes_data()
 {
     const QByteArray photo = JpegBytes(HalvesPicture(60, 40));
-    const QByteArray thumbnail = JpegBytes(Filled(30, 20, Qt::green));
+    const QByteArray thumbnail = GreenThumbnail(QSize(30, 20));
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("found");
     QTest::newRow("big-endian Exif") << WithExifThumbnail(photo, thumbnail) << true;
@@ -412,7 +387,7 @@ void TestPictureLoading::exifThumbnailBytes()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, found);
-    const QByteArray thumbnail = JpegBytes(Filled(30, 20, Qt::green));
+    const QByteArray thumbnail = GreenThumbnail(QSize(30, 20));
     const QByteArrayView bytes = ExifThumbnailBytes(file);
     QCOMPARE(!bytes.isEmpty(), found);
     if (found)
@@ -478,20 +453,10 @@ void TestPictureLoading::standInTurnsAsThePhoto_data()
 void TestPictureLoading::standInTurnsAsThePhoto()
 {
     QFETCH(int, orientation);
-    // Four quarters of different colours, so every turn and mirror shows.
-    auto quarters = [](int width, int height) {
-        QImage image(width, height, QImage::Format_RGB32);
-        QPainter painter(&image);
-        painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
-        painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::blue);
-        painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::green);
-        painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
-        return image;
-    };
     const QString path = m_dir.filePath(u"turned-with-thumbnail.jpg"_s);
-    QVERIFY(
-        WriteFile(path, WithExifThumbnail(JpegBytes(quarters(600, 400)),
-                                          JpegBytes(quarters(150, 100)), quint16(orientation))));
+    QVERIFY(WriteFile(path, WithExifThumbnail(JpegBytes(QuartersPicture(600, 400)),
+                                              JpegBytes(QuartersPicture(150, 100)),
+                                              quint16(orientation))));
     const PictureHeader header = ReadPictureHeader(path);
     const QSize shown = header.naturalSize / 10;
     const QImage standIn = LoadStandInThumbnail(path, header, shown);
@@ -511,22 +476,20 @@ void TestPictureLoading::standInRefused_data()
     const QByteArray photo = JpegBytes(HalvesPicture(600, 400));
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QSize>("shown");
-    QTest::newRow("letterboxed") << WithExifThumbnail(photo, JpegBytes(Filled(160, 120, Qt::green)))
+    QTest::newRow("letterboxed") << WithExifThumbnail(photo, GreenThumbnail(QSize(160, 120)))
                                  << QSize(121, 81);
-    QTest::newRow("cropped") << WithExifThumbnail(photo, JpegBytes(Filled(160, 90, Qt::green)))
+    QTest::newRow("cropped") << WithExifThumbnail(photo, GreenThumbnail(QSize(160, 90)))
                              << QSize(121, 81);
-    QTest::newRow("too small") << WithExifThumbnail(photo, JpegBytes(Filled(90, 60, Qt::green)))
+    QTest::newRow("too small") << WithExifThumbnail(photo, GreenThumbnail(QSize(90, 60)))
                                << QSize(121, 81);
     QTest::newRow("thumbnail cut short")
-        << WithExifThumbnail(photo, JpegBytes(Filled(160, 107, Qt::green)).left(200))
-        << QSize(121, 81);
+        << WithExifThumbnail(photo, GreenThumbnail().left(200)) << QSize(121, 81);
     QTest::newRow("thumbnail not a picture")
         << WithExifThumbnail(photo, QByteArray("\xFF\xD8 this is not a JPEG at all"))
         << QSize(121, 81);
     QTest::newRow("no thumbnail") << photo << QSize(121, 81);
     QTest::newRow("thumbnail claiming 60000 x 40000 pixels")
-        << WithExifThumbnail(photo,
-                             WithClaimedSize(JpegBytes(Filled(150, 100, Qt::green)), 60000, 40000))
+        << WithExifThumbnail(photo, WithClaimedSize(GreenThumbnail(QSize(150, 100)), 60000, 40000))
         << QSize(121, 81);
 }
 
@@ -542,14 +505,84 @@ void TestPictureLoading::standInRefused()
 void TestPictureLoading::decodeThatMayGiveUpEqualsPlainDecode()
 {
     const QString path = m_dir.filePath(u"photo.jpg"_s);
-    QVERIFY(WriteFile(path, WithExifThumbnail(JpegBytes(BandAndNoisePicture(900, 600)),
-                                              JpegBytes(Filled(160, 107, Qt::green)), 6)));
+    QVERIFY(WriteFile(
+        path, WithExifThumbnail(JpegBytes(BandAndNoisePicture(900, 600)), GreenThumbnail(), 6)));
     for (const QSize size : {QSize(), QSize(81, 121), QSize(400, 600)}) {
         const QImage plain = LoadPicture(path, size);
         const QImage wanted = LoadPicture(path, size, [] { return true; });
         QVERIFY(!plain.isNull());
         QCOMPARE(wanted, plain);
     }
+}
+
+void TestPictureLoading::areaAverage_data()
+{
+    QTest::addColumn<QImage>("decoded");
+    QTest::addColumn<QSize>("target");
+    QTest::addColumn<QList<QRgb>>("expected"); // row by row
+    // Columns 0 and 1 and rows 0 and 1 fall on the first target pixel, the last of each on the
+    // second.
+    QTest::newRow("3 x 3 into 2 x 2")
+        << RedBlueRows(3, {10, 20, 30, 40, 50, 60, 70, 80, 90}) << QSize(2, 2)
+        << QList<QRgb>{qRgb(30, 0, 225), qRgb(45, 0, 210), qRgb(75, 0, 180), qRgb(90, 0, 165)};
+    QTest::newRow("a half rounds up")
+        << RedBlueRows(2, {10, 11}) << QSize(1, 1) << QList<QRgb>{qRgb(11, 0, 245)};
+    QTest::newRow("4 rows into 2") << RedBlueRows(1, {0, 255, 100, 101}) << QSize(1, 2)
+                                   << QList<QRgb>{qRgb(128, 0, 128), qRgb(101, 0, 155)};
+    QTest::newRow("same size") << RedBlueRows(2, {1, 2, 3, 4}) << QSize(2, 2)
+                               << QList<QRgb>{qRgb(1, 0, 254), qRgb(2, 0, 253), qRgb(3, 0, 252),
+                                              qRgb(4, 0, 251)};
+}
+
+void TestPictureLoading::areaAverage()
+{
+    QFETCH(QImage, decoded);
+    QFETCH(QSize, target);
+    QFETCH(QList<QRgb>, expected);
+    QImage image(target, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    AreaAverage average(decoded.size(), image);
+    for (int y = 0; y < decoded.height(); ++y)
+        average.add(decoded.constScanLine(y));
+    average.flush();
+    QList<QRgb> got;
+    for (int y = 0; y < target.height(); ++y) {
+        for (int x = 0; x < target.width(); ++x)
+            got.append(image.pixel(x, y));
+    }
+    QCOMPARE(got, expected);
+}
+
+void TestPictureLoading::cmykToRgb_data()
+{
+    QTest::addColumn<QByteArray>("cmyk"); // four bytes a pixel
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<QList<QRgb>>("expected");
+    QTest::newRow("plain red") << QByteArray("\x00\xff\xff\x00", 4) << false
+                               << QList<QRgb>{qRgb(255, 0, 0)};
+    QTest::newRow("plain black ink")
+        << QByteArray("\x00\x00\x00\xff", 4) << false << QList<QRgb>{qRgb(0, 0, 0)};
+    QTest::newRow("plain paper") << QByteArray("\x00\x00\x00\x00", 4) << false
+                                 << QList<QRgb>{qRgb(255, 255, 255)};
+    QTest::newRow("plain red, then green")
+        << QByteArray("\x00\xff\xff\x00\xff\x00\xff\x00", 8) << false
+        << QList<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0)};
+    QTest::newRow("Adobe's inverted red")
+        << QByteArray("\xff\x00\x00\xff", 4) << true << QList<QRgb>{qRgb(255, 0, 0)};
+    QTest::newRow("Adobe's inverted half black")
+        << QByteArray("\xff\xff\xff\x80", 4) << true << QList<QRgb>{qRgb(128, 128, 128)};
+}
+
+void TestPictureLoading::cmykToRgb()
+{
+    QFETCH(QByteArray, cmyk);
+    QFETCH(bool, inverted);
+    QFETCH(QList<QRgb>, expected);
+    CmykToRgb(reinterpret_cast<uchar *>(cmyk.data()), int(cmyk.size() / 4), inverted);
+    QList<QRgb> got;
+    for (qsizetype i = 0; i < cmyk.size(); i += 4)
+        got.append(qFromUnaligned<QRgb>(cmyk.constData() + i));
+    QCOMPARE(got, expected);
 }
 
 QTEST_GUILESS_MAIN(TestPictureLoading)

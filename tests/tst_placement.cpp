@@ -5,6 +5,7 @@
 #include "shared/ui/fonts.h"
 #include "shared/ui/message_box.h"
 #include "shared/ui/placement.h"
+#include "shared/ui/testing_hooks.h"
 #include "window_support.h"
 
 #include <QApplication>

@@ -7,6 +7,7 @@
 #include "main_window/ui/form1.h"
 #include "picture_fixtures.h"
 #include "preview/picture_loading.h"
+#include "preview/testing_hooks.h"
 #include "preview/ui/photo_preview.h"
 #include "shared/app_info.h"
 #include "shared/ui/message_box.h"
@@ -44,76 +45,6 @@ using namespace vornel::test;
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// Quarters of red, blue (top) and green, yellow (bottom), so every turn and mirror shows.
-QImage QuartersPicture(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    painter.fillRect(0, 0, width / 2, height / 2, Qt::red);
-    painter.fillRect(width / 2, 0, width - width / 2, height / 2, Qt::blue);
-    painter.fillRect(0, height / 2, width / 2, height - height / 2, Qt::green);
-    painter.fillRect(width / 2, height / 2, width - width / 2, height - height / 2, Qt::yellow);
-    return image;
-}
-
-QByteArray EncodedAs(const QImage &image, const char *format, bool progressive = false)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setProgressiveScanWrite(progressive);
-    return writer.write(image) ? bytes : QByteArray();
-}
-
-// A JPEG stored as CMYK, the inverted way Adobe's programs write it, which is what such files
-// from the wild hold.
-QByteArray CmykJpeg(const QImage &image)
-{
-    const auto configure = [](jpeg_compress_struct &info) {
-        jpeg_set_colorspace(&info, JCS_CMYK);
-        jpeg_set_quality(&info, 95, TRUE);
-    };
-    const auto fillRow = [&](int y, QByteArray &row) {
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb pixel = image.pixel(x, y);
-            row[x * 4] = char(qRed(pixel)); // inverted cyan: 255 - (255 - red)
-            row[x * 4 + 1] = char(qGreen(pixel));
-            row[x * 4 + 2] = char(qBlue(pixel));
-            row[x * 4 + 3] = char(255); // inverted black: no black
-        }
-    };
-    return LibjpegCompressed(image, 4, JCS_CMYK, configure, fillRow);
-}
-
-// A grey progressive JPEG with the most scans libjpeg writes: the DC, then each coefficient on
-// its own, refined bit by bit (eleven scans each), 694 in all. Stored at `size`, and claiming
-// `claimed` when given, so that each scan walks every block of a picture far larger than the
-// few the file holds.
-QByteArray ManyScanJpeg(QSize size, QSize claimed = {})
-{
-    std::vector<jpeg_scan_info> script;
-    script.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
-    for (int k = 1; k <= 63; ++k) {
-        script.push_back({1, {0, 0, 0, 0}, k, k, 0, 10});
-        for (int bit = 10; bit > 0; --bit)
-            script.push_back({1, {0, 0, 0, 0}, k, k, bit, bit - 1});
-    }
-    const QImage picture = HalvesPicture(size.width(), size.height());
-    const auto configure = [&script](jpeg_compress_struct &info) {
-        info.scan_info = script.data();
-        info.num_scans = int(script.size());
-    };
-    const auto fillRow = [&picture](int y, QByteArray &row) {
-        for (int x = 0; x < picture.width(); ++x)
-            row[x] = char(qGray(picture.pixel(x, y)));
-    };
-    const QByteArray bytes = LibjpegCompressed(picture, 1, JCS_GRAYSCALE, configure, fillRow);
-    if (claimed.isEmpty())
-        return bytes;
-    return WithClaimedSize(bytes, quint16(claimed.width()), quint16(claimed.height()));
-}
 
 // Makes the file `size` bytes long without writing them: a file of zeros, as preallocated or
 // recovered files are.
@@ -256,10 +187,10 @@ class TestPreview : public QObject, private MainWindowFixture
 private slots:
     void initTestCase()
     {
-        installOpener();
+        QVERIFY(installOpener());
         SetThumbnailDecodeHook([this] { m_thumbnails.pass(); });
     }
-    void init() { setUpWindowTest(); }
+    void init() { QVERIFY(setUpWindowTest()); }
     void cleanup()
     {
         m_thumbnails.open();
@@ -342,7 +273,7 @@ void TestPreview::preview()
                                           quint16(orientation))));
     Form1 *form = open(folder);
 
-    clickFile(u"p.jpg"_s);
+    QVERIFY(clickFile(u"p.jpg"_s));
     QVERIFY(m_messages.isEmpty());
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->pos(), QPoint(128, 32));
@@ -380,16 +311,14 @@ void TestPreview::thumbnailStandsIn()
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
     const QString photo = folder + u"/p.jpg"_s;
-    QVERIFY(WriteFile(
-        photo,
-        WithExifThumbnail(JpegBytes(HalvesPicture(stored.width(), stored.height())),
-                          JpegBytes(Filled(thumbnail.width(), thumbnail.height(), Qt::green)),
-                          quint16(orientation))));
+    QVERIFY(WriteFile(photo,
+                      WithExifThumbnail(JpegBytes(HalvesPicture(stored.width(), stored.height())),
+                                        GreenThumbnail(thumbnail), quint16(orientation))));
     Form1 *form = open(folder);
     const PictureHeader header = ReadPictureHeader(photo);
     const auto standIns = recordStandIns();
 
-    pressOnFile(u"p.jpg"_s);
+    QVERIFY(pressOnFile(u"p.jpg"_s));
     QVERIFY(m_messages.isEmpty());
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->naturalSize(), header.naturalSize);
@@ -403,7 +332,7 @@ void TestPreview::thumbnailStandsIn()
         own.setDevicePixelRatio(ratio);
     // Until the photo's own decode arrives, the box shows the thumbnail or only takes the
     // photo's size.
-    waitForPreview();
+    QVERIFY(waitForPreview());
     QCOMPARE(standIns->size(), standsIn ? 1 : 0);
     if (standsIn) {
         const QImage first = standIns->first();
@@ -421,31 +350,30 @@ void TestPreview::newerSelectionKeepsItsPicture()
 {
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(
-        WriteFile(folder + u"/a.jpg"_s, WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)),
-                                                          JpegBytes(Filled(160, 107, Qt::green)))));
+    QVERIFY(WriteFile(folder + u"/a.jpg"_s,
+                      WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)), GreenThumbnail())));
     QVERIFY(WriteJpeg(folder + u"/b.jpg"_s, 50, 40));
     Form1 *form = open(folder);
     const auto standIns = recordStandIns();
 
     // Before the first photo's own decode arrives, another is chosen, then the list is left.
-    pressOnFile(u"a.jpg"_s);
+    QVERIFY(pressOnFile(u"a.jpg"_s));
     QTRY_COMPARE(standIns->size(), 1);
     QVERIFY(Near(standIns->first().pixel(2, 2), Qt::green));
-    pressKeyOnFiles(Qt::Key_Down);
+    QVERIFY(pressKeyOnFiles(Qt::Key_Down));
     QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
-    waitForPreview();
+    QVERIFY(waitForPreview());
     const QImage b = Controls(form).Image1->pixels();
     QCOMPARE(b.size(), QSize(50, 40));
     QCOMPARE(Controls(form).Image1->pixels(), b);
     QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
 
-    pressKeyOnFiles(Qt::Key_Up);
+    QVERIFY(pressKeyOnFiles(Qt::Key_Up));
     QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_s);
     Controls(form).Command1->setFocus();
     QVERIFY(!Controls(form).Image1->hasPicture());
-    waitForPreview();
+    QVERIFY(waitForPreview());
     QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
 }
@@ -521,15 +449,14 @@ void TestPreview::thumbnailDecodedOffTheWindow()
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
     const QString a = folder + u"/a.jpg"_s;
-    QVERIFY(WriteFile(a, WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)),
-                                           JpegBytes(Filled(160, 107, Qt::green)))));
+    QVERIFY(WriteFile(a, WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)), GreenThumbnail())));
     QVERIFY(WriteJpeg(folder + u"/b.jpg"_s, 50, 40));
     Form1 *form = open(folder);
     ImageBox *box = Controls(form).Image1;
     const auto standIns = recordStandIns();
 
     m_thumbnails.close();
-    pressOnFile(u"a.jpg"_s);
+    QVERIFY(pressOnFile(u"a.jpg"_s));
     QCOMPARE(box->naturalSize(), QSize(600, 400));
     QCOMPARE(box->shownText(), u"a.jpg"_s);
     QVERIFY(box->pixels().isNull());
@@ -540,19 +467,19 @@ void TestPreview::thumbnailDecodedOffTheWindow()
     QTRY_VERIFY(answered);
     // Held still, and the photo's own decode waits behind it.
     QCOMPARE(m_thumbnails.entered(), 1);
-    QVERIFY(!photoPreview()->isIdle());
+    QVERIFY(!PreviewTesting::previewIdle(*photoPreview()));
     QVERIFY(box->pixels().isNull());
     QVERIFY(standIns->isEmpty());
 
     if (event == u"select") {
-        pressKeyOnFiles(Qt::Key_Down);
+        QVERIFY(pressKeyOnFiles(Qt::Key_Down));
         QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
     } else if (event == u"focus") {
         Controls(form).Command1->setFocus();
         QVERIFY(!box->hasPicture());
     }
     m_thumbnails.open();
-    waitForPreview();
+    QVERIFY(waitForPreview());
     // Closed on a worker once the last decode lets go of it.
     QTRY_COMPARE(DescriptorOf(a), -1);
     QVERIFY(m_messages.isEmpty());
@@ -578,15 +505,15 @@ void TestPreview::invalidPhotoWithThumbnail()
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
     // A good thumbnail in front of bytes that are no picture.
-    QVERIFY(WriteFile(folder + u"/bad.jpg"_s,
-                      WithExifThumbnail(QByteArray("\xFF\xD8 not a picture, only text"),
-                                        JpegBytes(Filled(160, 107, Qt::green)))));
+    QVERIFY(WriteFile(
+        folder + u"/bad.jpg"_s,
+        WithExifThumbnail(QByteArray("\xFF\xD8 not a picture, only text"), GreenThumbnail())));
     Form1 *form = open(folder);
-    clickFile(u"bad.jpg"_s);
+    QVERIFY(clickFile(u"bad.jpg"_s));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
     QVERIFY(!Controls(form).Image1->hasPicture());
-    waitForPreview();
+    QVERIFY(waitForPreview());
     QVERIFY(!Controls(form).Image1->hasPicture());
     QCOMPARE(m_messages.size(), 1);
 }
@@ -600,16 +527,16 @@ void TestPreview::arrowKeysPreviewInTurn()
     QVERIFY(WriteJpeg(folder + u"/c.jpeg"_s, 400, 200));
     Form1 *form = open(folder);
 
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QCOMPARE(Controls(form).Image1->size(), QSize(50, 40));
-    pressKeyOnFiles(Qt::Key_Down);
+    QVERIFY(pressKeyOnFiles(Qt::Key_Down));
     QCOMPARE(Controls(form).File1->fileName(), u"b.jpg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
-    pressKeyOnFiles(Qt::Key_Down);
+    QVERIFY(pressKeyOnFiles(Qt::Key_Down));
     QCOMPARE(Controls(form).File1->fileName(), u"c.jpeg"_s);
     QCOMPARE(Controls(form).Image1->size(), QSize(121, 60));
     QVERIFY(Controls(form).Image1->stretch());
-    pressKeyOnFiles(Qt::Key_Up);
+    QVERIFY(pressKeyOnFiles(Qt::Key_Up));
     QCOMPARE(Controls(form).Image1->size(), QSize(30, 20));
     QVERIFY(!Controls(form).Image1->stretch());
 }
@@ -620,15 +547,15 @@ void TestPreview::clickByKind()
     QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"x.jpe"_s, u"index.html"_s}));
     Form1 *form = open(folder);
 
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     // A picture with a name the preview does not show empties the box.
-    clickFile(u"x.jpe"_s);
+    QVERIFY(clickFile(u"x.jpe"_s));
     QVERIFY(!Controls(form).Image1->hasPicture());
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
-    clickFile(u"index.html"_s);
+    QVERIFY(waitForFolder());
+    QVERIFY(clickFile(u"index.html"_s));
     QVERIFY(!Controls(form).Image1->hasPicture());
     QVERIFY(Controls(form).Image1->notice().isEmpty());
     QVERIFY(m_messages.isEmpty());
@@ -639,7 +566,7 @@ void TestPreview::leavingTheListClearsPreview()
     const QString folder = path(u"photos"_s);
     QVERIFY(MakeFiles(folder, {u"a.jpg"_s}));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QTest::keyClick(Controls(form).File1->view(), Qt::Key_Tab);
     QVERIFY(!Controls(form).File1->view()->hasFocus());
@@ -651,11 +578,11 @@ void TestPreview::fileGoneAfterListing()
     const QString folder = path(u"photos"_s);
     QVERIFY(MakeFiles(folder, {u"a.jpg"_s, u"b.jpg"_s}));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(QFile::remove(folder + u"/b.jpg"_s));
 
-    clickFile(u"b.jpg"_s);
+    QVERIFY(clickFile(u"b.jpg"_s));
     QVERIFY(!Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->notice(), u"File Not Find"_s);
     QVERIFY(m_messages.isEmpty());
@@ -670,10 +597,10 @@ void TestPreview::notAPicture()
     Form1 *form = open(folder);
 
     for (const QString &name : {u"bad.jpg"_s, u"cut.jpg"_s}) {
-        clickFile(u"a.jpg"_s);
+        QVERIFY(clickFile(u"a.jpg"_s));
         QVERIFY(Controls(form).Image1->hasPicture());
         m_messages.clear();
-        clickFile(name);
+        QVERIFY(clickFile(name));
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
         QCOMPARE(m_messages.first().style, MessageStyle::Plain);
@@ -719,10 +646,10 @@ void TestPreview::pictures()
     QVERIFY(WriteJpeg(folder + u"/a.jpg"_s, 30, 20));
     QVERIFY(WriteFile(folder + u"/p.jpg"_s, bytes));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
 
-    clickFile(u"p.jpg"_s);
+    QVERIFY(clickFile(u"p.jpg"_s));
     if (!shown.isValid()) {
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
@@ -769,7 +696,7 @@ void TestPreview::orientation()
     QVERIFY(WriteFile(folder + u"/p.jpg"_s, WithExifOrientation(JpegBytes(QuartersPicture(60, 40)),
                                                                 quint16(orientation))));
     Form1 *form = open(folder);
-    clickFile(u"p.jpg"_s);
+    QVERIFY(clickFile(u"p.jpg"_s));
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(Controls(form).Image1->size(), shown);
     const QImage pixels = Controls(form).Image1->pixels();
@@ -784,7 +711,7 @@ void TestPreview::decompressionBomb()
     // A 1 KB file whose header claims 65000 x 65000 pixels: 16 GB once decoded.
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
-    const QByteArray bomb = WithClaimedSize(JpegBytes(HalvesPicture(64, 64)), 65000, 65000);
+    const QByteArray bomb = JpegClaiming(QSize(65000, 65000));
     QVERIFY(!bomb.isEmpty());
     QVERIFY(WriteFile(folder + u"/bomb.jpg"_s, bomb));
     Form1 *form = open(folder);
@@ -792,7 +719,7 @@ void TestPreview::decompressionBomb()
     if (!ResetPeakResident())
         QSKIP("the peak resident size cannot be reset here, so the growth cannot be measured");
     const long before = StatusKib("VmRSS:");
-    clickFile(u"bomb.jpg"_s);
+    QVERIFY(clickFile(u"bomb.jpg"_s));
     const long peak = StatusKib("VmHWM:");
     QVERIFY(before > 0 && peak > 0);
     // The whole preview box at most needs well under a megabyte; a decoder that allocates
@@ -832,10 +759,10 @@ void TestPreview::entriesThatAreNotFiles()
     // Were a FIFO opened, the window would wait here for a writer that never comes.
     Form1 *form = open(p);
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"alias.jpg"_s, u"good.jpg"_s}));
-    clickFile(u"alias.jpg"_s);
+    QVERIFY(clickFile(u"alias.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(Names(Controls(form).File1), QStringList{u"page.htm"_s});
     // The folder named like a page is a subfolder, and only there.
     bool inFolderList = false;
@@ -894,7 +821,7 @@ void TestPreview::entryReplacedAfterListing()
         QVERIFY(QFile::link(p + u"/nowhere.jpg"_s, b));
     const QString typeBefore = EntryType(Encoded(b));
 
-    clickFile(u"b.jpg"_s);
+    QVERIFY(clickFile(u"b.jpg"_s));
     QVERIFY(!Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->notice(), notice);
     QCOMPARE(m_messages.size(), notice.isEmpty() ? 1 : 0);
@@ -904,7 +831,7 @@ void TestPreview::entryReplacedAfterListing()
     // The delete command leaves whatever is not a plain picture file alone.
     m_messages.clear();
     QTest::mouseClick(Controls(form).Command7, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(EntryType(Encoded(b)), typeBefore);
     QCOMPARE(EntryType(Encoded(p + u"/elsewhere/pipe"_s)), u"fifo"_s);
     QCOMPARE(ReadAll(p + u"/elsewhere/keep.txt"_s), QByteArray("keep"));
@@ -929,12 +856,12 @@ void TestPreview::fileWithoutReadPermission()
     if (!bind.active())
         QSKIP("running as root without the right to become another user: root reads every file");
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_s, u"secret.jpg"_s}));
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
 
     // The preview's trap says nothing for a failure other than a missing file or a file that
     // is no picture: an empty box, and the old picture gone.
-    clickFile(u"secret.jpg"_s);
+    QVERIFY(clickFile(u"secret.jpg"_s));
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, QString());
     QVERIFY(!Controls(form).Image1->hasPicture());
@@ -954,18 +881,17 @@ void TestPreview::progressivePictureBombs()
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(WriteJpeg(folder + u"/a.jpg"_s, 30, 20));
-    const QByteArray bomb = WithClaimedSize(EncodedAs(HalvesPicture(64, 64), "jpeg", true),
-                                            quint16(side), quint16(side));
+    const QByteArray bomb = ProgressiveJpegClaiming(QSize(side, side));
     QVERIFY(!bomb.isEmpty());
     QVERIFY(WriteFile(folder + u"/bomb.jpg"_s, bomb));
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
 
     if (!ResetPeakResident())
         QSKIP("the peak resident size cannot be reset here, so the growth cannot be measured");
     const long before = StatusKib("VmRSS:");
-    clickFile(u"bomb.jpg"_s);
+    QVERIFY(clickFile(u"bomb.jpg"_s));
     const long peak = StatusKib("VmHWM:");
     QVERIFY(before > 0 && peak > 0);
     QVERIFY2(peak - before < 256 * 1024, qPrintable(u"peak grew by %1 KiB"_s.arg(peak - before)));
@@ -981,7 +907,7 @@ void TestPreview::largeProgressivePhotoPreviews()
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(WriteFile(folder + u"/big.jpg"_s, EncodedAs(HalvesPicture(6000, 4000), "jpeg", true)));
     Form1 *form = open(folder);
-    clickFile(u"big.jpg"_s);
+    QVERIFY(clickFile(u"big.jpg"_s));
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
     QVERIFY(Controls(form).Image1->hasPicture());
     QCOMPARE(Controls(form).Image1->size(), QSize(121, 81));
@@ -1015,22 +941,22 @@ void TestPreview::hostilePicturesLeaveTheWindowFree()
             QSKIP("this file system holds no sparse file of a terabyte");
     }
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     StandardErrorCapture standardError;
     QVERIFY(standardError.active());
 
-    pressOnFile(u"hostile.jpg"_s);
+    QVERIFY(pressOnFile(u"hostile.jpg"_s));
     QCOMPARE(m_messages.size(), refusedAtOnce ? 1 : 0);
     bool answered = false;
     bool decoding = false;
     QTimer::singleShot(0, form, [&] {
         answered = true;
-        decoding = !photoPreview()->isIdle();
+        decoding = !PreviewTesting::previewIdle(*photoPreview());
     });
     QTRY_VERIFY(answered);
     QCOMPARE(decoding, !refusedAtOnce);
-    waitForPreview();
+    QVERIFY(waitForPreview());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages.first().text, u"画像ファイルでは、ありません。"_s);
     QCOMPARE(m_messages.first().style, MessageStyle::Plain);
@@ -1040,7 +966,7 @@ void TestPreview::hostilePicturesLeaveTheWindowFree()
 
     // The window goes on as before.
     m_messages.clear();
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
 }
@@ -1056,10 +982,10 @@ void TestPreview::manyScanThumbnailIsRefused()
                       WithExifThumbnail(JpegBytes(HalvesPicture(600, 400)), thumbnail)));
     Form1 *form = open(folder);
 
-    pressOnFile(u"p.jpg"_s);
+    QVERIFY(pressOnFile(u"p.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(Controls(form).Image1->pixels().isNull());
-    waitForPreview();
+    QVERIFY(waitForPreview());
     QVERIFY(m_messages.isEmpty());
     QVERIFY(Near(Controls(form).Image1->pixels().pixel(2, 2), Qt::red));
 }
@@ -1092,16 +1018,16 @@ void TestPreview::cancelledDecodeClosesItsFile()
     if (!ExtendSparse(endless, Terabyte))
         QSKIP("this file system holds no sparse file of a terabyte");
     Form1 *form = open(folder);
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     StandardErrorCapture standardError;
     QVERIFY(standardError.active());
 
-    pressOnFile(u"endless.jpg"_s);
+    QVERIFY(pressOnFile(u"endless.jpg"_s));
     const int fd = DescriptorOf(endless);
     QVERIFY(fd >= 0);
     // Reading the zeros, well past the picture, while the window answers.
     QTRY_VERIFY_WITH_TIMEOUT(ReadOffset(fd) > progressive.size() + 4 * 1024 * 1024, 60000);
-    QVERIFY(!photoPreview()->isIdle());
+    QVERIFY(!PreviewTesting::previewIdle(*photoPreview()));
     QVERIFY(Controls(form).File1->view()->hasFocus());
 
     if (event == u"select") {
@@ -1109,17 +1035,17 @@ void TestPreview::cancelledDecodeClosesItsFile()
         QCOMPARE(Controls(form).File1->fileName(), u"a.jpg"_s);
     } else if (event == u"delete") {
         Controls(form).Command7->click();
-        waitForFolder();
+        QVERIFY(waitForFolder());
         QVERIFY(!QFileInfo::exists(endless));
     } else if (event == u"focus") {
         Controls(form).Command1->setFocus();
     } else if (event == u"folder") {
         emit Controls(form).Dir1->chosen(folder + u"/other"_s);
-        waitForFolder();
+        QVERIFY(waitForFolder());
         QCOMPARE(Controls(form).File1->path(), folder + u"/other"_s);
     } else if (event == u"drive") {
         emit Controls(form).Drive1->chosen(path(u"stick"_s));
-        waitForFolder();
+        QVERIFY(waitForFolder());
         QTRY_COMPARE(Controls(form).File1->path(), path(u"stick"_s));
     } else if (event == u"exit") {
         Controls(form).cmd_quit->click();
@@ -1127,7 +1053,7 @@ void TestPreview::cancelledDecodeClosesItsFile()
     if (event == u"destroy")
         m_form.reset();
     else
-        waitForPreview();
+        QVERIFY(waitForPreview());
     QTRY_COMPARE(DescriptorOf(endless), -1);
     QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
     QCOMPARE(standardError.text(), QByteArray());
@@ -1138,8 +1064,8 @@ void TestPreview::browsingPrintsNothing()
 {
     const QString folder = path(u"photos"_s);
     QVERIFY(QDir().mkpath(folder));
-    const QByteArray photo = WithExifThumbnail(JpegBytes(BandAndNoisePicture(2400, 1600)),
-                                               JpegBytes(Filled(160, 107, Qt::green)));
+    const QByteArray photo =
+        WithExifThumbnail(JpegBytes(BandAndNoisePicture(2400, 1600)), GreenThumbnail());
     const QByteArray bare = JpegBytes(BandAndNoisePicture(2400, 1600));
     for (int i = 0; i < 6; ++i)
         QVERIFY(WriteFile(folder + u"/%1.jpg"_s.arg(i), i % 2 ? photo : bare));
@@ -1147,13 +1073,13 @@ void TestPreview::browsingPrintsNothing()
     StandardErrorCapture standardError;
     QVERIFY(standardError.active());
 
-    clickFile(u"0.jpg"_s);
+    QVERIFY(clickFile(u"0.jpg"_s));
     for (int i = 1; i < 6; ++i) {
         QTest::keyClick(Controls(form).File1->view(), Qt::Key_Down);
         // Lets the decode start, so the next key press cancels it under way.
         QCoreApplication::processEvents();
     }
-    waitForPreview();
+    QVERIFY(waitForPreview());
     QCOMPARE(Controls(form).File1->fileName(), u"5.jpg"_s);
     QVERIFY(!Controls(form).Image1->pixels().isNull());
     QVERIFY(m_messages.isEmpty());

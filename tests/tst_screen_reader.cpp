@@ -9,6 +9,7 @@
 #include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/message_box.h"
+#include "shared/ui/testing_hooks.h"
 #include "test_support.h"
 #include "window_support.h"
 
@@ -58,7 +59,7 @@ private slots:
 private:
     Form1 *open(const QString &folder);
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
-    void choose(int row);
+    [[nodiscard]] bool choose(int row);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::shared_ptr<FakeVolumes> m_volumes;
@@ -105,14 +106,15 @@ Form1 *TestScreenReader::open(const QString &folder)
     return m_form.get();
 }
 
-void TestScreenReader::choose(int row)
+bool TestScreenReader::choose(int row)
 {
     auto *files = m_form->findChild<FileList *>(u"File1"_s);
     QListView *view = files->view();
     view->setFocus(Qt::MouseFocusReason);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
                       view->visualRect(view->model()->index(row, 0)).center());
-    QVERIFY(WaitForPictureHeader(m_form.get()));
+    return WaitForPictureHeader(m_form.get()) ||
+           Failed(u"the header of the picture in row %1 was not read"_s.arg(row));
 }
 
 void TestScreenReader::previewSaysWhatItShows_data()
@@ -140,7 +142,7 @@ void TestScreenReader::previewSaysWhatItShows()
     QCOMPARE(NameOf(preview), u"プレビュー"_s);
 
     // A picture shown first, so that every row changes what the preview says.
-    choose(0);
+    QVERIFY(choose(0));
     const QString first = files->fileName();
     QCOMPARE(NameOf(preview), u"プレビュー："_s + first);
     int row = -1;
@@ -152,9 +154,9 @@ void TestScreenReader::previewSaysWhatItShows()
     if (removeFirst) {
         QVERIFY(QFile::remove(path(u"写真/"_s) + name));
         if (row == 0)
-            choose(1); // away and back, so that the click is a change of selection
+            QVERIFY(choose(1)); // away and back, so that the click is a change of selection
     }
-    choose(row);
+    QVERIFY(choose(row));
     QCOMPARE(NameOf(preview), spoken);
     // The words are what the box shows: the notice it draws, or the picture it holds.
     if (preview->hasPicture())

@@ -153,7 +153,7 @@ class TestSilentMount : public QObject, private MainWindowFixture
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void init() { setUpWindowTest(); }
+    void init() { QVERIFY(setUpWindowTest()); }
     void cleanup() { tearDownWindowTest(); }
 
     void othersListedFirst();
@@ -162,7 +162,7 @@ private slots:
 
 private:
     // Opens the drive list and chooses the drive at root in it with Enter.
-    void chooseInPopup(Form1 *form, const QString &root);
+    [[nodiscard]] bool chooseInPopup(Form1 *form, const QString &root);
     // Chooses so, and waits for the message that the drive is not ready, the lists back on
     // the folder shown before and its drive; `took` is how long that took.
     void chooseUnready(Form1 *form, const QString &root, qint64 *took);
@@ -178,7 +178,7 @@ private:
 
 void TestSilentMount::initTestCase()
 {
-    installOpener();
+    QVERIFY(installOpener());
     if (!g_problem.isEmpty())
         QSKIP(qPrintable(g_problem));
     if (QProcess::execute(u"/usr/bin/python3"_s, {u"-c"_s, u"import fusepy"_s}) != 0)
@@ -217,17 +217,20 @@ void TestSilentMount::cleanupTestCase()
         umount2(UsbPlace.toLocal8Bit().constData(), MNT_DETACH);
 }
 
-void TestSilentMount::chooseInPopup(Form1 *form, const QString &root)
+bool TestSilentMount::chooseInPopup(Form1 *form, const QString &root)
 {
     DriveList *drives = Controls(form).Drive1;
     const int row = RowOf(drives, root);
-    QVERIFY(row >= 0);
+    if (row < 0)
+        return Failed(u"the drive list has no "_s + root);
     drives->setFocus();
     drives->showPopup();
     QAbstractItemView *entries = drives->view();
-    QVERIFY(QTest::qWaitForWindowExposed(entries->window()));
+    if (!QTest::qWaitForWindowExposed(entries->window()))
+        return Failed(u"the drive list's popup was not shown"_s);
     entries->setCurrentIndex(entries->model()->index(row, 0));
     QTest::keyClick(entries, Qt::Key_Return);
+    return true;
 }
 
 void TestSilentMount::chooseUnready(Form1 *form, const QString &root, qint64 *took)
@@ -237,9 +240,7 @@ void TestSilentMount::chooseUnready(Form1 *form, const QString &root, qint64 *to
     const QString folder = Controls(form).Dir1->path();
     QElapsedTimer chosen;
     chosen.start();
-    chooseInPopup(form, root);
-    if (QTest::currentTestFailed())
-        return;
+    QVERIFY(chooseInPopup(form, root));
     QTRY_COMPARE_WITH_TIMEOUT(m_messages.size(), 1, 10000);
     *took = chosen.elapsed();
     QCOMPARE(m_messages.first().text,
@@ -333,7 +334,7 @@ void TestSilentMount::driveStopsAnswering()
     // Answering again, it is looked at anew when chosen, and opens.
     m_late->answer();
     QTRY_VERIFY(!StorageIsStuck(LatePlace));
-    chooseInPopup(form, LatePlace);
+    QVERIFY(chooseInPopup(form, LatePlace));
     QTRY_COMPARE(drives->drive(), LatePlace);
     QCOMPARE(Controls(form).Dir1->path(), LatePlace);
     QTRY_COMPARE(Listed(*volumes, LatePlace), (Volume{LatePlace, {}, true}));

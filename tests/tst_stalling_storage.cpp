@@ -104,9 +104,9 @@ private slots:
     {
         if (!MountRefusal().isEmpty())
             QSKIP(qPrintable(MountRefusal()));
-        installOpener();
+        QVERIFY(installOpener());
     }
-    void init() { setUpWindowTest(); }
+    void init() { QVERIFY(setUpWindowTest()); }
     void cleanup() { tearDownWindowTest(); }
 
     void selectingAPhoto_data();
@@ -141,7 +141,7 @@ void TestStallingStorage::selectingAPhoto()
     m_volumes->list.append({mountPoint, u"STALL"_s});
     Form1 *form = open(mountPoint + u"/photos"_s);
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
 
@@ -177,7 +177,7 @@ void TestStallingStorage::selectingAPhoto()
     mount.answerAgain();
     QTRY_VERIFY_WITH_TIMEOUT(!StorageIsStuck(mountPoint), 20000);
     m_messages.clear();
-    clickFile(u"a.jpg"_s);
+    QVERIFY(clickFile(u"a.jpg"_s));
     QVERIFY(Controls(form).Image1->hasPicture());
     QVERIFY(m_messages.isEmpty());
 }

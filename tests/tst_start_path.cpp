@@ -26,7 +26,7 @@ class TestStartPath : public QObject, private MainWindowFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installOpener(); }
+    void initTestCase() { QVERIFY(installOpener()); }
     void init();
     void cleanup();
     void shown_data();
@@ -44,12 +44,14 @@ private slots:
     void whileAnotherFolderIsShown();
 
 private:
+    // The window started as with `argument` on the command line, once it shows its folder;
+    // null when the folder never ends its work.
     Form1 *start(const QString &argument);
 };
 
 void TestStartPath::init()
 {
-    setUpWindowTest();
+    QVERIFY(setUpWindowTest());
     QVERIFY(QDir().mkpath(path(u"写真/旅行"_s)));
     QVERIFY(WriteJpeg(path(u"写真/a.jpg"_s), 80, 60));
     QVERIFY(WriteJpeg(path(u"写真/夕焼け.jpg"_s), 60, 80));
@@ -68,7 +70,8 @@ Form1 *TestStartPath::start(const QString &argument)
 {
     Form1 *form = open(StartFolderFor(argument, QDir::currentPath()));
     form->openPath(argument);
-    waitForFolder();
+    if (!waitForFolder())
+        return nullptr;
     // A photo's preview answers once its header is read.
     if (!WaitForPictureHeader(form))
         qWarning("the selected picture's header was not read");
@@ -100,6 +103,7 @@ void TestStartPath::shown()
     QFETCH(QString, folder);
     QFETCH(QString, selected);
     Form1 *form = start(absolute ? path(argument) : argument);
+    QVERIFY(form);
 
     QCOMPARE(m_messages.size(), 0);
     QCOMPARE(Controls(form).Dir1->path(), path(folder));
@@ -107,7 +111,7 @@ void TestStartPath::shown()
     QCOMPARE(Controls(form).File1->fileName(), selected);
     QCOMPARE(Controls(form).Image1->hasPicture(), !selected.isEmpty());
     if (!selected.isEmpty()) {
-        waitForPreview();
+        QVERIFY(waitForPreview());
         QVERIFY(!Controls(form).Image1->pixels().isNull());
         // The keyboard goes on from the selected photo.
         QVERIFY(Controls(form).File1->view()->hasFocus());
@@ -140,6 +144,7 @@ void TestStartPath::refused()
     QFETCH(QString, message);
     QFETCH(QString, selected);
     Form1 *form = start(path(argument));
+    QVERIFY(form);
 
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(message), qPrintable(m_messages.first().text));
@@ -168,6 +173,7 @@ void TestStartPath::unreadableFolder()
     for (const QString &argument : {locked, locked + u"/inside.jpg"_s}) {
         m_messages.clear();
         Form1 *form = start(argument);
+        QVERIFY(form);
         QCOMPARE(m_messages.size(), 1);
         QCOMPARE(m_messages.first().style, MessageStyle::Exclamation);
         QVERIFY2(m_messages.first().text.contains(QDir::toNativeSeparators(locked)),
@@ -220,6 +226,8 @@ void TestStartPath::unreachable()
     });
 
     Form1 *form = start(path(argument));
+
+    QVERIFY(form);
     QCOMPARE(m_messages.size(), 1);
     const QString text = m_messages.first().text;
     QVERIFY2(text.contains(SystemMessage(cause)), qPrintable(text));
@@ -245,6 +253,8 @@ void TestStartPath::undecodableFolderOnTheWay()
     QVERIFY(QDir::setCurrent(path(u"写真"_s)));
 
     Form1 *form = start(QFile::decodeName("\xff/ff.jpg"));
+
+    QVERIFY(form);
     QCOMPARE(m_messages.size(), 1);
     QVERIFY2(m_messages.first().text.contains(u"読み取れない文字"_s),
              qPrintable(m_messages.first().text));
@@ -277,6 +287,8 @@ void TestStartPath::undecodableLastName()
     });
 
     Form1 *form = start(path(u"写真/"_s) + QFile::decodeName("p\xfe.jpg"));
+
+    QVERIFY(form);
     QCOMPARE(m_messages.size(), 1);
     const QString text = m_messages.first().text;
     QVERIFY2(text.contains(called + QDir::toNativeSeparators(path(u"写真/"_s))), qPrintable(text));
@@ -300,6 +312,7 @@ void TestStartPath::pageSelected()
     QVERIFY(WriteFile(path(u"写真/"_s + page), "<html></html>"));
     QVERIFY(WriteFile(path(u"写真/other.htm"_s), "<html></html>"));
     Form1 *form = start(path(u"写真/"_s + page));
+    QVERIFY(form);
 
     QCOMPARE(m_messages.size(), 0);
     QVERIFY(Controls(form).Check3->isChecked());
@@ -312,7 +325,7 @@ void TestStartPath::pageSelected()
 
     // Unticking it goes back to the photos, as ever.
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(Controls(form).File1->pattern(), u"*.jpg;*.jpe"_s);
     QVERIFY(Names(Controls(form).File1).contains(u"a.jpg"_s));
     QCOMPARE(m_messages.size(), 0);
@@ -321,9 +334,10 @@ void TestStartPath::pageSelected()
 void TestStartPath::whileAnotherFolderIsShown()
 {
     Form1 *form = start(path(u"写真/旅行"_s));
+    QVERIFY(form);
     form->openPath(path(u"写真/a.jpg"_s));
-    waitForFolder();
-    waitForHeader();
+    QVERIFY(waitForFolder());
+    QVERIFY(waitForHeader());
     QCOMPARE(m_messages.size(), 0);
     QCOMPARE(Controls(form).Dir1->path(), path(u"写真"_s));
     QCOMPARE(Controls(form).File1->path(), path(u"写真"_s));
@@ -332,7 +346,7 @@ void TestStartPath::whileAnotherFolderIsShown()
 
     // A path that is gone moves the lists to the folder above it, with the message.
     form->openPath(path(u"gone/deeper"_s));
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(Controls(form).Dir1->path(), m_dir->path());
     QCOMPARE(Controls(form).File1->path(), m_dir->path());

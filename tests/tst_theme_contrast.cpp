@@ -6,6 +6,7 @@
 #include "shared/ui/fonts.h"
 #include "shared/ui/image_box.h"
 #include "shared/ui/message_box.h"
+#include "shared/ui/testing_hooks.h"
 #include "window_support.h"
 
 #include <QAbstractItemView>
@@ -168,7 +169,9 @@ private slots:
     void followsAPaletteChangedWhileOpen();
 
 private:
-    void openWindows();
+    [[nodiscard]] bool openWindows();
+    // Each verify records the failures it sees with their colours; the test checks
+    // QTest::currentTestFailed() after it before going on.
     void verifyReadable(const QString &paletteName);
     void verifyDesignedColors();
 
@@ -201,19 +204,22 @@ void TestThemeContrast::cleanup()
     m_dir.reset();
 }
 
-void TestThemeContrast::openWindows()
+bool TestThemeContrast::openWindows()
 {
     m_form = std::make_unique<Form1>(m_dir->path(), std::make_shared<FakeVolumes>());
     m_form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_form.get()));
+    if (!QTest::qWaitForWindowExposed(m_form.get()))
+        return Failed(u"the main window was not shown"_s);
     // The preview shows its notice, so that its colour is measured too.
     auto *preview = m_form->findChild<ImageBox *>(u"Image1"_s);
-    QVERIFY(preview);
+    if (!preview)
+        return Failed(u"the main window has no Image1"_s);
     preview->setNotice(u"File Not Find"_s);
     QTest::mouseClick(m_form->findChild<QPushButton *>(u"Command2"_s), Qt::LeftButton);
     m_options = m_form->findChild<frmOptions *>();
-    QVERIFY(m_options);
-    QVERIFY(QTest::qWaitForWindowExposed(m_options));
+    if (!m_options)
+        return Failed(u"\"Options\" opened no options window"_s);
+    return QTest::qWaitForWindowExposed(m_options) || Failed(u"the options window was not shown"_s);
 }
 
 void TestThemeContrast::verifyReadable(const QString &paletteName)
@@ -268,8 +274,10 @@ void TestThemeContrast::verifyDesignedColors()
 
 void TestThemeContrast::designedColorsOnTheLightPalette()
 {
-    openWindows();
+    QVERIFY(openWindows());
     verifyDesignedColors();
+    if (QTest::currentTestFailed())
+        return;
     verifyReadable(u"light"_s);
 }
 
@@ -298,22 +306,26 @@ void TestThemeContrast::readableOnEveryPalette()
 {
     QFETCH(QStringList, colors);
     QApplication::setPalette(MakePalette(colors));
-    openWindows();
+    QVERIFY(openWindows());
     verifyReadable(QString::fromLatin1(QTest::currentDataTag()));
 }
 
 void TestThemeContrast::followsAPaletteChangedWhileOpen()
 {
-    openWindows();
+    QVERIFY(openWindows());
     const QPalette darker = MakePalette({u"#222020"_s, u"#ffffff"_s, u"#2d2d2d"_s, u"#ffffff"_s,
                                          u"#424245"_s, u"#ffffff"_s, u"#12608a"_s, u"#0986d3"_s});
     QApplication::setPalette(darker);
     // The windows take a new palette from the event loop.
     QTRY_COMPARE(m_options->palette().color(QPalette::Window), darker.color(QPalette::Window));
     verifyReadable(u"darker, changed while open"_s);
+    if (QTest::currentTestFailed())
+        return;
     QApplication::setPalette(m_light);
     QTRY_COMPARE(m_options->palette().color(QPalette::Window), m_light.color(QPalette::Window));
     verifyDesignedColors();
+    if (QTest::currentTestFailed())
+        return;
     verifyReadable(u"light again"_s);
 }
 

@@ -82,8 +82,8 @@ class TestUnansweringStorage : public QObject, private MainWindowFixture
     Q_OBJECT
 
 private slots:
-    void initTestCase() { installOpener(); }
-    void init() { setUpWindowTest(); }
+    void initTestCase() { QVERIFY(installOpener()); }
+    void init() { QVERIFY(setUpWindowTest()); }
     void cleanup();
 
     void lazilyUnmountedFolder_data();
@@ -95,9 +95,9 @@ private:
     // Serves `backing` at `mountPoint` through the stalling file system; false (the reason in
     // m_serverTrouble) when it does not come up.
     bool serve(const QString &backing, const QString &mountPoint);
-    void stall(bool on) const;
+    [[nodiscard]] bool stall(bool on) const;
     // The command a row names, pressed in the window.
-    void press(const QString &command);
+    [[nodiscard]] bool press(const QString &command);
 
     QProcess m_server;
     QString m_control;
@@ -109,7 +109,7 @@ private:
 void TestUnansweringStorage::cleanup()
 {
     if (!m_control.isEmpty()) {
-        stall(false);
+        QVERIFY(stall(false));
         // The worker left stuck comes back once the calls go on.
         QTRY_VERIFY_WITH_TIMEOUT(!StorageIsStuck(m_mountPoint), 10000);
     }
@@ -154,16 +154,16 @@ bool TestUnansweringStorage::serve(const QString &backing, const QString &mountP
     return true;
 }
 
-void TestUnansweringStorage::stall(bool on) const
+bool TestUnansweringStorage::stall(bool on) const
 {
     const QString file = m_control + u"/stall"_s;
     if (on)
-        QVERIFY(WriteFile(file, ""));
-    else
-        QFile::remove(file);
+        return WriteFile(file, "") || Failed(u"could not write "_s + file);
+    QFile::remove(file);
+    return true;
 }
 
-void TestUnansweringStorage::press(const QString &command)
+bool TestUnansweringStorage::press(const QString &command)
 {
     const MainWindowControls controls = Controls(m_form.get());
     if (command == u"Album") {
@@ -174,11 +174,13 @@ void TestUnansweringStorage::press(const QString &command)
         QTest::mouseClick(controls.Check3, Qt::LeftButton);
     } else if (command == u"Check") {
         QWidget *options = optionsWindow();
-        QVERIFY(options);
+        if (!options)
+            return Failed(u"no options window is shown"_s);
         QTest::mouseClick(options->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
     } else {
-        QFAIL(qPrintable(u"no command "_s + command));
+        return Failed(u"no command "_s + command);
     }
+    return true;
 }
 
 void TestUnansweringStorage::lazilyUnmountedFolder_data()
@@ -219,15 +221,15 @@ void TestUnansweringStorage::lazilyUnmountedFolder()
     Form1 *form = open(mountPoint);
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
     if (command == u"JpgDel")
-        clickFile(u"a.jpg"_s);
+        QVERIFY(clickFile(u"a.jpg"_s));
     if (command == u"Check")
         QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
     m_messages.clear();
     QVERIFY(umount2(Encoded(mountPoint).constData(), MNT_DETACH) == 0);
     m_mountPoint.clear();
 
-    press(command);
-    waitForFolder();
+    QVERIFY(press(command));
+    QVERIFY(waitForFolder());
     if (QWidget *options = optionsWindow())
         QVERIFY(WaitForCheck(options));
 
@@ -280,12 +282,12 @@ void TestUnansweringStorage::stallingStorage()
     const bool moving = command == u"start" || command == u"open";
     Form1 *form = command == u"start" ? nullptr : open(command == u"open" ? above : mountPoint);
     if (command == u"JpgDel")
-        clickFile(u"a.jpg"_s);
+        QVERIFY(clickFile(u"a.jpg"_s));
     if (command == u"Check")
         QTest::mouseClick(Controls(form).Command2, Qt::LeftButton);
     const QStringList shown = form ? Names(Controls(form).File1) : QStringList();
     m_messages.clear();
-    stall(true);
+    QVERIFY(stall(true));
 
     QElapsedTimer clock;
     clock.start();
@@ -296,7 +298,7 @@ void TestUnansweringStorage::stallingStorage()
     } else if (command == u"open") {
         emit Controls(form).Dir1->chosen(mountPoint + u"/inside"_s);
     } else {
-        press(command);
+        QVERIFY(press(command));
     }
     const qint64 longest = LongestPauseUntil([this] { return !m_messages.isEmpty(); }, 15000);
     const auto took = std::chrono::milliseconds(clock.elapsed());
@@ -322,7 +324,7 @@ void TestUnansweringStorage::stallingStorage()
         QVERIFY2(said.endsWith(u"「%1」を表示します。"_s.arg(QDir::toNativeSeparators(above))),
                  qPrintable(said));
     }
-    waitForFolder();
+    QVERIFY(waitForFolder());
     if (command == u"Album" || command == u"Check") {
         QCOMPARE(Controls(form).File1->path(), mountPoint);
         QCOMPARE(Names(Controls(form).File1), shown);
@@ -332,7 +334,7 @@ void TestUnansweringStorage::stallingStorage()
     QCOMPARE(m_messages.size(), 1);
 
     // Answering again, the storage gets nothing done of what the user was told had failed.
-    stall(false);
+    QVERIFY(stall(false));
     QTRY_VERIFY_WITH_TIMEOUT(!StorageIsStuck(mountPoint), 10000);
     QCOMPARE(Entries(backing), (QStringList{u"a.jpg"_s, u"b.jpg"_s}));
 }

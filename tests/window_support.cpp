@@ -6,7 +6,9 @@
 #include "folder/open_folder.h"
 #include "options/ui/options_window.h"
 #include "picture_fixtures.h"
+#include "preview/testing_hooks.h"
 #include "preview/ui/photo_preview.h"
+#include "shared/ui/testing_hooks.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -19,6 +21,8 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+
+using namespace Qt::StringLiterals;
 
 namespace vornel::test {
 
@@ -110,34 +114,51 @@ bool WaitForCheck(const QWidget *options)
     return window && QTest::qWaitFor([window] { return window->isIdle(); }, 60000);
 }
 
-void MainWindowFixture::waitForFolder()
+namespace {
+
+// The row of the file list's entry `name`, or -1 after a warning when the list has none.
+int RowOf(const FileList *list, const QString &name)
 {
-    QVERIFY(WaitForFolder(m_form.get()));
+    const int row = int(Names(list).indexOf(name));
+    if (row < 0)
+        Failed(
+            u"the file list has no entry %1; it shows %2"_s.arg(name, Names(list).join(u", "_s)));
+    return row;
 }
 
-void MainWindowFixture::installOpener()
+} // namespace
+
+bool MainWindowFixture::waitForFolder()
 {
-    QVERIFY(m_opener.install());
+    return WaitForFolder(m_form.get()) ||
+           Failed(u"the main window's folder did not end its work"_s);
 }
 
-void MainWindowFixture::setUpWindowTest()
+bool MainWindowFixture::installOpener()
+{
+    return m_opener.install() || Failed(u"the recording opener could not be installed"_s);
+}
+
+bool MainWindowFixture::setUpWindowTest()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
+    if (!m_dir->isValid())
+        return Failed(u"no temporary folder: "_s + m_dir->errorString());
     m_volumes = std::make_shared<FakeVolumes>();
     m_volumes->list = {{QStringLiteral("/"), {}},
                        {path(QStringLiteral("stick")), QStringLiteral("STICK")},
                        {path(QStringLiteral("cdrom")), QStringLiteral("CD")}};
     m_volumes->unready = {path(QStringLiteral("cdrom"))};
-    QVERIFY(QDir().mkpath(path(QStringLiteral("stick"))));
-    QVERIFY(QDir().mkpath(path(QStringLiteral("cdrom"))));
+    if (!QDir().mkpath(path(QStringLiteral("stick"))) ||
+        !QDir().mkpath(path(QStringLiteral("cdrom"))))
+        return Failed(u"the fake drives' folders could not be made in "_s + m_dir->path());
     m_messages.clear();
     SetMessageHook([this](QWidget *, const QString &text, MessageStyle style) {
         m_messages.append({text, style});
     });
     m_opener.clear();
+    return true;
 }
-
 void MainWindowFixture::tearDownWindowTest()
 {
     m_form.reset();
@@ -160,18 +181,19 @@ Form1 *MainWindowFixture::open(const QString &folder, std::shared_ptr<VolumeSour
     return m_form.get();
 }
 
-void MainWindowFixture::clickFile(const QString &name)
+bool MainWindowFixture::clickFile(const QString &name)
 {
-    pressOnFile(name);
-    waitForPreview();
+    return pressOnFile(name) && waitForPreview();
 }
 
-void MainWindowFixture::waitForPreview()
+bool MainWindowFixture::waitForPreview()
 {
     const PhotoPreview *preview = m_form->findChild<PhotoPreview *>();
-    QVERIFY(preview);
+    if (!preview)
+        return Failed(u"the main window has no photo preview"_s);
     // Polls on the event loop, which delivers the decode's end; the bound only ends a hang.
-    QTRY_VERIFY_WITH_TIMEOUT(preview->isIdle(), 120000);
+    return QTest::qWaitFor([preview] { return PreviewTesting::previewIdle(*preview); }, 120000) ||
+           Failed(u"the preview's decode did not end within 120 s"_s);
 }
 
 bool WaitForPictureHeader(const QWidget *window)
@@ -185,40 +207,46 @@ bool WaitForPictureHeader(const QWidget *window)
     QTimer tick;
     tick.start(20);
     const QDeadlineTimer deadline(120000);
-    while (preview->isOpening() && !deadline.hasExpired())
+    while (PreviewTesting::previewOpening(*preview) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return !preview->isOpening();
+    return !PreviewTesting::previewOpening(*preview);
 }
 
-void MainWindowFixture::waitForHeader()
+bool MainWindowFixture::waitForHeader()
 {
-    QVERIFY(WaitForPictureHeader(m_form.get()));
+    return WaitForPictureHeader(m_form.get()) ||
+           Failed(u"the selected picture's header was not read within 120 s"_s);
 }
 
-void MainWindowFixture::pressKeyOnFiles(Qt::Key key)
+bool MainWindowFixture::pressKeyOnFiles(Qt::Key key)
 {
     QTest::keyClick(Controls(m_form.get()).File1->view(), key);
-    waitForHeader();
+    return waitForHeader();
 }
 
-void MainWindowFixture::pressOnFile(const QString &name)
+bool MainWindowFixture::pressOnFile(const QString &name)
 {
     QListView *view = Controls(m_form.get()).File1->view();
-    const int row = int(Names(Controls(m_form.get()).File1).indexOf(name));
-    QVERIFY2(row >= 0, qPrintable(name));
+    const int row = RowOf(Controls(m_form.get()).File1, name);
+    if (row < 0)
+        return false;
     const QModelIndex index = view->model()->index(row, 0);
     view->scrollTo(index);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-    waitForHeader();
+    return waitForHeader();
 }
 
-void MainWindowFixture::doubleClickFile(const QString &name)
+bool MainWindowFixture::doubleClickFile(const QString &name)
 {
-    clickFile(name);
+    if (!clickFile(name))
+        return false;
     QListView *view = Controls(m_form.get()).File1->view();
-    const QModelIndex index =
-        view->model()->index(int(Names(Controls(m_form.get()).File1).indexOf(name)), 0);
+    const int row = RowOf(Controls(m_form.get()).File1, name);
+    if (row < 0)
+        return false;
+    const QModelIndex index = view->model()->index(row, 0);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    return true;
 }
 
 QWidget *MainWindowFixture::optionsWindow() const
@@ -230,19 +258,22 @@ QWidget *MainWindowFixture::optionsWindow() const
     return nullptr;
 }
 
-void MainWindowFixture::pressOptionsCheck(const QString &quota)
+bool MainWindowFixture::pressOptionsCheck(const QString &quota)
 {
     if (!optionsWindow())
         QTest::mouseClick(Controls(m_form.get()).Command2, Qt::LeftButton);
     QWidget *options = optionsWindow();
-    QVERIFY(options);
+    if (!options)
+        return Failed(u"no options window is shown"_s);
     auto *text7 = options->findChild<QLineEdit *>(QStringLiteral("Text7"));
     auto *check = options->findChild<QPushButton *>(QStringLiteral("Command1"));
-    QVERIFY(text7 && check);
+    if (!text7 || !check)
+        return Failed(u"the options window has no Text7 or no Command1"_s);
     text7->setText(quota); // typing knows only ASCII keys
-    QCOMPARE(text7->text(), quota);
+    if (text7->text() != quota)
+        return Failed(u"the quota box holds \"%1\", not \"%2\""_s.arg(text7->text(), quota));
     QTest::mouseClick(check, Qt::LeftButton);
-    QVERIFY(WaitForCheck(options));
+    return WaitForCheck(options) || Failed(u"the capacity check did not end within 60 s"_s);
 }
 
 } // namespace vornel::test

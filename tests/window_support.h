@@ -158,11 +158,14 @@ QByteArray RedGif();
 // stick and a CD drive without a disk, the last two folders of the fresh folder), recorded
 // message boxes and a recording opener. The test class calls the three steps from its
 // initTestCase(), init() and cleanup().
+//
+// Each step that can fail gives false, after a warning that says why, and the test checks it
+// (QVERIFY(clickFile(name))): a failure inside a helper must end the test, not only the helper.
 class MainWindowFixture
 {
 protected:
-    void installOpener();
-    void setUpWindowTest();
+    [[nodiscard]] bool installOpener();
+    [[nodiscard]] bool setUpWindowTest();
     void tearDownWindowTest();
 
     // Opens the main window on `folder` with the fake drives, or the given ones, and waits
@@ -171,25 +174,25 @@ protected:
     Form1 *open(const QString &folder, std::shared_ptr<VolumeSource> volumes = {});
     // A click on the file list's entry `name`, scrolled into view first, and the preview's
     // decode it started, to its end.
-    void clickFile(const QString &name);
+    [[nodiscard]] bool clickFile(const QString &name);
     // Only the click and the reading of the picture's header it started: the box shows what it
     // shows once the header is read, the decode still to come.
-    void pressOnFile(const QString &name);
+    [[nodiscard]] bool pressOnFile(const QString &name);
     // A key pressed in the file list, and the reading of the header it started, if any.
-    void pressKeyOnFiles(Qt::Key key);
+    [[nodiscard]] bool pressKeyOnFiles(Qt::Key key);
     // Until the selected picture's header is read.
-    void waitForHeader();
+    [[nodiscard]] bool waitForHeader();
     // Until the preview has no decode waiting or running.
-    void waitForPreview();
+    [[nodiscard]] bool waitForPreview();
     // The click that selects `name`, then the double click on it.
-    void doubleClickFile(const QString &name);
+    [[nodiscard]] bool doubleClickFile(const QString &name);
     // The options window while one is shown.
     QWidget *optionsWindow() const;
     // Opens the options window from the main window if it is not shown, enters the quota and
     // presses Check, and waits for its figures or message.
-    void pressOptionsCheck(const QString &quota);
+    [[nodiscard]] bool pressOptionsCheck(const QString &quota);
     // Until the main window's folder has ended what was asked of it.
-    void waitForFolder();
+    [[nodiscard]] bool waitForFolder();
     QString path(const QString &relative) const { return m_dir->filePath(relative); }
 
     std::unique_ptr<QTemporaryDir> m_dir;

@@ -43,10 +43,6 @@ public:
                  QSize standInSize = {});
     void cancel();
 
-    // Nothing waits to start and no decode is waited for, not even a cancelled one still
-    // stopping; one left behind on storage that stopped answering is not.
-    bool isIdle() const;
-
 signals:
     // The newest request's thumbnail; always before its decoded() or failed().
     void standIn(const QImage &image, const PhotoRequest &photo);
@@ -56,6 +52,9 @@ signals:
     void idle();
 
 private:
+    // The tests' view of whether a decode waits or runs (preview/testing_hooks.h).
+    friend struct PreviewTesting;
+
     enum class Stage
     {
         StandIn,
@@ -63,6 +62,9 @@ private:
     };
     using Work = std::function<QImage(const std::function<bool()> &wanted)>;
 
+    // Nothing waits to start and no decode is waited for, not even a cancelled one still
+    // stopping; one left behind on storage that stopped answering is not.
+    bool isIdle() const;
     void drop();
     void start();
     void launch(Stage stage, Work work);

@@ -3,7 +3,8 @@
 // scans and asks whether the decode is still wanted.
 #include "preview/jpeg_decoder.h"
 
-#include <QtEndian>
+#include "preview/area_average.h"
+#include "preview/cmyk_conversion.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -261,83 +262,6 @@ int ScaleFor(QSize stored, QSize wanted)
     }
     return 8;
 }
-
-// Adobe's programs store CMYK inverted, which is what such files from the wild hold; others
-// store it plainly.
-void CmykToRgb(uchar *row, int width, bool inverted)
-{
-    for (int x = 0; x < width; ++x) {
-        uchar *p = row + 4 * x;
-        int c = p[0], m = p[1], y = p[2], k = p[3];
-        if (!inverted) {
-            c = 255 - c;
-            m = 255 - m;
-            y = 255 - y;
-            k = 255 - k;
-        }
-        const QRgb rgb = qRgb(c * k / 255, m * k / 255, y * k / 255);
-        qToUnaligned(rgb, p);
-    }
-}
-
-// Averages the decoded rows, each of `from` pixels, into `image`: every pixel of the image
-// takes the mean of the decoded pixels that fall on it.
-class AreaAverage
-{
-public:
-    AreaAverage(QSize from, QImage &image)
-        : m_from(from), m_image(image), m_columns(size_t(from.width())),
-          m_sums(size_t(image.width()) * 3), m_columnCounts(size_t(image.width()))
-    {
-        for (int x = 0; x < from.width(); ++x) {
-            m_columns[size_t(x)] = int(qint64(x) * image.width() / from.width());
-            ++m_columnCounts[size_t(m_columns[size_t(x)])];
-        }
-    }
-
-    void add(const uchar *row)
-    {
-        const int target = int(qint64(m_row) * m_image.height() / m_from.height());
-        if (target != m_target)
-            flush();
-        m_target = target;
-        ++m_rows;
-        const auto *pixels = reinterpret_cast<const QRgb *>(row);
-        for (int x = 0; x < m_from.width(); ++x) {
-            const QRgb pixel = pixels[x];
-            quint32 *sum = &m_sums[size_t(m_columns[size_t(x)]) * 3];
-            sum[0] += quint32(qRed(pixel));
-            sum[1] += quint32(qGreen(pixel));
-            sum[2] += quint32(qBlue(pixel));
-        }
-        ++m_row;
-    }
-
-    void flush()
-    {
-        if (m_rows == 0 || m_target < 0)
-            return;
-        auto *out = reinterpret_cast<QRgb *>(m_image.scanLine(m_target));
-        for (int x = 0; x < m_image.width(); ++x) {
-            const quint32 count = m_columnCounts[size_t(x)] * quint32(m_rows);
-            const quint32 *sum = &m_sums[size_t(x) * 3];
-            out[x] = qRgb(int((sum[0] + count / 2) / count), int((sum[1] + count / 2) / count),
-                          int((sum[2] + count / 2) / count));
-        }
-        std::fill(m_sums.begin(), m_sums.end(), 0);
-        m_rows = 0;
-    }
-
-private:
-    QSize m_from;
-    QImage &m_image;
-    std::vector<int> m_columns;
-    std::vector<quint32> m_sums;
-    std::vector<quint32> m_columnCounts;
-    int m_row = 0;
-    int m_rows = 0;
-    int m_target = -1;
-};
 
 } // namespace
 

@@ -4,7 +4,6 @@
 #include "preview/jpeg_decoder.h"
 
 #include <QByteArrayView>
-#include <QIODevice>
 #include <QImage>
 #include <QImageIOHandler>
 #include <QLoggingCategory>
@@ -31,13 +30,6 @@ struct PictureHeader
 // InvalidPicture when it is not a picture the decoders know, PathFileAccess when it cannot
 // be opened.
 PictureHeader ReadPictureHeader(const QString &path);
-
-// The memory a JPEG decoder must hold for the whole picture before it can give the first row:
-// when the data come in more than one scan (progressive, or one component per scan), every
-// DCT coefficient of every component, 128 bytes per 8 x 8 block. 0 for a JPEG decoded in one
-// scan, for what is no JPEG, and when the header does not tell. Reads only the header's
-// segments, from the device's current position, and leaves the position where it was.
-qint64 JpegWholePictureBytes(QIODevice &device);
 
 // One opened picture file, from its header to its pixels: the header, the Exif thumbnail and
 // the decode all read the file opened once. A JPEG is read through libjpeg within the bounds
@@ -86,25 +78,10 @@ QImage LoadPicture(const QString &path, QSize uprightSize = {});
 // file, and what it returns is to be thrown away.
 QImage LoadPicture(const QString &path, QSize uprightSize, const std::function<bool()> &wanted);
 
-// Whether a thumbnail of upright size `thumbnail` may stand in for a photo of natural size
-// `natural` shown at `shown` device pixels: it has at least the pixels shown, and its
-// proportions are the photo's within the rounding of a scaled copy, so a letterboxed or cropped
-// thumbnail never is.
-bool ThumbnailCanStandIn(QSize thumbnail, QSize natural, QSize shown);
-
-// The largest side of a thumbnail that is decoded at all: Exif thumbnails are 160 x 120 by
-// the standard, and a few cameras write 640 x 480. A larger claim in a segment of at most
-// 64 KiB is a decoding bomb, not a thumbnail.
-inline constexpr int ThumbnailSideLimit = 1024;
-
 // The photo's embedded Exif thumbnail, turned as the header says the photo is turned and
 // scaled to `shown`, when it can stand in for the photo; a null image otherwise, also when it
 // is missing or damaged. Reads only the start of the file. Throws PlatformError as
 // ReadPictureHeader does when the file cannot be opened.
 QImage LoadStandInThumbnail(const QString &path, const PictureHeader &header, QSize shown);
-
-// Called on the thread that decodes a thumbnail, just before it is decoded, while set: for tests,
-// which see there where thumbnails are decoded and can hold a decode. Set it while no decode runs.
-void SetThumbnailDecodeHook(std::function<void()> hook);
 
 } // namespace vornel

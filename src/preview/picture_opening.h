@@ -34,9 +34,6 @@ public:
     void open(const PhotoRequest &photo);
     void cancel();
 
-    // No open is waited for.
-    bool isIdle() const { return !m_stop; }
-
 signals:
     // The file, its header read, and the request it answers.
     void opened(const std::shared_ptr<PictureFile> &file, const PhotoRequest &photo);
@@ -44,6 +41,9 @@ signals:
     void failed(const PlatformError &error, bool folderGone);
 
 private:
+    // The tests' view of whether an open is waited for (preview/testing_hooks.h).
+    friend struct PreviewTesting;
+
     // The newest request's: set to stop its reading; null while none is waited for.
     std::shared_ptr<std::atomic<bool>> m_stop;
 };

@@ -51,16 +51,6 @@ void PhotoPreview::cancel()
     m_decode->cancel();
 }
 
-bool PhotoPreview::isIdle() const
-{
-    return m_opening->isIdle() && m_decode->isIdle();
-}
-
-bool PhotoPreview::isOpening() const
-{
-    return !m_opening->isIdle();
-}
-
 void PhotoPreview::showDecoded(const QImage &pixels, const PhotoRequest &photo)
 {
     QImage own = pixels;

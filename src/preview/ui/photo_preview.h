@@ -37,10 +37,6 @@ public:
     void show(std::shared_ptr<PictureFile> file, PhotoRequest photo, const QString &name);
     // Drops the opening or the decode under way; the box stays as it is.
     void cancel();
-    // No opening or decode waits or runs.
-    bool isIdle() const;
-    // An open()'s answer is still waited for.
-    bool isOpening() const;
 
 signals:
     // The newest open()'s photo, its header read, and its request, for show().

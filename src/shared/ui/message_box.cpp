@@ -1,7 +1,8 @@
-// Showing the program's message boxes, or handing them to the tests' hook.
+// Showing the program's message boxes, or handing them to the recorder tests put in their place.
 #include "shared/ui/message_box.h"
 
 #include "shared/messages.h"
+#include "shared/ui/testing_hooks.h"
 
 #include <QMessageBox>
 

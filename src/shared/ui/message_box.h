@@ -1,9 +1,7 @@
-// The program's message boxes, and the hook through which tests record them instead.
+// The program's message boxes.
 #pragma once
 
 #include <QString>
-
-#include <functional>
 
 QT_BEGIN_NAMESPACE
 class QWidget;
@@ -18,9 +16,5 @@ enum class MessageStyle
     Exclamation = 48
 };
 void ShowMessage(QWidget *owner, const QString &text, MessageStyle style = MessageStyle::Plain);
-
-// Tests replace the box with a recorder; an empty function restores the real box.
-using MessageHook = std::function<void(QWidget *owner, const QString &text, MessageStyle style)>;
-void SetMessageHook(MessageHook hook);
 
 } // namespace vornel
