@@ -14,6 +14,7 @@
 
 #include "app/program_setup.h"
 #include "folder/open_folder.h"
+#include "folder/testing_hooks.h"
 #include "main_window/ui/form1.h"
 #include "shared/ui/program_icon.h"
 #include "shared/volumes.h"
@@ -36,7 +37,7 @@ namespace {
 void WhenFolderShown(QWidget &window, std::function<void()> then)
 {
     auto *folder = window.findChild<vornel::OpenFolder *>();
-    if (!folder || folder->isIdle()) {
+    if (!folder || vornel::OpenFolderTesting::isIdle(*folder)) {
         then();
         return;
     }

@@ -20,6 +20,7 @@
 
 #include "app/program_setup.h"
 #include "folder/open_folder.h"
+#include "folder/testing_hooks.h"
 #include "main_window/ui/file_list.h"
 #include "main_window/ui/form1.h"
 #include "preview_reference.h"
@@ -177,7 +178,8 @@ void Settle(vornel::Form1 &window)
     window.show();
     const auto *folder = window.findChild<vornel::OpenFolder *>();
     const auto until = Clock::now() + std::chrono::milliseconds(300);
-    while (Clock::now() < until || !window.isVisible() || (folder && !folder->isIdle())) {
+    while (Clock::now() < until || !window.isVisible() ||
+           (folder && !vornel::OpenFolderTesting::isIdle(*folder))) {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         std::this_thread::sleep_for(std::chrono::microseconds(500));
     }

@@ -2,6 +2,7 @@
 // places.
 
 #include "options/ui/options_window.h"
+#include "options/ui/testing_hooks.h"
 #include "shared/ui/fonts.h"
 #include "shared/ui/message_box.h"
 #include "shared/ui/placement.h"
@@ -207,7 +208,7 @@ bool TestCapacityDisplay::check() const
 {
     QTest::mouseClick(m_options->findChild<QPushButton *>(u"Command1"_s), Qt::LeftButton);
     // The figures come once the tally's worker has answered.
-    return QTest::qWaitFor([this] { return m_options->isIdle(); }, 60000) ||
+    return QTest::qWaitFor([this] { return OptionsTesting::isIdle(*m_options); }, 60000) ||
            Failed(u"the capacity check did not end within 60 s"_s);
 }
 

@@ -100,15 +100,15 @@ void TestFileCommands::albumListsThePagesItsPassSaw()
     });
 
     QTest::mouseClick(Controls(form).Command1, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QVERIFY(written);
     QVERIFY(Controls(form).Check3->isChecked());
     QCOMPARE(Names(Controls(form).File1), (QStringList{u"Album.html"_s, u"index.html"_s}));
 
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QTest::mouseClick(Controls(form).Check3, Qt::LeftButton);
-    waitForFolder();
+    QVERIFY(waitForFolder());
     QCOMPARE(Names(Controls(form).File1),
              (QStringList{u"Album.html"_s, u"index.html"_s, u"later.htm"_s}));
     QVERIFY(m_messages.isEmpty());

@@ -1,6 +1,7 @@
 // Tests of the main window's drive, folder and file lists on their own.
 
 #include "folder/open_folder.h"
+#include "folder/testing_hooks.h"
 #include "main_window/ui/drive_list.h"
 #include "main_window/ui/file_list.h"
 #include "main_window/ui/folder_list.h"
@@ -62,7 +63,7 @@ public:
                 return false;
         }
         m_folder->open(m_dir.path());
-        if (!QTest::qWaitFor([this] { return m_folder->isIdle(); }))
+        if (!QTest::qWaitFor([this] { return OpenFolderTesting::isIdle(*m_folder); }))
             return false;
         m_list = std::make_unique<FileList>(m_folder.get());
         m_list->resize(150, 200);
@@ -114,7 +115,7 @@ void TestListWidgets::fileListSortsAndFilters()
     const auto folder = RootOnly();
     FileList list(folder.get());
     folder->open(dir.path());
-    QTRY_VERIFY(folder->isIdle());
+    QTRY_VERIFY(OpenFolderTesting::isIdle(*folder));
     QCOMPARE(Names(list), (QStringList{u"_x.jpe"_s, u"A.jpg"_s, u"aa.jpg"_s, u"b.jpg"_s,
                                        u"c.JPEG"_s, u"Ä.jpg"_s, u"日本.jpg"_s}));
     QCOMPARE(list.listIndex(), -1);
@@ -163,7 +164,7 @@ void TestListWidgets::fileListModelReadsTheNames()
     QVERIFY(WriteSized(other.filePath(u"x.jpg"_s), 1));
     const auto folder = RootOnly();
     folder->open(other.path());
-    QTRY_VERIFY(folder->isIdle());
+    QTRY_VERIFY(OpenFolderTesting::isIdle(*folder));
     FileList list(folder.get());
     QAbstractItemModel *model = list.view()->model();
     // Checks every change of the model against what it says of itself, as views rely on.
@@ -173,7 +174,7 @@ void TestListWidgets::fileListModelReadsTheNames()
     QSignalSpy aboutToReset(model, &QAbstractItemModel::modelAboutToBeReset);
     QSignalSpy reset(model, &QAbstractItemModel::modelReset);
     folder->open(dir.path());
-    QTRY_VERIFY(folder->isIdle());
+    QTRY_VERIFY(OpenFolderTesting::isIdle(*folder));
     QCOMPARE(aboutToReset.count(), 1);
     QCOMPARE(reset.count(), 1);
 
@@ -216,7 +217,7 @@ void TestListWidgets::fileListEvents()
     QCOMPARE(folder->selectedName(), u"b.jpg"_s);
     // Relisting is no selection by the user.
     folder->refresh();
-    QTRY_VERIFY(folder->isIdle());
+    QTRY_VERIFY(OpenFolderTesting::isIdle(*folder));
     QCOMPARE(list.listIndex(), -1);
     QCOMPARE(folder->selected(), -1);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, b);
@@ -335,7 +336,7 @@ void TestListWidgets::folderListShowsPathAndSubfolders()
     FolderList list(&folder);
     QSignalSpy chosen(&list, &FolderList::chosen);
     folder.open(root + u"/photos"_s);
-    QTRY_VERIFY(folder.isIdle());
+    QTRY_VERIFY(OpenFolderTesting::isIdle(folder));
     const auto shownEntries = [&list] {
         QStringList shown;
         QList<int> depths;
@@ -361,7 +362,7 @@ void TestListWidgets::folderListShowsPathAndSubfolders()
     QCOMPARE(chosen.first().first().toString(), root + u"/photos/b"_s);
     QCOMPARE(list.path(), root + u"/photos"_s);
     folder.open(root + u"/photos/b"_s);
-    QTRY_VERIFY(folder.isIdle());
+    QTRY_VERIFY(OpenFolderTesting::isIdle(folder));
     QCOMPARE(shownEntries(),
              std::pair(QStringList{QDir::toNativeSeparators(root), u"photos"_s, u"b"_s},
                        QList<int>{0, 1, 2}));
@@ -397,7 +398,7 @@ void TestListWidgets::driveListFollowsVolumes()
     // volume was read, and its volume goes away.
     volumes->list = {{u"/"_s, {}}};
     folder.open(stick + u"/deep/inside"_s);
-    QTRY_VERIFY(folder.isIdle());
+    QTRY_VERIFY(OpenFolderTesting::isIdle(folder));
     folder.chooseDriveOfFolder();
     QCOMPARE(list.drive(), u"/"_s);
     QCOMPARE(folder.folderRoot(), u"/"_s);
@@ -412,7 +413,7 @@ void TestListWidgets::driveListFollowsVolumes()
     // A drive the user opened stays chosen while the volumes change.
     volumes->change({{u"/"_s, {}}, {stick, u"STICK"_s}});
     folder.openDrive(stick);
-    QTRY_VERIFY(folder.isIdle());
+    QTRY_VERIFY(OpenFolderTesting::isIdle(folder));
     volumes->change({{u"/"_s, {}}, {silent, {}, false}, {stick, u"STICK"_s}});
     QCOMPARE(list.drive(), stick);
     QCOMPARE(list.currentIndex(), 2);

@@ -3,6 +3,7 @@
 
 #include "fake_volumes.h"
 #include "folder/open_folder.h"
+#include "folder/testing_hooks.h"
 #include "hostile_support.h"
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
@@ -491,12 +492,12 @@ void TestOpenFolder::operationsRunInTurn()
     };
     m_open->open(path(u"site"_s), note(u"open"_s));
     m_open->setMode(OpenFolder::ListMode::Pages, note(u"pages"_s));
-    QVERIFY(!m_open->isIdle());
+    QVERIFY(!OpenFolderTesting::isIdle(*m_open));
     m_open->open(path(u"site/gone"_s), note(u"gone"_s));
     m_open->refresh(note(u"refresh"_s));
     QCOMPARE(ended, QStringList()); // nothing is shown before its answer is back
     QVERIFY(m_open->folder().isEmpty());
-    QTRY_VERIFY(m_open->isIdle());
+    QTRY_VERIFY(OpenFolderTesting::isIdle(*m_open));
     QCOMPARE(ended, (QStringList{u"open"_s, u"pages"_s, u"gone failed"_s, u"refresh"_s}));
     QCOMPARE(m_open->folder(), path(u"site"_s));
     QCOMPARE(m_open->names().toStringList(), (QStringList{u"index.html"_s, u"page.htm"_s}));

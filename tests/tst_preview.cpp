@@ -420,7 +420,7 @@ void TestPreview::resultsComeWithTheirRequest()
     preview.show(opened.at(1).first, opened.at(1).second, u"b.jpg"_s);
     opened.clear(); // the files close once the decodes let go of them
     m_thumbnails.open();
-    QTRY_VERIFY(preview.isIdle());
+    QTRY_VERIFY(PreviewTesting::previewIdle(preview));
     QTRY_COMPARE(DescriptorOf(a), -1);
 
     QCOMPARE(standIns.size(), 0);

@@ -2,6 +2,8 @@
 // main window fixture.
 
 #include "window_support.h"
+#include "folder/testing_hooks.h"
+#include "options/ui/testing_hooks.h"
 
 #include "folder/open_folder.h"
 #include "options/ui/options_window.h"
@@ -105,13 +107,14 @@ QByteArray RedGif()
 bool WaitForFolder(const QWidget *window)
 {
     const OpenFolder *folder = window->findChild<OpenFolder *>();
-    return folder && QTest::qWaitFor([folder] { return folder->isIdle(); }, 60000);
+    return folder &&
+           QTest::qWaitFor([folder] { return OpenFolderTesting::isIdle(*folder); }, 60000);
 }
 
 bool WaitForCheck(const QWidget *options)
 {
     const auto *window = qobject_cast<const frmOptions *>(options);
-    return window && QTest::qWaitFor([window] { return window->isIdle(); }, 60000);
+    return window && QTest::qWaitFor([window] { return OptionsTesting::isIdle(*window); }, 60000);
 }
 
 namespace {

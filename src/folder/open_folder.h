@@ -63,6 +63,7 @@ struct AlbumOutcome
 class OpenFolder : public QObject
 {
     Q_OBJECT
+    friend struct OpenFolderTesting;
 
 public:
     // What the file list shows: photos, or pages.
@@ -166,8 +167,6 @@ public:
 
     // The place (mount point) that holds path, by the volumes known now.
     QString placeOf(const QString &path) const;
-    // No operation is waiting or running.
-    bool isIdle() const { return !m_running && m_queue.empty(); }
 
 signals:
     void driveChanged();

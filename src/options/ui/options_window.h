@@ -45,14 +45,13 @@ struct CheckedFolder
 class frmOptions : public QWidget
 {
     Q_OBJECT
+    friend struct OptionsTesting;
 
 public:
     // `folderOfFileList` answers, at each "Check", the folder the main window's file list shows.
     frmOptions(QWidget *mainWindow, std::function<CheckedFolder()> folderOfFileList);
 
     void setFolderSource(std::function<CheckedFolder()> folderOfFileList);
-    // No check is waiting or running.
-    bool isIdle() const { return !m_checking; }
 
 signals:
     // A check's figures or its message are shown.
