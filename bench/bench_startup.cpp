@@ -33,8 +33,8 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Runs `then` once the window's open folder has shown all it was asked for.
-void WhenFolderShown(QWidget &window, std::function<void()> then)
+// Runs `then` once the window's open folder waits for nothing.
+void WhenOpenFolderIdle(QWidget &window, std::function<void()> then)
 {
     auto *folder = window.findChild<vornel::OpenFolder *>();
     if (!folder || vornel::OpenFolderTesting::isIdle(*folder)) {
@@ -46,6 +46,14 @@ void WhenFolderShown(QWidget &window, std::function<void()> then)
         QObject::disconnect(*connection);
         then();
     });
+}
+
+// Runs `then` once the window's open folder has shown all it was asked for. Called at the
+// first frame, it looks one turn later, once the window's own work after that frame has begun
+// its start.
+void WhenFolderShown(QWidget &window, std::function<void()> then)
+{
+    QTimer::singleShot(0, &window, [&window, then] { WhenOpenFolderIdle(window, then); });
 }
 
 // Paints the window with what it shows now and ends the process.
@@ -70,7 +78,7 @@ int main(int argc, char *argv[])
     const QString start = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::currentPath();
     const bool album = argc > 2 && std::strcmp(argv[2], "album") == 0;
     const bool idle = argc > 2 && std::strcmp(argv[2], "idle") == 0;
-    vornel::Form1 window(start, volumes);
+    vornel::Form1 window(start, volumes, vornel::WindowStart::AfterFirstFrame);
     QuitWhenPainted quit;
     if (album) {
         quit.setAction([&window, &quit] {

@@ -1,5 +1,8 @@
 // What the start-up leaves for after the first frame: the window icon, the theme's search for
 // it, the controls that are never shown, the title's focus and the drive list's popup.
+#include "folder/open_folder.h"
+#include "folder/testing_hooks.h"
+#include "main_window/ui/file_list.h"
 #include "main_window/ui/form1.h"
 #include "shared/app_info.h"
 #include "shared/ui/first_frame.h"
@@ -60,6 +63,7 @@ private slots:
     void iconAfterFirstFrame();
     void hiddenTextsAndTitleFocusAfterFirstFrame();
     void driveEntriesAfterFirstFrame();
+    void startAfterFirstFrame();
 };
 
 void TestStartup::themeSearchedOnFirstUse()
@@ -190,6 +194,31 @@ void TestStartup::driveEntriesAfterFirstFrame()
     const QModelIndex chosen = entries->model()->index(drives->currentIndex(), 0);
     QCOMPARE(entries->selectionModel()->currentIndex(), chosen);
     QVERIFY(entries->selectionModel()->isSelected(chosen));
+}
+
+// The program's window begins its start once its first frame is painted: nothing is read on
+// storage before it, and a path the command line names is shown after the start folder, not
+// replaced by it.
+void TestStartup::startAfterFirstFrame()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const QString &name : {u"a.htm"_s, u"b.jpg"_s, u"c.htm"_s})
+        QVERIFY(test::WriteFile(folder.filePath(name), "x"));
+    Form1 window(folder.path(), SystemVolumes(), WindowStart::AfterFirstFrame);
+    window.openPath(folder.filePath(u"c.htm"_s));
+    const auto *files = window.findChild<FileList *>(u"File1"_s);
+    const auto *open = window.findChild<OpenFolder *>();
+    QVERIFY(files && open);
+    QVERIFY(OpenFolderTesting::isIdle(*open));
+    QCOMPARE(files->fileName(), QString());
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE_WITH_TIMEOUT(files->fileName(), u"c.htm"_s, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(OpenFolderTesting::isIdle(*open), 20000);
+    // The page stays shown: the list switched to pages, with it selected.
+    QCOMPARE(files->fileName(), u"c.htm"_s);
 }
 
 int main(int argc, char *argv[])

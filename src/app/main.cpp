@@ -108,10 +108,11 @@ int main(int argc, char *argv[])
 
     const QString current = QDir::currentPath();
     // Whether the path names a file or a folder is looked at by the window's start, on a
-    // storage worker: a path on storage that stopped answering never holds up the window.
+    // storage worker: a path on storage that stopped answering never holds up the window. The
+    // start begins once the window's first frame is painted.
     vornel::Form1 window(
         line.path.isEmpty() ? current : QDir::cleanPath(QDir(current).absoluteFilePath(line.path)),
-        volumes);
+        volumes, vornel::WindowStart::AfterFirstFrame);
     vornel::ShowWithIconAfterFirstFrame(window);
     if (!line.path.isEmpty())
         window.openPath(line.path);

@@ -54,7 +54,8 @@ const QString JpegPattern = u"*.jpg;*.jpe"_s;
 
 } // namespace
 
-Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, QWidget *parent)
+Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, WindowStart start,
+             QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowCloseButtonHint),
@@ -78,8 +79,23 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     // Keyboard work starts in the drive list. The title comes first with Tab but opens the
     // download page on Enter or Space, which no first key press should do unasked.
     Drive1->setFocus();
+    if (start == WindowStart::WhenMade)
+        beginStart();
+    AfterFirstFrame(this, [this, start] {
+        finishAfterFirstFrame();
+        // The start folder's reading and the answer it brings would otherwise come in before
+        // the first frame, which shows the start folder's path meanwhile.
+        if (start == WindowStart::AfterFirstFrame)
+            beginStart();
+    });
+}
+
+void Form1::beginStart()
+{
+    m_started = true;
     Run(this, &Form1::Form_Load);
-    AfterFirstFrame(this, [this] { finishAfterFirstFrame(); });
+    for (const QString &path : std::exchange(m_openAfterStart, {}))
+        openPath(path);
 }
 
 void Form1::finishAfterFirstFrame()
@@ -135,6 +151,10 @@ void Form1::Form_Load()
 
 void Form1::openPath(const QString &path)
 {
+    if (!m_started) {
+        m_openAfterStart.append(path);
+        return;
+    }
     Run(this, [this, path] {
         m_open->revealPath(
             path, QDir::currentPath(), [this, path](const std::optional<PlatformError> &failure) {

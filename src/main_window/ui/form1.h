@@ -5,6 +5,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
@@ -33,6 +34,14 @@ class PlatformError;
 struct PhotoRequest;
 class frmOptions;
 
+// When the main window begins its start: the opening of the start folder on storage.
+enum class WindowStart
+{
+    WhenMade,       // as it is made, shown or not: a window that tests drive
+    AfterFirstFrame // once its first frame is painted: the program's window, which the user is
+                    // waiting to see
+};
+
 // The main window: drive, folder and file lists that show one open folder, the preview of the
 // selected picture, and the commands that work on the folder the file list shows.
 class Form1 : public QWidget
@@ -42,12 +51,13 @@ class Form1 : public QWidget
 public:
     explicit Form1(const QString &startFolder,
                    std::shared_ptr<VolumeSource> volumes = SystemVolumes(),
-                   QWidget *parent = nullptr);
+                   WindowStart start = WindowStart::WhenMade, QWidget *parent = nullptr);
 
     // Shows what the command line names: a folder, or a file's folder with the file selected
     // (the list switched to pages for a page) and, for a photo, previewed. A path that is not
     // there or cannot be read gets one message saying why, and the nearest folder that can be
-    // listed is shown. A relative path is taken from the process's current folder.
+    // listed is shown. A relative path is taken from the process's current folder. Asked
+    // before the window's start has begun, it is shown after the start folder.
     void openPath(const QString &path);
 
 private:
@@ -58,6 +68,8 @@ private:
     // What the first frame does not show: the hidden texts, the title's place in the Tab order
     // and the first reading of the volumes.
     void finishAfterFirstFrame();
+    // Runs Form_Load, then what openPath was asked for before it.
+    void beginStart();
     // Connects each control's events to its handler, run under the handler guard.
     void connectHandlers();
 
@@ -137,7 +149,9 @@ private:
     QCheckBox *Check3 = nullptr;     // "HTML": lists pages instead of photos
     QLabel *Label2 = nullptr;        // the rights notice; its tooltip the version
 
-    QString m_startFolder; // the folder, or a file in the folder, to start in
+    QString m_startFolder;        // the folder, or a file in the folder, to start in
+    bool m_started = false;       // Form_Load has run
+    QStringList m_openAfterStart; // paths asked for before the start, opened right after it
     // The reason the start folder's name was refused with at start-up, shown once.
     QString m_startRefusal;
     // The preview box's picture and its decode off the window's thread.
