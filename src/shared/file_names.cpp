@@ -15,12 +15,9 @@ namespace vornel {
 namespace {
 
 constexpr qsizetype MaxNameUnits = 0xffff;
-constexpr quint64 WideBit = quint64(1) << 63;
 
-quint64 Entry(bool wide, size_t block, size_t offset, qsizetype length)
-{
-    return (wide ? WideBit : 0) | quint64(block) << 32 | quint64(offset) << 16 | quint64(length);
-}
+// What an empty name points at.
+constexpr char NoUnits = 0;
 
 bool IsLatin1(QStringView text)
 {
@@ -35,13 +32,15 @@ bool IsLatin1(QStringView text)
 
 QAnyStringView FileNames::at(qsizetype index) const
 {
-    const quint64 entry = m_entries[size_t(index)];
-    const std::byte *units =
-        m_blocks[size_t((entry & ~WideBit) >> 32)].bytes.get() + ((entry >> 16) & 0xffff);
-    const qsizetype length = qsizetype(entry & 0xffff);
-    if (entry & WideBit)
-        return QStringView(reinterpret_cast<const char16_t *>(units), length);
-    return QLatin1StringView(reinterpret_cast<const char *>(units), length);
+    const quint32 entry = m_entries[size_t(index)];
+    const Block &block = m_blocks[entry >> SlotBits];
+    const size_t slot = entry & ((quint32(1) << SlotBits) - 1);
+    if (block.length == 0)
+        return QLatin1StringView(&NoUnits, qsizetype(0));
+    const std::byte *units = block.bytes.get() + slot * block.length * (block.wide ? 2 : 1);
+    if (block.wide)
+        return QStringView(reinterpret_cast<const char16_t *>(units), block.length);
+    return QLatin1StringView(reinterpret_cast<const char *>(units), block.length);
 }
 
 qsizetype FileNames::indexOf(QStringView name) const
@@ -69,29 +68,36 @@ void FileNames::append(QStringView name)
 
 std::byte *FileNames::place(bool wide, qsizetype length)
 {
-    const size_t bytes = size_t(length) * (wide ? 2 : 1);
-    // A name never spans two blocks, and a block never grows past the room it was made with,
-    // so it is never moved. UTF-16 units start at an even byte. A shared block is smaller
-    // than 64 KiB and a longer name gets a block of its own, starting it, so every place fits
-    // 16 bits; an empty name takes no room and points at its block's start.
-    static_assert(BlockBytes <= 0xffff);
-    const auto start = [wide](const Block &block) {
-        return block.used + (wide ? block.used % 2 : 0);
-    };
-    if (m_blocks.empty() || start(m_blocks.back()) + bytes > m_blocks.back().capacity) {
+    // A block never grows past the room it was made with, so its names never move. Empty
+    // names take no room, any number of them in one block.
+    const size_t unitBytes = wide ? 2 : 1;
+    const bool tabled = length <= TableLength;
+    const size_t filling = size_t(length) * 2 + (wide ? 1 : 0);
+    if (tabled && m_filling.empty())
+        m_filling.assign(size_t(TableLength + 1) * 2, -1);
+    qint32 at = tabled ? m_filling[filling] : -1;
+    if (at < 0 || m_blocks[size_t(at)].used == m_blocks[size_t(at)].capacity) {
+        if (m_blocks.size() == MaxBlocks)
+            throw std::length_error("too many file names for a list of names");
         Block block;
-        block.capacity = qMax(BlockBytes, bytes);
-        block.bytes = std::make_unique_for_overwrite<std::byte[]>(block.capacity);
+        block.length = quint16(length);
+        block.wide = wide;
+        const size_t nameBytes = size_t(length) * unitBytes;
+        block.capacity = quint32(
+            !tabled ? 1 : qMin(BlockBytes, nameBytes == 0 ? BlockBytes : BlockBytes / nameBytes));
+        if (nameBytes > 0)
+            block.bytes = std::make_unique_for_overwrite<std::byte[]>(block.capacity * nameBytes);
+        at = qint32(m_blocks.size());
         m_blocks.push_back(std::move(block));
+        if (tabled)
+            m_filling[filling] = at;
     }
-    Block &block = m_blocks.back();
-    size_t offset = 0;
-    if (bytes > 0) {
-        offset = start(block);
-        block.used = offset + bytes;
-    }
-    m_entries.push_back(Entry(wide, m_blocks.size() - 1, offset, length));
-    return block.bytes.get() + offset;
+    Block &block = m_blocks[size_t(at)];
+    const quint32 slot = block.used++;
+    m_entries.push_back(quint32(at) << SlotBits | slot);
+    if (!block.bytes)
+        return nullptr;
+    return block.bytes.get() + size_t(slot) * size_t(length) * unitBytes;
 }
 
 void FileNames::removeIf(const std::function<bool(QStringView)> &drop)
@@ -137,9 +143,8 @@ void FileNames::appendHeld(QAnyStringView name)
 
 void FileNames::sortCaseless()
 {
-    // The names stay in their blocks; only the entries move. The order is built in an array
-    // of its own size, which then holds the entries.
-    std::vector<quint64> order = CaselessOrder(
+    // The names stay in their blocks; only the entries move.
+    const std::vector<quint64> order = CaselessOrder(
         size(), [this](qsizetype i) { return at(i); },
         [this](qsizetype i, ReadSoon soon) {
             if (soon == ReadSoon::Place)
@@ -147,20 +152,28 @@ void FileNames::sortCaseless()
             else
                 __builtin_prefetch(at(i).data());
         });
-    for (quint64 &place : order)
-        place = m_entries[size_t(place)];
-    m_entries = std::move(order);
+    std::vector<quint32> sorted(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        sorted[i] = m_entries[size_t(order[i])];
+    m_entries = std::move(sorted);
 }
 
 void FileNames::squeeze()
 {
-    if (!m_blocks.empty() && m_blocks.back().used < m_blocks.back().capacity) {
-        Block &last = m_blocks.back();
-        auto bytes = std::make_unique_for_overwrite<std::byte[]>(last.used);
-        std::memcpy(bytes.get(), last.bytes.get(), last.used);
-        last.bytes = std::move(bytes);
-        last.capacity = last.used;
+    // The blocks being filled, one per length and width at most, give back their room.
+    for (Block &block : m_blocks) {
+        if (block.used == block.capacity)
+            continue;
+        const size_t bytes = size_t(block.used) * block.length * (block.wide ? 2 : 1);
+        if (block.bytes) {
+            auto kept = std::make_unique_for_overwrite<std::byte[]>(bytes);
+            std::memcpy(kept.get(), block.bytes.get(), bytes);
+            block.bytes = std::move(kept);
+        }
+        block.capacity = block.used;
     }
+    m_filling.clear();
+    m_filling.shrink_to_fit();
     m_blocks.shrink_to_fit();
     m_entries.shrink_to_fit();
 }

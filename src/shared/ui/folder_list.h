@@ -28,6 +28,8 @@ protected:
                       const QModelIndex &index) const override;
 
 private:
+    class SubfolderItem;
+
     void activate(QTreeWidgetItem *item);
     void rebuild();
 
