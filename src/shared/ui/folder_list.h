@@ -34,6 +34,7 @@ private:
     void rebuild();
 
     OpenFolder *m_folder;
+    QStringList m_subfolders; // the subfolders' entries read their names here
     QIcon m_openIcon;
     QIcon m_closedIcon;
 };
