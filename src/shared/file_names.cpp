@@ -19,13 +19,14 @@ constexpr qsizetype MaxNameUnits = 0xffff;
 // What an empty name points at.
 constexpr char NoUnits = 0;
 
+// Every unit is read, so the compiler takes them several at a time (see IsAscii).
 bool IsLatin1(QStringView text)
 {
-    for (const QChar c : text) {
-        if (c.unicode() > 0xff)
-            return false;
-    }
-    return true;
+    const char16_t *unit = text.utf16();
+    char16_t all = 0;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        all |= unit[i];
+    return all <= 0xff;
 }
 
 } // namespace
@@ -61,8 +62,9 @@ void FileNames::append(QStringView name)
     if (wide) {
         std::memcpy(units, name.utf16(), size_t(name.size()) * 2); // wide: never empty
     } else {
+        const char16_t *wide = name.utf16();
         for (qsizetype i = 0; i < name.size(); ++i)
-            units[i] = std::byte(name[i].unicode());
+            units[i] = std::byte(wide[i]);
     }
 }
 
