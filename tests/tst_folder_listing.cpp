@@ -566,7 +566,12 @@ void TestFolderListing::fileNamesHoldEveryName()
     kept.removeIf([&drop](const QString &name) { return drop(name); });
     held.removeIf(drop);
     QCOMPARE(held.toStringList(), kept);
+    // Squeezed, the places are packed across words; every name still reads back, and the list
+    // takes names again.
     held.squeeze();
+    QCOMPARE(held.toStringList(), kept);
+    if (!kept.isEmpty())
+        QCOMPARE(held.indexOf(kept.last()), kept.indexOf(kept.last()));
     held.append(u"after.jpg");
     QCOMPARE(held.text(held.size() - 1), u"after.jpg"_s);
     QCOMPARE(held.size(), kept.size() + 1);

@@ -6,6 +6,7 @@
 #include <QLatin1StringView>
 #include <QVarLengthArray>
 
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <type_traits>
@@ -33,15 +34,41 @@ bool IsLatin1(QStringView text)
 
 QAnyStringView FileNames::at(qsizetype index) const
 {
-    const quint32 entry = m_entries[size_t(index)];
-    const Block &block = m_blocks[entry >> SlotBits];
-    const size_t slot = entry & ((quint32(1) << SlotBits) - 1);
+    const quint32 place = entry(index);
+    const Block &block = m_blocks[place >> SlotBits];
+    const size_t slot = place & ((quint32(1) << SlotBits) - 1);
     if (block.length == 0)
         return QLatin1StringView(&NoUnits, qsizetype(0));
     const std::byte *units = block.bytes.get() + slot * block.length * (block.wide ? 2 : 1);
     if (block.wide)
         return QStringView(reinterpret_cast<const char16_t *>(units), block.length);
     return QLatin1StringView(reinterpret_cast<const char *>(units), block.length);
+}
+
+quint32 FileNames::entry(qsizetype index) const
+{
+    if (m_packedBits == 0)
+        return m_entries[size_t(index)];
+    const size_t bit = size_t(index) * size_t(m_packedBits);
+    const size_t word = bit / 64;
+    const size_t shift = bit % 64;
+    quint64 bits = m_packed[word] >> shift;
+    if (shift + size_t(m_packedBits) > 64)
+        bits |= m_packed[word + 1] << (64 - shift);
+    return quint32(bits & ((quint64(1) << m_packedBits) - 1));
+}
+
+void FileNames::unpack()
+{
+    if (m_packedBits == 0)
+        return;
+    std::vector<quint32> entries(static_cast<size_t>(m_packedCount));
+    for (qsizetype i = 0; i < m_packedCount; ++i)
+        entries[size_t(i)] = entry(i);
+    m_entries = std::move(entries);
+    m_packed = std::vector<quint64>();
+    m_packedBits = 0;
+    m_packedCount = 0;
 }
 
 qsizetype FileNames::indexOf(QStringView name) const
@@ -70,6 +97,7 @@ void FileNames::append(QStringView name)
 
 std::byte *FileNames::place(bool wide, qsizetype length)
 {
+    unpack();
     // A block never grows past the room it was made with, so its names never move. Empty
     // names take no room, any number of them in one block.
     const size_t unitBytes = wide ? 2 : 1;
@@ -146,6 +174,7 @@ void FileNames::appendHeld(QAnyStringView name)
 void FileNames::sortCaseless()
 {
     // The names stay in their blocks; only the entries move.
+    unpack();
     const std::vector<quint64> order = CaselessOrder(
         size(), [this](qsizetype i) { return at(i); },
         [this](qsizetype i, ReadSoon soon) {
@@ -154,10 +183,7 @@ void FileNames::sortCaseless()
             else
                 __builtin_prefetch(at(i).data());
         });
-    std::vector<quint32> sorted(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        sorted[i] = m_entries[size_t(order[i])];
-    m_entries = std::move(sorted);
+    pack(&order);
 }
 
 void FileNames::squeeze()
@@ -177,7 +203,39 @@ void FileNames::squeeze()
     m_filling.clear();
     m_filling.shrink_to_fit();
     m_blocks.shrink_to_fit();
-    m_entries.shrink_to_fit();
+    if (m_packedBits == 0)
+        pack(nullptr);
+}
+
+void FileNames::pack(const std::vector<quint64> *order)
+{
+    const int bits = SlotBits + int(std::bit_width(qMax(m_blocks.size(), size_t(1)) - 1));
+    const size_t count = m_entries.size();
+    if (count == 0 || bits >= 32) {
+        if (order) {
+            std::vector<quint32> sorted(count);
+            for (size_t i = 0; i < count; ++i)
+                sorted[i] = m_entries[size_t((*order)[i])];
+            m_entries = std::move(sorted);
+        }
+        m_entries.shrink_to_fit();
+        return;
+    }
+    // Made straight from the open entries, in the order when there is one: a list of a
+    // million names never holds a sorted copy of its places beside them. One word more than
+    // the places take, so a read never passes the end.
+    std::vector<quint64> packed((count * size_t(bits) + 63) / 64 + 1);
+    for (size_t i = 0; i < count; ++i) {
+        const quint64 place = m_entries[order ? size_t((*order)[i]) : i];
+        const size_t bit = i * size_t(bits);
+        packed[bit / 64] |= place << (bit % 64);
+        if (bit % 64 + size_t(bits) > 64)
+            packed[bit / 64 + 1] |= place >> (64 - bit % 64);
+    }
+    m_packedCount = qsizetype(count);
+    m_packed = std::move(packed);
+    m_packedBits = bits;
+    m_entries = std::vector<quint32>(); // not = {}, which keeps the room
 }
 
 QStringList FileNames::toStringList() const

@@ -23,8 +23,8 @@ namespace vornel {
 class FileNames
 {
 public:
-    qsizetype size() const { return qsizetype(m_entries.size()); }
-    bool isEmpty() const { return m_entries.empty(); }
+    qsizetype size() const { return m_packedBits ? m_packedCount : qsizetype(m_entries.size()); }
+    bool isEmpty() const { return size() == 0; }
     // The name at index as it is held, Latin-1 or UTF-16, valid while the list is not changed.
     QAnyStringView at(qsizetype index) const;
     QString text(qsizetype index) const { return at(index).toString(); }
@@ -37,9 +37,11 @@ public:
     void append(QStringView name);
     // Drops the names drop accepts; the others keep their order.
     void removeIf(const std::function<bool(QStringView)> &drop);
-    // Orders the names as the lists show them: letter case ignored, ties by the exact name.
+    // Orders the names as the lists show them: letter case ignored, ties by the exact name. The
+    // places come out packed, as squeeze() packs them.
     void sortCaseless();
-    // Gives back the room kept for names to come.
+    // Gives back the room kept for names to come, and packs the places in as few bits as the
+    // blocks need: a million names in some three hundred blocks take three bytes each.
     void squeeze();
 
     QStringList toStringList() const;
@@ -70,12 +72,21 @@ private:
     std::byte *place(bool wide, qsizetype length);
     // Appends a name as another list holds it.
     void appendHeld(QAnyStringView name);
+    quint32 entry(qsizetype index) const;
+    // Back from packed places to a place a number, before the entries change.
+    void unpack();
+    // Packs the places, taken in `order` when it is given.
+    void pack(const std::vector<quint64> *order);
 
     std::vector<Block> m_blocks;
     // Per width and length up to TableLength: the block being filled, -1 when there is none.
     std::vector<qint32> m_filling;
-    // Per entry: its block and its slot there.
+    // Per entry: its block and its slot there, while the list is filled and sorted.
     std::vector<quint32> m_entries;
+    // Once squeezed, the same places packed in m_packedBits each; m_packedBits is 0 until then.
+    std::vector<quint64> m_packed;
+    int m_packedBits = 0;
+    qsizetype m_packedCount = 0;
 };
 
 } // namespace vornel
