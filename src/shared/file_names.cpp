@@ -35,8 +35,8 @@ bool IsLatin1(QStringView text)
 QAnyStringView FileNames::at(qsizetype index) const
 {
     const quint32 place = entry(index);
-    const Block &block = m_blocks[place >> SlotBits];
-    const size_t slot = place & ((quint32(1) << SlotBits) - 1);
+    const Block &block = m_blocks[place >> m_slotBits];
+    const size_t slot = place & ((quint32(1) << m_slotBits) - 1);
     if (block.length == 0)
         return QLatin1StringView(&NoUnits, qsizetype(0));
     const std::byte *units = block.bytes.get() + slot * block.length * (block.wide ? 2 : 1);
@@ -63,8 +63,12 @@ void FileNames::unpack()
     if (m_packedBits == 0)
         return;
     std::vector<quint32> entries(static_cast<size_t>(m_packedCount));
-    for (qsizetype i = 0; i < m_packedCount; ++i)
-        entries[size_t(i)] = entry(i);
+    const quint32 slotMask = (quint32(1) << m_slotBits) - 1;
+    for (qsizetype i = 0; i < m_packedCount; ++i) {
+        const quint32 place = entry(i);
+        entries[size_t(i)] = (place >> m_slotBits) << SlotBits | (place & slotMask);
+    }
+    m_slotBits = SlotBits;
     m_entries = std::move(entries);
     m_packed = std::vector<quint64>();
     m_packedBits = 0;
@@ -209,9 +213,14 @@ void FileNames::squeeze()
 
 void FileNames::pack(const std::vector<quint64> *order)
 {
-    const int bits = SlotBits + int(std::bit_width(qMax(m_blocks.size(), size_t(1)) - 1));
+    // Slots as wide as the fullest block needs.
+    quint32 mostNames = 1;
+    for (const Block &block : m_blocks)
+        mostNames = qMax(mostNames, block.capacity);
+    const int slotBits = int(std::bit_width(mostNames - 1));
+    const int bits = slotBits + int(std::bit_width(qMax(m_blocks.size(), size_t(1)) - 1));
     const size_t count = m_entries.size();
-    if (count == 0 || bits >= 32) {
+    if (count == 0 || bits == 0 || bits >= 32) {
         if (order) {
             std::vector<quint32> sorted(count);
             for (size_t i = 0; i < count; ++i)
@@ -226,7 +235,9 @@ void FileNames::pack(const std::vector<quint64> *order)
     // the places take, so a read never passes the end.
     std::vector<quint64> packed((count * size_t(bits) + 63) / 64 + 1);
     for (size_t i = 0; i < count; ++i) {
-        const quint64 place = m_entries[order ? size_t((*order)[i]) : i];
+        const quint32 open = m_entries[order ? size_t((*order)[i]) : i];
+        const quint64 place =
+            quint64(open >> SlotBits) << slotBits | (open & ((1u << SlotBits) - 1));
         const size_t bit = i * size_t(bits);
         packed[bit / 64] |= place << (bit % 64);
         if (bit % 64 + size_t(bits) > 64)
@@ -235,6 +246,7 @@ void FileNames::pack(const std::vector<quint64> *order)
     m_packedCount = qsizetype(count);
     m_packed = std::move(packed);
     m_packedBits = bits;
+    m_slotBits = slotBits;
     m_entries = std::vector<quint32>(); // not = {}, which keeps the room
 }
 

@@ -87,6 +87,7 @@ private:
     std::vector<quint64> m_packed;
     int m_packedBits = 0;
     qsizetype m_packedCount = 0;
+    int m_slotBits = SlotBits; // of a place as it is held now, open or packed
 };
 
 } // namespace vornel
