@@ -17,7 +17,7 @@ namespace vornel {
 // blocks, and for each entry its place there. A name whose units are all Latin-1, as nearly
 // every name is, takes a byte a unit; any other takes its UTF-16 units. Each block holds names
 // of one length and width side by side, so a place is a block and a slot, and the block says
-// how long its names are: a folder of a million names costs its text and four bytes a name,
+// how long its names are: a folder of a million names costs its text and three bytes a name,
 // where a list of strings costs a block and a string for each, and twice the bytes. A name is
 // at most 65535 units long; the names of a folder are at most 255 bytes.
 class FileNames
