@@ -22,9 +22,9 @@ void TestAlbumLineWriter::lineWriterKeepsEveryByte_data()
     QTest::addColumn<int>("pieceSize");
     QTest::newRow("empty") << 0;
     QTest::newRow("one byte") << 1;
-    QTest::newRow("just under a flush") << (1 << 20) - 20;
-    QTest::newRow("past the reserve") << (1 << 20) + 70000;
-    QTest::newRow("several flushes") << 3 * (1 << 20) + 7;
+    QTest::newRow("just under a flush") << int(AlbumFlushBytes) - 20;
+    QTest::newRow("past the reserve") << int(AlbumFlushBytes) + 70000;
+    QTest::newRow("several flushes") << 3 * int(AlbumFlushBytes) + 7;
 }
 
 void TestAlbumLineWriter::lineWriterKeepsEveryByte()

@@ -487,6 +487,16 @@ void TestFolderListing::sortsAsTheFoldedTexts_data()
         everyUnit.append(u"img_000000"_s + QChar(unit) + u"a"_s);
     }
     QTest::newRow("camera names with every ASCII unit") << everyUnit;
+    // Names sharing more letters than the first round codes, ending just before, at and past
+    // where its heads end, beside longer ones: a run the first round took for equal names
+    // would keep the order they came in.
+    QStringList pastTheFirstRound;
+    for (int length = 28; length <= 36; ++length) {
+        const QString shared(length, QChar(u'x'));
+        pastTheFirstRound << shared << shared + u"a"_s << shared.toUpper() + u"A"_s
+                          << shared + u"B"_s << shared.left(length - 1) + u"y"_s;
+    }
+    QTest::newRow("names sharing more than the first round's places") << pastTheFirstRound;
     // Sizes on both sides of where the sort changes its method, and of where its heads hold
     // one unit fewer.
     for (const int count : {3000, 5000, 20000, 40000}) {
@@ -574,7 +584,12 @@ void TestFolderListing::fileNamesHoldEveryName()
     kept.removeIf([&drop](const QString &name) { return drop(name); });
     held.removeIf(drop);
     QCOMPARE(held.toStringList(), kept);
+    // Squeezed, the places are packed across words; every name still reads back, and the list
+    // takes names again.
     held.squeeze();
+    QCOMPARE(held.toStringList(), kept);
+    if (!kept.isEmpty())
+        QCOMPARE(held.indexOf(kept.last()), kept.indexOf(kept.last()));
     held.append(u"after.jpg");
     QCOMPARE(held.text(held.size() - 1), u"after.jpg"_s);
     QCOMPARE(held.size(), kept.size() + 1);

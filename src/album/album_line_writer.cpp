@@ -15,7 +15,6 @@ namespace vornel {
 
 namespace {
 
-constexpr qsizetype FlushThreshold = 1 << 20;
 constexpr qsizetype LineReserve = 64 * 1024;
 
 } // namespace
@@ -23,7 +22,7 @@ constexpr qsizetype LineReserve = 64 * 1024;
 AlbumLineWriter::AlbumLineWriter(QIODevice &device, const QString &displayName)
     : m_device(device), m_displayName(displayName)
 {
-    m_buffer.resize(FlushThreshold + LineReserve);
+    m_buffer.resize(AlbumFlushBytes + LineReserve);
     m_data = m_buffer.data();
 }
 
@@ -77,7 +76,7 @@ void AlbumLineWriter::endLine()
 {
     put("\r\n", 2);
     ++m_lines;
-    if (m_used >= FlushThreshold)
+    if (m_used >= AlbumFlushBytes)
         flush();
 }
 

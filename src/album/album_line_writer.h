@@ -16,6 +16,11 @@ namespace vornel {
 // Spaces in front of every indented line: a print position of 10 moves to column 10.
 inline constexpr int AlbumIndentWidth = 9;
 
+// The page goes to the device in writes of about this many bytes: large enough that a page of
+// a million entries takes a few hundred writes, small enough that the buffer is no burden
+// beside a large folder's names.
+inline constexpr qsizetype AlbumFlushBytes = qsizetype(1) << 18;
+
 // Builds the page line by line: pieces are appended as they come, each line ends with CR LF,
 // and the bytes go to the device in large writes. Throws PlatformError when a write fails.
 class AlbumLineWriter

@@ -12,6 +12,9 @@
 #include <QUtf8StringView>
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <limits>
 #include <vector>
 
 namespace vornel {
@@ -32,16 +35,11 @@ inline const uchar *UnitsOf(QUtf8StringView name)
     return reinterpret_cast<const uchar *>(name.data());
 }
 
-inline bool IsAsciiName(QAnyStringView name)
+// Folded ASCII units hold no capital letter: their codes close the gap, and start at one so
+// that even a zero unit sorts above the end of a name.
+inline quint64 AsciiCode(char16_t folded)
 {
-    return name.visit([](auto view) {
-        const auto *unit = UnitsOf(view);
-        for (qsizetype i = 0; i < view.size(); ++i) {
-            if (unit[i] >= 0x80)
-                return false;
-        }
-        return true;
-    });
+    return folded < u'A' ? quint64(folded) + 1 : quint64(folded) - 25;
 }
 
 // A name as the order reads it: an ASCII name as it is held, folded unit by unit as it is
@@ -82,11 +80,10 @@ public:
         m_count = count;
     }
 
-    // Makes the folded copy of a name that needs one; called once per name before any view.
-    void prepare(qsizetype index, QAnyStringView name)
+    // Makes the folded copy of a name that is not ASCII; called once for each such name before
+    // any view.
+    void prepareOther(qsizetype index, QAnyStringView name)
     {
-        if (IsAsciiName(name))
-            return;
         if (m_isOther.empty())
             m_isOther.resize(size_t(m_count));
         m_isOther[size_t(index)] = true;
@@ -123,13 +120,6 @@ private:
     static constexpr int AsciiBits = 7;
     static constexpr int OtherBits = AsciiBits + 16;
     static constexpr quint64 OtherMark = 0x7f;
-
-    // Folded ASCII units hold no capital letter: their codes close the gap, and start at one so
-    // that even a zero unit sorts above the end of a name.
-    static quint64 AsciiCode(char16_t folded)
-    {
-        return folded < u'A' ? quint64(folded) + 1 : quint64(folded) - 25;
-    }
 
     static quint64 Rest(quint64 bits, int rest, bool more)
     {
@@ -171,6 +161,114 @@ private:
     qsizetype m_count = 0;
     std::vector<bool> m_isOther; // empty while every name is ASCII
     QHash<qsizetype, QString> m_others;
+};
+
+// The first round's heads: each of the names' first places takes as many bits as the folded
+// units found there across the list need, coded in their order, and the end of a name below
+// every unit. Names that share their first letters, as a camera's do, spend no bits there, so
+// their numbers fit the same head and one round orders them: measured on a million names in
+// four cameras' spellings, sorting again by the next units took as long as the first round.
+// A place where a name holds a unit beyond ASCII, and every place after it, is left to the
+// later rounds.
+class PlaceCodes
+{
+public:
+    static constexpr int MaxPlaces = 32;
+
+    // Notes the units of a name as it is held, once for each name before the layout; false,
+    // noting nothing, when the name is not ASCII.
+    bool noteHeld(QAnyStringView name)
+    {
+        return name.visit([this](auto view) {
+            const auto *text = UnitsOf(view);
+            quint32 units = 0;
+            for (qsizetype i = 0; i < view.size(); ++i)
+                units |= text[i];
+            if (units >= 0x80)
+                return false;
+            noteAscii(text, qMin(view.size(), qsizetype(MaxPlaces)), view.size());
+            return true;
+        });
+    }
+
+    // The same for the folded copy of a name that is not ASCII: its ASCII start.
+    void noteFolded(QStringView folded)
+    {
+        const char16_t *text = folded.utf16();
+        const qsizetype places = qMin(folded.size(), qsizetype(MaxPlaces));
+        qsizetype ascii = 0;
+        while (ascii < places && text[ascii] < 0x80)
+            ++ascii;
+        if (ascii < places)
+            m_otherFrom = qMin(m_otherFrom, ascii);
+        noteAscii(text, ascii, folded.size());
+    }
+
+    // Gives the places their bits, as many places as fit in headBits.
+    void layOut(int headBits)
+    {
+        const int limit = int(qMin(qMin(m_otherFrom, m_longest), qsizetype(MaxPlaces)));
+        int used = 0;
+        for (m_places = 0; m_places < limit; ++m_places) {
+            const int p = m_places;
+            // The units seen, folded: a capital letter counts as its small one.
+            std::array<bool, 128> seen{};
+            for (int unit = 0; unit < 128; ++unit) {
+                if (m_seen[p][unit / 64] >> (unit % 64) & 1)
+                    seen[AsciiFolded(char16_t(unit))] = true;
+            }
+            const bool ends = p >= m_shortest;
+            int rank = ends ? 1 : 0;
+            std::array<quint8, 128> ranks{};
+            for (int unit = 0; unit < 128; ++unit) {
+                if (seen[unit])
+                    ranks[unit] = quint8(rank++);
+            }
+            const int width = rank <= 1 ? 0 : int(std::bit_width(unsigned(rank - 1)));
+            if (used + width > headBits)
+                break;
+            m_widths[p] = width;
+            for (int unit = 0; unit < 128; ++unit)
+                m_ranks[p][unit] = ranks[AsciiFolded(char16_t(unit))];
+            used += width;
+        }
+    }
+
+    // How many places the heads hold.
+    qsizetype places() const { return m_places; }
+
+    quint64 head(const FoldedView &name) const
+    {
+        if (!name.ascii)
+            return headOf(name.folded.utf16(), name.folded.size());
+        return name.held.visit([this](auto view) { return headOf(UnitsOf(view), view.size()); });
+    }
+
+private:
+    // The first `places` units, which are ASCII, of a name of `size` units.
+    template <typename Unit> void noteAscii(const Unit *text, qsizetype places, qsizetype size)
+    {
+        m_shortest = qMin(m_shortest, size);
+        m_longest = qMax(m_longest, size);
+        for (qsizetype p = 0; p < places; ++p)
+            m_seen[p][text[p] >> 6] |= quint64(1) << (text[p] & 63);
+    }
+
+    template <typename Unit> quint64 headOf(const Unit *text, qsizetype size) const
+    {
+        quint64 bits = 0;
+        for (int p = 0; p < m_places; ++p)
+            bits = bits << m_widths[p] | (p < size ? m_ranks[p][text[p]] : 0);
+        return bits;
+    }
+
+    std::array<std::array<quint64, 2>, MaxPlaces> m_seen{};
+    std::array<std::array<quint8, 128>, MaxPlaces> m_ranks{};
+    std::array<int, MaxPlaces> m_widths{};
+    qsizetype m_shortest = std::numeric_limits<qsizetype>::max();
+    qsizetype m_longest = 0;
+    qsizetype m_otherFrom = MaxPlaces;
+    int m_places = 0;
 };
 
 // Orders keys by their heads, equal heads in the order they came: a radix sort over the
@@ -266,20 +364,30 @@ std::vector<quint64> CaselessOrder(qsizetype count, const NameAt &nameAt,
     // Measured on a folder of a million names: a case-folded copy of every name and a sort
     // comparing those copies took most of the time of showing the list, and as much memory
     // as the names themselves. The sort orders numbers held in its own array, each some
-    // folded units of a name, and never reads the names on the heap while it sorts. Names
-    // that share their first units, as a camera's do, are sorted again by their next units,
-    // run by run of equal heads: what names share costs one more round over them, not a
-    // compare of their texts in every step of the sort.
+    // folded units of a name, and never reads the names on the heap while it sorts. The
+    // first round's heads spend bits only where the names differ (PlaceCodes); names that
+    // still share their heads are sorted again by their next units, run by run of equal heads:
+    // what names share costs one more round over them, not a compare of their texts in every
+    // step of the sort.
     caseless_detail::SortKeys sortKeys(count);
-    std::vector<quint64> keys(static_cast<size_t>(count));
+    caseless_detail::PlaceCodes places;
     for (qsizetype i = 0; i < count; ++i) {
         const QAnyStringView name = nameAt(i);
-        sortKeys.prepare(i, name);
-        keys[size_t(i)] = sortKeys.key(sortKeys.head(sortKeys.view(i, name), 0).bits, i);
+        if (!places.noteHeld(name)) {
+            sortKeys.prepareOther(i, name);
+            places.noteFolded(sortKeys.view(i, name).folded);
+        }
     }
+    places.layOut(64 - sortKeys.indexBits());
+    std::vector<quint64> keys(static_cast<size_t>(count));
+    for (qsizetype i = 0; i < count; ++i)
+        keys[size_t(i)] = sortKeys.key(places.head(sortKeys.view(i, nameAt(i))), i);
     const auto viewOf = [&nameAt, &sortKeys](quint64 key) {
         const qsizetype index = sortKeys.index(key);
         return sortKeys.view(index, nameAt(index));
+    };
+    const auto foldedSize = [](const caseless_detail::FoldedView &name) {
+        return name.ascii ? name.held.size() : name.folded.size();
     };
     // Each range holds names whose folded texts are equal up to `from`, its keys holding
     // their heads from there.
@@ -289,8 +397,48 @@ std::vector<quint64> CaselessOrder(qsizetype count, const NameAt &nameAt,
         quint64 *end;
         qsizetype from;
     };
-    std::vector<Range> ranges{{keys.data(), keys.data() + keys.size(), 0}};
+    std::vector<Range> ranges;
     caseless_detail::HeadSorter sorter(sortKeys.indexBits());
+    const auto byExactText = [&nameAt, &sortKeys](quint64 *run, quint64 *runEnd) {
+        std::sort(run, runEnd, [&nameAt, &sortKeys](quint64 a, quint64 b) {
+            return QAnyStringView::compare(nameAt(sortKeys.index(a)), nameAt(sortKeys.index(b))) <
+                   0;
+        });
+    };
+    // Gives a run's keys their names' heads from `from`. The run's names lie far apart in the
+    // store: each is asked for ahead, so that reading them waits for memory once per run, not
+    // once per name.
+    const auto rekey = [&](quint64 *run, quint64 *runEnd, qsizetype from) {
+        constexpr qsizetype placeAhead = 16;
+        constexpr qsizetype unitsAhead = 8;
+        for (quint64 *key = run; key != runEnd; ++key) {
+            if (runEnd - key > placeAhead)
+                readAhead(sortKeys.index(key[placeAhead]), ReadSoon::Place);
+            if (runEnd - key > unitsAhead)
+                readAhead(sortKeys.index(key[unitsAhead]), ReadSoon::Units);
+            const qsizetype index = sortKeys.index(*key);
+            *key = sortKeys.key(sortKeys.head(viewOf(*key), from).bits, index);
+        }
+    };
+    // The first round: equal heads are names equal in their first places; those that end
+    // among them end at the same place, and are equal when folded.
+    sorter.sort(keys.data(), keys.data() + keys.size());
+    const quint64 *const keysEnd = keys.data() + keys.size();
+    for (quint64 *run = keys.data(); run != keysEnd;) {
+        const quint64 head = sortKeys.headBits(*run);
+        quint64 *runEnd = run + 1;
+        while (runEnd != keysEnd && sortKeys.headBits(*runEnd) == head)
+            ++runEnd;
+        if (runEnd - run > 1) {
+            if (foldedSize(viewOf(*run)) < places.places())
+                byExactText(run, runEnd);
+            else
+                ranges.push_back({run, runEnd, places.places()});
+        }
+        run = runEnd;
+    }
+    for (const Range &range : ranges)
+        rekey(range.begin, range.end, range.from);
     while (!ranges.empty()) {
         const Range range = ranges.back();
         ranges.pop_back();
@@ -304,24 +452,10 @@ std::vector<quint64> CaselessOrder(qsizetype count, const NameAt &nameAt,
                 ++runEnd;
             if (runEnd - run > 1 && head == 0) {
                 // Names that are equal when folded, and end here: by their exact texts.
-                std::sort(run, runEnd, [&nameAt, &sortKeys](quint64 a, quint64 b) {
-                    return QAnyStringView::compare(nameAt(sortKeys.index(a)),
-                                                   nameAt(sortKeys.index(b))) < 0;
-                });
+                byExactText(run, runEnd);
             } else if (runEnd - run > 1) {
                 const qsizetype from = range.from + sortKeys.head(viewOf(*run), range.from).units;
-                // The run's names lie far apart in the store: each is asked for ahead, so
-                // that reading them waits for memory once per run, not once per name.
-                constexpr qsizetype placeAhead = 16;
-                constexpr qsizetype unitsAhead = 8;
-                for (quint64 *key = run; key != runEnd; ++key) {
-                    if (runEnd - key > placeAhead)
-                        readAhead(sortKeys.index(key[placeAhead]), ReadSoon::Place);
-                    if (runEnd - key > unitsAhead)
-                        readAhead(sortKeys.index(key[unitsAhead]), ReadSoon::Units);
-                    const qsizetype index = sortKeys.index(*key);
-                    *key = sortKeys.key(sortKeys.head(viewOf(*key), from).bits, index);
-                }
+                rekey(run, runEnd, from);
                 ranges.push_back({run, runEnd, from});
             }
             run = runEnd;

@@ -256,6 +256,10 @@ constexpr size_t FactsBatchSize = 512;
 // Measured on a folder of a million pictures: four threads reading stats took the album to
 // about three quarters of its time on one thread; more gave little on a shared machine.
 constexpr int FactsWorkers = 4;
+// Batches filled but not yet visited, at most: the folder is read faster than stats are made,
+// and a pass that ran ahead unbounded held most of a million names' batches at once (20 MB
+// and more in some runs of a window pressing "Album").
+constexpr size_t FactsBatchesAhead = 4 * FactsWorkers;
 
 // The workers of one pass, taken from the storage workers, and the batches in their order.
 // The calling thread reads a batch itself when no worker has taken it yet, so a small folder
@@ -285,6 +289,13 @@ public:
         if (more && !m_started)
             startWorkers();
         m_work.notify_one();
+    }
+
+    // How many batches are filled and not yet handed out.
+    size_t pending()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_inOrder.size();
     }
 
     // The next batch in order once its facts are read; with `wait` false, null when it is not
@@ -414,7 +425,8 @@ void ForEachFolderFileWithFacts(const FolderAt &folder,
         if (filling->items.size() < FactsBatchSize)
             return;
         readers.submit(std::move(filling), true);
-        while (const std::unique_ptr<FactsBatch> ready = readers.next(false))
+        while (const std::unique_ptr<FactsBatch> ready =
+                   readers.next(readers.pending() > FactsBatchesAhead))
             visitBatch(*ready);
     });
     if (filling)

@@ -350,6 +350,11 @@ QString Storage::UnreadableName(const QString &path, NameOf kind)
     return text.arg(Native(path));
 }
 
+QString Storage::TooManyNames()
+{
+    return u"名前が多すぎるため、一覧に入れられません。"_s;
+}
+
 QString Storage::NameTooLong(const QString &name)
 {
     // Such a name is tens of thousands of characters; its start says which it is.

@@ -118,6 +118,8 @@ enum class NameOf
 QString UnreadableName(const QString &path, NameOf kind);
 // A name too long to be held in a list of names.
 QString NameTooLong(const QString &name);
+// A folder of more names than a list of names holds (some thousand million).
+QString TooManyNames();
 QString CannotDelete(const QString &path, const QString &system);
 } // namespace Storage
 

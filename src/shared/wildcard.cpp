@@ -46,6 +46,27 @@ template <bool FoldAscii> bool WildcardMatch(QStringView pattern, QStringView te
     return p == pattern.size();
 }
 
+// Whether text ends with the folded units of tail; with FoldAscii, text is folded as it is
+// read. A pattern's usual "*.jpg" is matched so, in as many steps as its own text has,
+// however long the name: a camera's names are longer than most.
+template <bool FoldAscii> bool EndsWithFolded(QStringView text, QStringView tail)
+{
+    if (text.size() < tail.size())
+        return false;
+    const QStringView end = text.last(tail.size());
+    for (qsizetype i = 0; i < tail.size(); ++i) {
+        const char16_t unit = end[i].unicode();
+        if ((FoldAscii ? AsciiFolded(unit) : unit) != tail[i].unicode())
+            return false;
+    }
+    return true;
+}
+
+bool IsAnyThenText(QStringView piece)
+{
+    return piece.startsWith(u'*') && !piece.mid(1).contains(u'*') && !piece.contains(u'?');
+}
+
 bool HasThreeLetterExtension(QStringView piece)
 {
     const qsizetype dot = piece.lastIndexOf(u'.');
@@ -73,7 +94,8 @@ FilePattern::FilePattern(QStringView text)
         piece = piece.trimmed();
         if (piece.isEmpty())
             continue;
-        m_pieces.append({piece.toString().toCaseFolded(), HasThreeLetterExtension(piece)});
+        m_pieces.append({piece.toString().toCaseFolded(), HasThreeLetterExtension(piece),
+                         IsAnyThenText(piece)});
     }
 }
 
@@ -90,6 +112,14 @@ template <bool FoldAscii> bool FilePattern::matchesFolded(QStringView name) cons
 {
     const QStringView shortForm = ShortExtensionForm(name);
     for (const Piece &piece : m_pieces) {
+        if (piece.anyThenText) {
+            const QStringView tail = QStringView(piece.folded).mid(1);
+            if (EndsWithFolded<FoldAscii>(name, tail) ||
+                (piece.threeLetterExtension && !shortForm.isEmpty() &&
+                 EndsWithFolded<FoldAscii>(shortForm, tail)))
+                return true;
+            continue;
+        }
         if (WildcardMatch<FoldAscii>(piece.folded, name))
             return true;
         if (piece.threeLetterExtension && !shortForm.isEmpty() &&

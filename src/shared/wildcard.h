@@ -27,6 +27,8 @@ private:
     {
         QString folded;
         bool threeLetterExtension = false;
+        // "*" and then plain text, as "*.jpg": matched by the name's end alone.
+        bool anyThenText = false;
     };
     QList<Piece> m_pieces;
 };

@@ -29,10 +29,13 @@ protected:
                       const QModelIndex &index) const override;
 
 private:
+    class SubfolderItem;
+
     void activate(QTreeWidgetItem *item);
     void rebuild();
 
     OpenFolder *m_folder;
+    QStringList m_subfolders; // the subfolders' entries read their names here
     QIcon m_openIcon;
     QIcon m_closedIcon;
 };
