@@ -58,6 +58,44 @@ def wait_until_quiet(control, quiet=0.5, bound=20.0):
         time.sleep(0.05)
 
 
+def stop_server(pid, bound=10.0):
+    """Stops the server and returns once every one of its threads has stopped: until then a
+    thread the signal woke can still take a call meant to stay unread (a loaded machine runs
+    it late), and a caller whose call it took can never be let go. False if they did not."""
+    os.kill(pid, signal.SIGSTOP)
+    end = time.monotonic() + bound
+    while time.monotonic() < end:
+        states = []
+        try:
+            for task in os.listdir("/proc/%d/task" % pid):
+                with open("/proc/%d/task/%s/stat" % (pid, task)) as stat:
+                    states.append(stat.read().rsplit(")", 1)[1].split()[0])
+        except OSError:
+            states = []
+        if states and all(state == "T" for state in states):
+            return True
+        time.sleep(0.01)
+    return False
+
+
+def connection_of(mount):
+    """The kernel's control folder for the FUSE connection of `mount`, None where the fusectl
+    file system is not mounted (stalling_exit.sh mounts it in its namespace). Found while the
+    server answers: a look at the mount once it stops would wait for good."""
+    dev = os.stat(mount).st_dev
+    folder = "/sys/fs/fuse/connections/%d" % ((os.major(dev) << 20) | os.minor(dev))
+    return folder if os.path.exists(os.path.join(folder, "waiting")) else None
+
+
+def outstanding(connection):
+    """The calls on the connection that its server has not answered, read or unread; 0 where
+    the kernel's count cannot be read."""
+    if connection is None:
+        return 0
+    with open(os.path.join(connection, "waiting")) as waiting:
+        return int(waiting.read().strip() or 0)
+
+
 def state_of(pid):
     """What the windows and the threads of process `pid` are doing, for a failure's message."""
     shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name",
@@ -163,6 +201,7 @@ def run(program, script, work, mode):
     if server_pid is None:
         return "the stalling file system did not come up"
     folder = os.path.join(mount, "photos")
+    connection = connection_of(mount)
     trace_file = os.path.join(work, "trace.txt")
     # Started outside the mount, so that what the trace shows of its current folder names no
     # photo's folder.
@@ -196,8 +235,17 @@ def run(program, script, work, mode):
             time.sleep(0.5)
         # A dead share: the calls wait unread in the kernel.
         wait_until_quiet(os.path.join(work, "control-" + mode))
-        os.kill(server_pid, signal.SIGSTOP)
         stopped = True
+        for attempt in range(5):
+            if not stop_server(server_pid):
+                return "the stalling file system's server did not stop within 10 s"
+            if not outstanding(connection):
+                break
+            # A call it took before it stopped would hold its caller past any end.
+            os.kill(server_pid, signal.SIGCONT)
+            wait_until_quiet(os.path.join(work, "control-" + mode))
+        else:
+            return "the stalling file system never stopped with no call outstanding"
         click(places["c.jpg"])
         # Well within the bound, so that the end comes while the read waits, before the
         # message a read that never answers ends in.

@@ -32,6 +32,10 @@ if [ "${VORNEL_PRIVATE_MOUNTS:-}" != 1 ]; then
     VORNEL_PRIVATE_MOUNTS=1 exec unshare -m --propagation private bash "$0" "$@"
 fi
 
+# The kernel's count of the stalling server's unanswered calls, where this namespace can see it.
+mountpoint -q /sys/fs/fuse/connections ||
+    mount -t fusectl fusectl /sys/fs/fuse/connections 2>/dev/null || true
+
 work=$(mktemp -d)
 trap 'umount -l "$work"/mount-* 2>/dev/null || true; rm -rf --one-file-system "$work"' EXIT
 mkdir -m 700 "$work/runtime"

@@ -68,11 +68,15 @@ public:
 
     // Every call waits in the server, as on a disk whose driver waits for it.
     void stallInServer() { touch(QStringLiteral("stall"), {}); }
-    // The server stops reading calls, as a dead share does; they wait in the kernel.
-    void stopServer()
+    // The server stops reading calls, as a dead share does; they wait in the kernel. Returns
+    // once every thread of the server has stopped: until then a thread woken by the signal
+    // can still take a call the test means to leave unread (a loaded machine runs it late).
+    bool stopServer()
     {
-        if (m_serverPid > 0 && kill(pid_t(m_serverPid), SIGSTOP) == 0)
-            m_stopped = true;
+        if (m_serverPid <= 0 || kill(pid_t(m_serverPid), SIGSTOP) != 0)
+            return false;
+        m_stopped = true;
+        return QTest::qWaitFor([this] { return AllThreadsStopped(m_serverPid); }, 10000);
     }
     // Every read and folder read takes `seconds`.
     void delayReads(int seconds) { touch(QStringLiteral("delay"), QByteArray::number(seconds)); }
@@ -86,6 +90,25 @@ public:
     }
 
 private:
+    static bool AllThreadsStopped(qint64 pid)
+    {
+        const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+        const QStringList threads = QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (threads.isEmpty())
+            return false;
+        for (const QString &thread : threads) {
+            QFile stat(tasks + u'/' + thread + QStringLiteral("/stat"));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            // The state follows the command's name, which is in parentheses and may hold any.
+            const QByteArray line = stat.readAll();
+            const qsizetype end = line.lastIndexOf(')');
+            if (end < 0 || end + 2 >= line.size() || line.at(end + 2) != 'T')
+                return false;
+        }
+        return true;
+    }
+
     void touch(const QString &name, const QByteArray &text)
     {
         QFile file(m_control + QLatin1Char('/') + name);

@@ -148,7 +148,7 @@ void TestStallingStorage::selectingAPhoto()
     if (stall == u"server")
         mount.stallInServer();
     else if (stall == u"stopped")
-        mount.stopServer();
+        QVERIFY2(mount.stopServer(), "the server's threads did not all stop within 10 s");
     else if (stall == u"slow")
         mount.delayReads(4);
     else
