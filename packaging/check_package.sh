@@ -78,7 +78,8 @@ has_clause() {
     done
     return 1
 }
-for lib in libqt6core6 libqt6gui6 libqt6widgets6; do
+# The last two are opened at run time rather than linked.
+for lib in libqt6core6 libqt6gui6 libqt6widgets6 libjpeg62-turbo libmount1; do
     has_clause "$lib" || fail "Depends does not name $lib"
 done
 has_clause "fonts-ipafont-gothic | fonts-noto-cjk | fonts-vlgothic" ||

@@ -15,7 +15,6 @@
 #include <QTest>
 
 #include <dlfcn.h>
-#include <libmount.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -159,18 +158,30 @@ private:
 
 } // namespace
 
-// Counts the reads of the mount table made by the code under test, which reads it through
-// libmount.
-extern "C" int mnt_table_parse_stream(libmnt_table *table, FILE *file, const char *filename)
+// Whether `address` lies in this executable, which the code under test is linked into, rather
+// than in a shared library (Qt reading the table for QStorageInfo).
+static bool InThisExecutable(const void *address)
 {
-    using Real = int (*)(libmnt_table *, FILE *, const char *);
-    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "mnt_table_parse_stream"));
-    if (filename && std::strcmp(filename, "/proc/self/mountinfo") == 0) {
+    Dl_info caller{};
+    Dl_info here{};
+    return dladdr(address, &caller) != 0 &&
+           dladdr(reinterpret_cast<const void *>(&InThisExecutable), &here) != 0 &&
+           caller.dli_fbase == here.dli_fbase;
+}
+
+// Counts the reads of the mount table made by the code under test, which opens it with fopen
+// for libmount to parse.
+extern "C" FILE *fopen(const char *path, const char *mode)
+{
+    using Real = FILE *(*)(const char *, const char *);
+    static const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "fopen"));
+    if (path && std::strcmp(path, "/proc/self/mountinfo") == 0 &&
+        InThisExecutable(__builtin_return_address(0))) {
         ++g_tableReads;
         if (std::this_thread::get_id() == g_mainThread)
             ++g_readsOnMainThread;
     }
-    return real(table, file, filename);
+    return real(path, mode);
 }
 
 class TestVolumes : public QObject

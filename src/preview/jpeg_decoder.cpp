@@ -5,6 +5,9 @@
 
 #include "preview/area_average.h"
 #include "preview/cmyk_conversion.h"
+#include "shared/loaded_library.h"
+
+#include <QByteArray>
 
 #include <algorithm>
 #include <cerrno>
@@ -22,9 +25,54 @@
 // jump. Every function below that calls into libjpeg sets its own jump point and holds no object
 // with a destructor, so the jump never skips one; the objects live in the callers.
 
+// The structures below are those of the library opened by name here.
+static_assert(JPEG_LIB_VERSION == 62, "the decoder opens libjpeg.so.62");
+
 namespace vornel {
 
 namespace {
+
+// The functions of libjpeg called here, bound at the first decode: on a storage worker, after
+// the window's first frame.
+struct JpegLibrary
+{
+    decltype(&jpeg_std_error) stdError = nullptr;
+    decltype(&jpeg_CreateDecompress) createDecompress = nullptr;
+    decltype(&jpeg_destroy_decompress) destroyDecompress = nullptr;
+    decltype(&jpeg_save_markers) saveMarkers = nullptr;
+    decltype(&jpeg_read_header) readHeader = nullptr;
+    decltype(&jpeg_start_decompress) startDecompress = nullptr;
+    decltype(&jpeg_read_scanlines) readScanlines = nullptr;
+    decltype(&jpeg_resync_to_restart) resyncToRestart = nullptr;
+    bool complete = false;
+    QByteArray error; // the loader's words when it is not complete
+};
+
+// libjpeg, or an incomplete table (and a warning, once) where it cannot be opened: every
+// picture then reads as one the decoder cannot read.
+const JpegLibrary &Libjpeg()
+{
+    static const JpegLibrary library = [] {
+        static LoadedLibrary so("libjpeg.so.62");
+        JpegLibrary functions;
+        const char *const v6_2 = "LIBJPEG_6.2";
+        functions.complete =
+            so.bind(functions.stdError, "jpeg_std_error", v6_2) &&
+            so.bind(functions.createDecompress, "jpeg_CreateDecompress", v6_2) &&
+            so.bind(functions.destroyDecompress, "jpeg_destroy_decompress", v6_2) &&
+            so.bind(functions.saveMarkers, "jpeg_save_markers", v6_2) &&
+            so.bind(functions.readHeader, "jpeg_read_header", v6_2) &&
+            so.bind(functions.startDecompress, "jpeg_start_decompress", v6_2) &&
+            so.bind(functions.readScanlines, "jpeg_read_scanlines", v6_2) &&
+            so.bind(functions.resyncToRestart, "jpeg_resync_to_restart", v6_2);
+        if (!functions.complete) {
+            functions.error = so.error().toLocal8Bit();
+            qWarning("vornel: no JPEG can be decoded: %s", functions.error.constData());
+        }
+        return functions;
+    }();
+    return library;
+}
 
 constexpr size_t ReadChunk = 64 * 1024;
 constexpr JOCTET FakeEnd[2] = {0xFF, JPEG_EOI};
@@ -167,21 +215,27 @@ std::unique_ptr<Session> NewSession(JpegInput input, const std::function<bool()>
 void Destroy(Session &session)
 {
     if (session.created)
-        jpeg_destroy_decompress(&session.info);
+        Libjpeg().destroyDecompress(&session.info);
     session.created = false;
 }
 
 // Sets the session up and reads the header. False when libjpeg stopped.
 bool Begin(Session &session)
 {
+    const JpegLibrary &jpeg = Libjpeg();
+    if (!jpeg.complete) {
+        session.stop = JpegStop::Fault;
+        qstrncpy(session.message, jpeg.error.constData(), sizeof session.message);
+        return false;
+    }
     if (setjmp(session.jump))
         return false;
-    session.info.err = jpeg_std_error(&session.errors);
+    session.info.err = jpeg.stdError(&session.errors);
     session.errors.error_exit = ErrorExit;
     session.errors.emit_message = EmitMessage;
     session.errors.output_message = OutputMessage;
     session.info.client_data = &session;
-    jpeg_create_decompress(&session.info);
+    jpeg.createDecompress(&session.info, JPEG_LIB_VERSION, sizeof session.info);
     session.created = true;
     session.info.mem->max_memory_to_use = PictureDecodeLimit;
     session.progress.progress_monitor = Progress;
@@ -189,14 +243,14 @@ bool Begin(Session &session)
     session.source.init_source = InitSource;
     session.source.fill_input_buffer = FillInput;
     session.source.skip_input_data = SkipInput;
-    session.source.resync_to_restart = jpeg_resync_to_restart;
+    session.source.resync_to_restart = jpeg.resyncToRestart;
     session.source.term_source = TermSource;
     session.source.next_input_byte = session.memory;
     session.source.bytes_in_buffer = session.fd >= 0 ? 0 : session.memorySize;
     session.info.src = &session.source;
-    jpeg_save_markers(&session.info, JPEG_APP0 + 1, 0xFFFF);
+    jpeg.saveMarkers(&session.info, JPEG_APP0 + 1, 0xFFFF);
     session.budget = JpegHeaderReach;
-    jpeg_read_header(&session.info, TRUE);
+    jpeg.readHeader(&session.info, TRUE);
     session.budget = -1;
     return true;
 }
@@ -212,7 +266,7 @@ bool Start(Session &session, int scale, bool cmyk)
     else
         session.info.out_color_space =
             Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
-    jpeg_start_decompress(&session.info);
+    Libjpeg().startDecompress(&session.info);
     return true;
 }
 
@@ -223,7 +277,7 @@ int ReadRows(Session &session, JSAMPROW *rows, int count)
         return -1;
     int got = 0;
     while (got < count && session.info.output_scanline < session.info.output_height)
-        got += int(jpeg_read_scanlines(&session.info, rows + got, JDIMENSION(count - got)));
+        got += int(Libjpeg().readScanlines(&session.info, rows + got, JDIMENSION(count - got)));
     return got;
 }
 

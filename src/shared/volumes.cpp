@@ -3,6 +3,7 @@
 // asked for only when it is chosen.
 #include "shared/volumes.h"
 
+#include "shared/loaded_library.h"
 #include "shared/storage_work.h"
 
 #include <QDir>
@@ -133,13 +134,57 @@ QByteArray DeviceOf(const Mount &mount)
     return mount.source;
 }
 
+// The functions of libmount read here, bound when the mount table is first read: on a storage
+// worker, after the window's first frame.
+struct MountLibrary
+{
+    decltype(&mnt_new_table) newTable = nullptr;
+    decltype(&mnt_unref_table) unrefTable = nullptr;
+    decltype(&mnt_new_iter) newIter = nullptr;
+    decltype(&mnt_free_iter) freeIter = nullptr;
+    decltype(&mnt_table_parse_stream) parseStream = nullptr;
+    decltype(&mnt_table_next_fs) nextFs = nullptr;
+    decltype(&mnt_fs_get_target) target = nullptr;
+    decltype(&mnt_fs_get_fstype) fstype = nullptr;
+    decltype(&mnt_fs_get_source) source = nullptr;
+    decltype(&mnt_fs_get_devno) devno = nullptr;
+    decltype(&mnt_fs_get_id) id = nullptr;
+    bool complete = false;
+};
+
+// libmount, or an incomplete table (and a warning, once) where it cannot be opened: the mount
+// table then reads as unreadable.
+const MountLibrary &Libmount()
+{
+    static const MountLibrary library = [] {
+        static LoadedLibrary so("libmount.so.1");
+        MountLibrary functions;
+        const char *const v2_19 = "MOUNT_2.19";
+        functions.complete = so.bind(functions.newTable, "mnt_new_table", v2_19) &&
+                             so.bind(functions.unrefTable, "mnt_unref_table", "MOUNT_2.24") &&
+                             so.bind(functions.newIter, "mnt_new_iter", v2_19) &&
+                             so.bind(functions.freeIter, "mnt_free_iter", v2_19) &&
+                             so.bind(functions.parseStream, "mnt_table_parse_stream", v2_19) &&
+                             so.bind(functions.nextFs, "mnt_table_next_fs", v2_19) &&
+                             so.bind(functions.target, "mnt_fs_get_target", v2_19) &&
+                             so.bind(functions.fstype, "mnt_fs_get_fstype", v2_19) &&
+                             so.bind(functions.source, "mnt_fs_get_source", v2_19) &&
+                             so.bind(functions.devno, "mnt_fs_get_devno", v2_19) &&
+                             so.bind(functions.id, "mnt_fs_get_id", v2_19);
+        if (!functions.complete)
+            qWarning("vornel: the mount table cannot be read: %s", qUtf8Printable(so.error()));
+        return functions;
+    }();
+    return library;
+}
+
 struct TableDeleter
 {
-    void operator()(libmnt_table *table) const { mnt_unref_table(table); }
+    void operator()(libmnt_table *table) const { Libmount().unrefTable(table); }
 };
 struct IteratorDeleter
 {
-    void operator()(libmnt_iter *iterator) const { mnt_free_iter(iterator); }
+    void operator()(libmnt_iter *iterator) const { Libmount().freeIter(iterator); }
 };
 struct FileCloser
 {
@@ -150,23 +195,26 @@ struct FileCloser
 QList<Mount> ReadMountTable()
 {
     QList<Mount> mounts;
-    const std::unique_ptr<libmnt_table, TableDeleter> table(mnt_new_table());
-    const std::unique_ptr<libmnt_iter, IteratorDeleter> iterator(mnt_new_iter(MNT_ITER_FORWARD));
+    const MountLibrary &mnt = Libmount();
+    if (!mnt.complete)
+        return mounts;
+    const std::unique_ptr<libmnt_table, TableDeleter> table(mnt.newTable());
+    const std::unique_ptr<libmnt_iter, IteratorDeleter> iterator(mnt.newIter(MNT_ITER_FORWARD));
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(MountTable, "re"));
     if (!table || !iterator || !file)
         return mounts;
     // The kernel hands the table out in pieces of the size asked for: in one large piece a
     // table of thousands of mounts takes a few calls instead of hundreds.
     std::setvbuf(file.get(), nullptr, _IOFBF, std::size_t(1) << 20);
-    if (mnt_table_parse_stream(table.get(), file.get(), MountTable) != 0)
+    if (mnt.parseStream(table.get(), file.get(), MountTable) != 0)
         return mounts;
     libmnt_fs *fs = nullptr;
-    while (mnt_table_next_fs(table.get(), iterator.get(), &fs) == 0) {
-        const char *target = mnt_fs_get_target(fs);
+    while (mnt.nextFs(table.get(), iterator.get(), &fs) == 0) {
+        const char *target = mnt.target(fs);
         if (!target)
             continue;
-        mounts.append({QFile::decodeName(target), QByteArray(mnt_fs_get_fstype(fs)),
-                       QByteArray(mnt_fs_get_source(fs)), mnt_fs_get_devno(fs), mnt_fs_get_id(fs)});
+        mounts.append({QFile::decodeName(target), QByteArray(mnt.fstype(fs)),
+                       QByteArray(mnt.source(fs)), mnt.devno(fs), mnt.id(fs)});
     }
     return mounts;
 }
