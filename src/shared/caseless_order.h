@@ -214,7 +214,7 @@ public:
             // The units seen, folded: a capital letter counts as its small one.
             std::array<bool, 128> seen{};
             for (int unit = 0; unit < 128; ++unit) {
-                if (m_seen[p][unit / 64] >> (unit % 64) & 1)
+                if (m_seen[size_t(p)][size_t(unit)])
                     seen[AsciiFolded(char16_t(unit))] = true;
             }
             const bool ends = p >= m_shortest;
@@ -231,6 +231,15 @@ public:
             for (int unit = 0; unit < 128; ++unit)
                 m_ranks[p][unit] = ranks[AsciiFolded(char16_t(unit))];
             used += width;
+        }
+        // Each place's codes shifted to where they go in the head, so that a head is the OR
+        // of its places' entries: no chain of shifts from one place to the next.
+        m_shifted.assign(size_t(m_places) * 128, 0);
+        int shift = used;
+        for (int p = 0; p < m_places; ++p) {
+            shift -= m_widths[p];
+            for (int unit = 0; unit < 128; ++unit)
+                m_shifted[size_t(p) * 128 + size_t(unit)] = quint64(m_ranks[p][unit]) << shift;
         }
     }
 
@@ -250,20 +259,26 @@ private:
     {
         m_shortest = qMin(m_shortest, size);
         m_longest = qMax(m_longest, size);
+        // Plain stores: a bit set in a word shared by every name would make each name wait
+        // for the last one's store.
         for (qsizetype p = 0; p < places; ++p)
-            m_seen[p][text[p] >> 6] |= quint64(1) << (text[p] & 63);
+            m_seen[size_t(p)][size_t(text[p])] = 1;
     }
 
+    // A name's units in the places laid out are ASCII; past its end a place codes as zero.
     template <typename Unit> quint64 headOf(const Unit *text, qsizetype size) const
     {
+        const quint64 *shifted = m_shifted.data();
+        const qsizetype places = qMin(size, qsizetype(m_places));
         quint64 bits = 0;
-        for (int p = 0; p < m_places; ++p)
-            bits = bits << m_widths[p] | (p < size ? m_ranks[p][text[p]] : 0);
+        for (qsizetype p = 0; p < places; ++p)
+            bits |= shifted[size_t(p) * 128 + size_t(text[p])];
         return bits;
     }
 
-    std::array<std::array<quint64, 2>, MaxPlaces> m_seen{};
+    std::array<std::array<quint8, 128>, MaxPlaces> m_seen{};
     std::array<std::array<quint8, 128>, MaxPlaces> m_ranks{};
+    std::vector<quint64> m_shifted; // per place laid out, per unit: its code in the head
     std::array<int, MaxPlaces> m_widths{};
     qsizetype m_shortest = std::numeric_limits<qsizetype>::max();
     qsizetype m_longest = 0;

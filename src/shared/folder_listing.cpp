@@ -37,10 +37,8 @@ void SetEntryName(FolderEntry &entry, const char *fileSystemName)
         entry.name = QFile::decodeName(entry.encodedName);
         return;
     }
-    entry.name.resize(length);
-    QChar *chars = entry.name.data();
-    for (qsizetype i = 0; i < length; ++i)
-        chars[i] = QChar(static_cast<char16_t>(fileSystemName[i]));
+    // Widened in place, in the buffer it already has, by Qt's vectorised Latin-1 conversion.
+    entry.name = QLatin1StringView(fileSystemName, length);
 }
 
 QByteArray EncodedFolder(const QString &folder)

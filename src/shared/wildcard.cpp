@@ -80,7 +80,11 @@ bool HasThreeLetterExtension(QStringView piece)
 // longer extension.
 QStringView ShortExtensionForm(QStringView name)
 {
-    const qsizetype dot = name.lastIndexOf(u'.');
+    // Looked for from the end, where the dot of a picture's name is a few units away.
+    const char16_t *units = name.utf16();
+    qsizetype dot = name.size() - 1;
+    while (dot >= 0 && units[dot] != u'.')
+        --dot;
     if (dot < 0 || name.size() - dot - 1 <= 3)
         return {};
     return name.left(dot + 4);
