@@ -20,7 +20,7 @@ const QString PagePattern = u"*.htm"_s;
 
 } // namespace
 
-ShownFiles MatchAndSort(FolderFiles files, const QString &pattern)
+ShownFiles MatchAndSort(FolderFiles files, const QString &pattern, PassNames kept)
 {
     const FilePattern shown(pattern);
     // The list fails as its own reading of the folder would: on an entry it shows.
@@ -28,9 +28,11 @@ ShownFiles MatchAndSort(FolderFiles files, const QString &pattern)
         if (shown.matches(name))
             throw error;
     }
-    // Matched in place: the pass's list is the only copy of the names.
-    files.names.removeIf([&shown](QStringView name) { return !shown.matches(name); });
-    files.inexact.removeIf([&shown](const QString &name) { return !shown.matches(name); });
+    if (kept == PassNames::All) {
+        // Matched in place: the pass's list is the only copy of the names.
+        files.names.removeIf([&shown](QStringView name) { return !shown.matches(name); });
+        files.inexact.removeIf([&shown](const QString &name) { return !shown.matches(name); });
+    }
     files.names.sortCaseless();
     files.names.squeeze();
     return {std::move(files.names), std::move(files.inexact)};
@@ -63,7 +65,7 @@ FolderPass ReadFolderPass(const FolderPassRequest &request, const StorageTicket 
         [&life] { life.entry(); });
     pass.subfolders = std::move(contents.subfolders);
     try {
-        pass.files = MatchAndSort(std::move(contents.files), request.pattern);
+        pass.files = MatchAndSort(std::move(contents.files), request.pattern, PassNames::Matched);
     } catch (const PlatformError &error) {
         pass.filesFailure = error;
     }

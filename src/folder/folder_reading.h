@@ -41,9 +41,17 @@ struct ShownFiles
     QSet<QString> inexact;
 };
 
-// The names of a pass that `pattern` matches, sorted. Throws the error of the first entry the
-// pattern matches that the pass could not judge, as the list's own reading would fail.
-ShownFiles MatchAndSort(FolderFiles files, const QString &pattern);
+// Which names of a pass it kept: all of them, or only those the list's pattern matches.
+enum class PassNames
+{
+    All,
+    Matched
+};
+
+// The names of a pass that `pattern` matches, sorted: matched here unless the pass kept only
+// those. Throws the error of the first entry the pattern matches that the pass could not judge,
+// as the list's own reading would fail.
+ShownFiles MatchAndSort(FolderFiles files, const QString &pattern, PassNames kept = PassNames::All);
 
 // A pass over a folder for both lists.
 struct FolderPassRequest
