@@ -3,6 +3,7 @@
 #include "folder/open_folder.h"
 #include "folder/testing_hooks.h"
 #include "main_window/ui/file_list.h"
+#include "main_window/ui/folder_list.h"
 #include "main_window/ui/form1.h"
 #include "shared/app_info.h"
 #include "shared/ui/first_frame.h"
@@ -16,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <QtTest>
@@ -64,6 +66,7 @@ private slots:
     void hiddenTextsAndTitleFocusAfterFirstFrame();
     void driveEntriesAfterFirstFrame();
     void startAfterFirstFrame();
+    void listsAfterFirstFrame();
 };
 
 void TestStartup::themeSearchedOnFirstUse()
@@ -207,18 +210,95 @@ void TestStartup::startAfterFirstFrame()
         QVERIFY(test::WriteFile(folder.filePath(name), "x"));
     Form1 window(folder.path(), SystemVolumes(), WindowStart::AfterFirstFrame);
     window.openPath(folder.filePath(u"c.htm"_s));
-    const auto *files = window.findChild<FileList *>(u"File1"_s);
     const auto *open = window.findChild<OpenFolder *>();
-    QVERIFY(files && open);
+    QVERIFY(open);
     QVERIFY(OpenFolderTesting::isIdle(*open));
-    QCOMPARE(files->fileName(), QString());
+    QCOMPARE(open->folder(), QString());
 
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(window.findChild<FileList *>(u"File1"_s));
+    const auto *files = window.findChild<FileList *>(u"File1"_s);
     QTRY_COMPARE_WITH_TIMEOUT(files->fileName(), u"c.htm"_s, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(OpenFolderTesting::isIdle(*open), 20000);
     // The page stays shown: the list switched to pages, with it selected.
     QCOMPARE(files->fileName(), u"c.htm"_s);
+}
+
+// The program's window makes its folder and file lists right after its first frame, which
+// shows them as the empty lists look, pixel for pixel; then the lists take their places, shown,
+// working and in their turn for Tab.
+void TestStartup::listsAfterFirstFrame()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(test::WriteFile(folder.filePath(u"a.jpg"_s), "x"));
+    Form1 window(folder.path(), SystemVolumes(), WindowStart::AfterFirstFrame);
+    QVERIFY(!window.findChild<FolderList *>());
+    QVERIFY(!window.findChild<FileList *>());
+    // Grabbing paints the window: the first frame.
+    const QImage firstFrame = window.grab().toImage();
+
+    // Lists made at once, not filled yet: no answer from storage has come in.
+    Form1 made(folder.path(), SystemVolumes(), WindowStart::WhenMade);
+    const auto *emptyFolders = made.findChild<FolderList *>(u"Dir1"_s);
+    const auto *emptyFiles = made.findChild<FileList *>(u"File1"_s);
+    QVERIFY(emptyFolders && emptyFiles);
+    QCOMPARE(emptyFolders->topLevelItemCount(), 0);
+    QCOMPARE(emptyFiles->view()->model()->rowCount(), 0);
+    const QImage withEmpty = made.grab().toImage();
+    QCOMPARE(firstFrame.size(), withEmpty.size());
+    const qreal ratio = firstFrame.devicePixelRatio();
+    const QList<const QWidget *> empties{emptyFolders, emptyFiles};
+    for (const QWidget *list : empties) {
+        const QRect place = list->geometry();
+        const QRect pixels(place.topLeft() * ratio, place.size() * ratio);
+        QCOMPARE(firstFrame.copy(pixels), withEmpty.copy(pixels));
+    }
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(window.findChild<FileList *>(u"File1"_s));
+    const auto *folders = window.findChild<FolderList *>(u"Dir1"_s);
+    const auto *files = window.findChild<FileList *>(u"File1"_s);
+    QVERIFY(folders && files);
+    const QList<const QWidget *> lists{folders, files};
+    for (qsizetype i = 0; i < lists.size(); ++i) {
+        QVERIFY(lists[i]->isVisible());
+        QCOMPARE(lists[i]->geometry(), empties[i]->geometry());
+        // Nothing is left in its place: what is under its middle is the list itself.
+        const QWidget *under = window.childAt(lists[i]->geometry().center());
+        QVERIFY(under == lists[i] || lists[i]->isAncestorOf(under));
+    }
+    // They show the start folder and its photo once storage has answered.
+    QTRY_COMPARE_WITH_TIMEOUT(files->view()->model()->rowCount(), 1, 20000);
+    QCOMPARE(folders->path(), QDir(folder.path()).canonicalPath());
+    QVERIFY(folders->topLevelItemCount() > 0);
+
+    // Tab takes the same round through both windows' controls.
+    const auto tabRound = [](QWidget &shown) {
+        QStringList names;
+        shown.activateWindow();
+        if (!QTest::qWaitForWindowActive(&shown))
+            return names;
+        shown.findChild<QWidget *>(u"lbl_タイトル"_s)->setFocus(Qt::TabFocusReason);
+        for (int i = 0; i < 10; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            const QWidget *focus = QApplication::focusWidget();
+            // The file list's view has no name of its own; its list has.
+            names.append(focus->objectName().isEmpty() ? focus->parentWidget()->objectName()
+                                                       : focus->objectName());
+        }
+        return names;
+    };
+    made.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&made));
+    QTRY_VERIFY(made.findChild<QLineEdit *>(u"Text3"_s));
+    const QStringList round = tabRound(window);
+    QCOMPARE(round.size(), 10);
+    QCOMPARE(round.mid(0, 3), (QStringList{u"Drive1"_s, u"Dir1"_s, u"File1"_s}));
+    QCOMPARE(round.mid(7), (QStringList{u"Check3"_s, u"lbl_タイトル"_s, u"Drive1"_s}));
+    QCOMPARE(round, tabRound(made));
 }
 
 int main(int argc, char *argv[])

@@ -70,7 +70,13 @@ Form1::Form1(const QString &startFolder, std::shared_ptr<VolumeSource> volumes, 
     PlaceWindow(this, frame.topLeft());
 
     m_open = new OpenFolder(std::move(volumes), this);
+    // The lists are the dearest controls to make, and the first frame shows them empty: the
+    // program's window makes them right after that frame.
     createControls();
+    if (start == WindowStart::WhenMade)
+        makeLists();
+    else
+        createListStandIns();
     m_preview = new PhotoPreview(Image1, this);
     ConnectHandler(m_preview, &PhotoPreview::opened, this, &Form1::ShowSelectedPicture);
     ConnectHandler(m_preview, &PhotoPreview::failed, this, &Form1::PreviewFailed);
@@ -100,6 +106,7 @@ void Form1::beginStart()
 
 void Form1::finishAfterFirstFrame()
 {
+    makeLists();
     // A text box lays its text out in the application's font before its own, and a label
     // that can take the focus lays its text out again as a document in that font too: a
     // font and a layout that nothing the first frame shows needs.
@@ -115,10 +122,6 @@ void Form1::finishAfterFirstFrame()
 void Form1::connectHandlers()
 {
     ConnectHandler(Drive1, &DriveList::chosen, this, &Form1::Drive1_Change);
-    ConnectHandler(Dir1, &FolderList::chosen, this, &Form1::Dir1_Change);
-    ConnectHandler(File1, &FileList::clicked, this, &Form1::File1_Click);
-    ConnectHandler(File1, &FileList::doubleClicked, this, &Form1::File1_DblClick);
-    ConnectHandler(File1, &FileList::lostFocus, this, &Form1::File1_LostFocus);
     ConnectHandler(Check3, &QCheckBox::toggled, this, &Form1::Check3_Click);
     ConnectHandler(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     ConnectHandler(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -126,6 +129,18 @@ void Form1::connectHandlers()
     ConnectHandler(cmd_quit, &QPushButton::clicked, this, &Form1::cmd_quit_Click);
     ConnectHandler(lbl_タイトル, &ClickableLabel::clicked, this, &Form1::lbl_タイトル_Click);
     connect(m_open, &OpenFolder::modeChanged, this, &Form1::ShowListMode);
+}
+
+void Form1::makeLists()
+{
+    if (Dir1)
+        return;
+    qDeleteAll(std::exchange(m_listStandIns, {}));
+    createLists();
+    ConnectHandler(Dir1, &FolderList::chosen, this, &Form1::Dir1_Change);
+    ConnectHandler(File1, &FileList::clicked, this, &Form1::File1_Click);
+    ConnectHandler(File1, &FileList::doubleClicked, this, &Form1::File1_DblClick);
+    ConnectHandler(File1, &FileList::lostFocus, this, &Form1::File1_LostFocus);
 }
 
 void Form1::Form_Load()
@@ -219,6 +234,8 @@ void Form1::Dir1_Change(const QString &folder)
 
 void Form1::Check3_Click()
 {
+    // A press that comes in with the first frame, before the lists are made, finds them made.
+    makeLists();
     m_open->setMode(Check3->isChecked() ? OpenFolder::ListMode::Pages
                                         : OpenFolder::ListMode::Pictures,
                     FileListFailure());
@@ -244,6 +261,7 @@ void Form1::ShowPatterns()
 
 void Form1::Command1_Click()
 {
+    makeLists(); // as for "HTML"
     Image1->clearPicture();
     // Busy until the album's answer is back, whatever it is.
     auto busy = std::make_shared<std::optional<BusyPointer>>(std::in_place);
@@ -273,6 +291,7 @@ void Form1::Command1_Click()
 
 void Form1::Command2_Click()
 {
+    makeLists(); // as for "HTML"
     ShowOptionsWindow(m_options, this, [this] {
         return CheckedFolder(File1->path(), m_open->placeOf(File1->path()),
                              m_open->heldFilesFolder());
@@ -367,6 +386,7 @@ void Form1::File1_DblClick()
 
 void Form1::Command7_Click()
 {
+    makeLists(); // as for "HTML"
     m_preview->cancel();
     try {
         temp = File1->fileName().right(3);

@@ -61,12 +61,21 @@ public:
     void openPath(const QString &path);
 
 private:
-    // Makes the controls at their places (form1_layout.cpp).
+    // Makes the controls at their places (form1_layout.cpp), all but the folder and file
+    // lists.
     void createControls();
+    // The folder and file lists at their places (form1_layout.cpp).
+    void createLists();
+    // Stand-ins drawn as the empty lists are, in the lists' places until they are made
+    // (form1_layout.cpp).
+    void createListStandIns();
+    // Makes the folder and file lists in place of their stand-ins and connects them, once.
+    void makeLists();
     // The hidden texts, made after the window's first frame.
     void makeHiddenTexts();
-    // What the first frame does not show: the hidden texts, the title's place in the Tab order
-    // and the first reading of the volumes.
+    // What the first frame does not need: the folder and file lists, which it shows empty,
+    // the hidden texts, the title's place in the Tab order and the first reading of the
+    // volumes.
     void finishAfterFirstFrame();
     // Runs Form_Load, then what openPath was asked for before it.
     void beginStart();
@@ -148,6 +157,7 @@ private:
     QPushButton *cmd_quit = nullptr; // "Exit": ends the program
     QCheckBox *Check3 = nullptr;     // "HTML": lists pages instead of photos
     QLabel *Label2 = nullptr;        // the rights notice; its tooltip the version
+    QList<QWidget *> m_listStandIns; // where the lists go until they are made
 
     QString m_startFolder;        // the folder, or a file in the folder, to start in
     bool m_started = false;       // Form_Load has run

@@ -16,6 +16,7 @@
 #include "shared/ui/placement.h"
 
 #include <QCheckBox>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -38,6 +39,30 @@ QString RightsNotice()
             holder = holder.mid(lead.size()).trimmed();
     }
     return Messages::MainWindow::RightsNotice(holder);
+}
+
+QRect FolderListPlace()
+{
+    return TwipsRect(0, 840, 1812, 1272);
+}
+
+QRect FileListPlace()
+{
+    return TwipsRect(0, 2160, 1812, 1770);
+}
+
+// What an empty list draws, without a list's models, views and connections: a frame of the
+// lists' kind around an inside of the base colour, as a scroll area holds its viewport.
+QWidget *MakeEmptyListLook(QWidget *parent, const QRect &geometry)
+{
+    auto *frame = new QFrame(parent);
+    frame->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    frame->setGeometry(geometry);
+    auto *inside = new QWidget(frame);
+    inside->setBackgroundRole(QPalette::Base);
+    inside->setAutoFillBackground(true);
+    inside->setGeometry(frame->contentsRect());
+    return frame;
 }
 
 QLineEdit *MakeHiddenText(QWidget *parent, const QString &name, const QString &text, QRect geometry)
@@ -65,15 +90,6 @@ void Form1::createControls()
     Drive1 = new DriveList(m_open, this);
     Drive1->setGeometry(TwipsRect(0, 480, 1812, 312));
     SetComboBoxName(Drive1, Messages::MainWindow::DriveListName());
-    Dir1 = new FolderList(m_open, this);
-    Dir1->setGeometry(TwipsRect(0, 840, 1812, 1272));
-    Dir1->setAccessibleName(Messages::MainWindow::FolderListName());
-
-    File1 = new FileList(m_open, this);
-    File1->setGeometry(TwipsRect(0, 2160, 1812, 1770));
-    File1->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 10.5));
-    File1->setAccessibleName(Messages::MainWindow::FileListName());
-    File1->view()->setAccessibleName(File1->accessibleName());
 
     Image1 = new ImageBox(this);
     Image1->setGeometry(TwipsRect(1920, 480, 1812, 1572));
@@ -114,8 +130,6 @@ void Form1::createControls()
     const std::pair<QWidget *, QString> names[] = {
         {lbl_タイトル, u"lbl_タイトル"_s},
         {Drive1, u"Drive1"_s},
-        {Dir1, u"Dir1"_s},
-        {File1, u"File1"_s},
         {Image1, u"Image1"_s},
         {Command1, u"Command1"_s},
         {Image2, u"Image2"_s},
@@ -127,6 +141,32 @@ void Form1::createControls()
     };
     for (const auto &[control, name] : names)
         control->setObjectName(name);
+}
+
+void Form1::createLists()
+{
+    Dir1 = new FolderList(m_open, this);
+    Dir1->setObjectName(u"Dir1"_s);
+    Dir1->setGeometry(FolderListPlace());
+    Dir1->setAccessibleName(Messages::MainWindow::FolderListName());
+
+    File1 = new FileList(m_open, this);
+    File1->setObjectName(u"File1"_s);
+    File1->setGeometry(FileListPlace());
+    File1->setFont(ToolkitFont(u"ＭＳ Ｐゴシック"_s, 10.5));
+    File1->setAccessibleName(Messages::MainWindow::FileListName());
+    File1->view()->setAccessibleName(File1->accessibleName());
+    // Made after the window is shown, they are shown with it.
+    if (isVisible()) {
+        Dir1->show();
+        File1->show();
+    }
+}
+
+void Form1::createListStandIns()
+{
+    for (const QRect &place : {FolderListPlace(), FileListPlace()})
+        m_listStandIns.append(MakeEmptyListLook(this, place));
 }
 
 void Form1::makeHiddenTexts()

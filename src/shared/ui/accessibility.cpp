@@ -127,6 +127,16 @@ void OrderTabsByLayout(QWidget *window)
     });
     for (qsizetype i = 1; i < stops.size(); ++i)
         QWidget::setTabOrder(stops[i - 1].widget, stops[i].widget);
+    // A control that passes its focus to one inside it goes right before that one, where Qt
+    // puts it when the focus is first passed on: left where it was made, Tab would come to it,
+    // and so to the one inside, out of turn.
+    for (QWidget *child : children) {
+        QWidget *inside = child->focusProxy();
+        if (inside && child->isAncestorOf(inside) && child->window() == window) {
+            child->setFocusProxy(nullptr);
+            child->setFocusProxy(inside);
+        }
+    }
 }
 
 } // namespace vornel
