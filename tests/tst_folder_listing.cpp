@@ -503,6 +503,8 @@ void TestFolderListing::sortsAsTheFoldedTexts_data()
         QTest::addRow("camera names, %d", count) << CameraNames(count, false);
         QTest::addRow("camera names beyond ASCII, %d", count) << CameraNames(count, true);
     }
+    // Past where the sort's spare room is mapped from the system rather than the heap.
+    QTest::addRow("camera names, %d", 140000) << CameraNames(140000, false);
     QTest::newRow("one name") << QStringList{u"only.jpg"_s};
     QTest::newRow("none") << QStringList{};
 }

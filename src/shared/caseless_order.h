@@ -11,6 +11,8 @@
 #include <QStringView>
 #include <QUtf8StringView>
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -286,14 +288,61 @@ private:
     int m_places = 0;
 };
 
+// Room for a second copy of the keys. A large one is mapped from the system and given back
+// whole when the sort ends: measured on a million names, the same room taken from the heap and
+// freed left the process 35 MB larger after the album's pass that followed (having seen a block
+// that large freed, the allocator then keeps freed blocks of that size), more than the names
+// themselves.
+class SpareKeys
+{
+public:
+    SpareKeys() = default;
+    SpareKeys(const SpareKeys &) = delete;
+    SpareKeys &operator=(const SpareKeys &) = delete;
+    ~SpareKeys() { unmap(); }
+
+    // Room for n keys, or null when the system has none to give.
+    quint64 *reserve(size_t n)
+    {
+        if (n <= HeapUpTo) {
+            if (m_heap.size() < n)
+                m_heap.resize(n);
+            return m_heap.data();
+        }
+        if (m_mappedKeys < n) {
+            unmap();
+            void *room = mmap(nullptr, n * sizeof(quint64), PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (room == MAP_FAILED)
+                return nullptr;
+            m_mapped = static_cast<quint64 *>(room);
+            m_mappedKeys = n;
+        }
+        return m_mapped;
+    }
+
+private:
+    static constexpr size_t HeapUpTo = size_t(1) << 17;
+
+    void unmap()
+    {
+        if (m_mapped)
+            munmap(m_mapped, m_mappedKeys * sizeof(quint64));
+        m_mapped = nullptr;
+        m_mappedKeys = 0;
+    }
+
+    std::vector<quint64> m_heap;
+    quint64 *m_mapped = nullptr;
+    size_t m_mappedKeys = 0;
+};
+
 // Orders keys by their heads, equal heads in the order they came: a radix sort over the
 // heads' bits in rounds of up to twelve, a round skipped when every key has the same digit,
 // through a spare array as large as the range. With it the order of a folder of 100,000
-// names took 60 % of its time with std::sort. Small ranges, where clearing the counts costs more
-// than it saves, take std::sort, which orders equal heads by their positions, as they came; so do
-// ranges beyond a bound: measured on a million names, the spare of the whole list, freed, left the
-// process 35 MB larger after the album's pass that followed (the allocator then keeps freed blocks
-// of that size), more than the names themselves.
+// names took 60 % of its time with std::sort, and the first round over a million names a
+// third of the time std::sort took. Small ranges, where clearing the counts costs more than it
+// saves, take std::sort, which orders equal heads by their positions, as they came.
 class HeadSorter
 {
 public:
@@ -307,12 +356,11 @@ public:
     void sort(quint64 *first, quint64 *last)
     {
         const size_t n = size_t(last - first);
-        if (n < RadixFrom || n > RadixUpTo) {
+        quint64 *const spare = n < RadixFrom ? nullptr : m_spare.reserve(n);
+        if (!spare) {
             std::sort(first, last);
             return;
         }
-        if (m_spare.size() < n)
-            m_spare.resize(n);
         const size_t buckets = size_t(1) << m_width;
         m_counts.assign(size_t(m_passes) * buckets, 0);
         const quint64 mask = buckets - 1;
@@ -322,7 +370,7 @@ public:
                 ++m_counts[size_t(p) * buckets + ((head >> (p * m_width)) & mask)];
         }
         quint64 *from = first;
-        quint64 *to = m_spare.data();
+        quint64 *to = spare;
         for (int p = 0; p < m_passes; ++p) {
             size_t *counts = m_counts.data() + size_t(p) * buckets;
             const int shift = m_indexBits + p * m_width;
@@ -344,12 +392,11 @@ public:
 
 private:
     static constexpr size_t RadixFrom = 4096;
-    static constexpr size_t RadixUpTo = size_t(1) << 17;
 
     int m_indexBits;
     int m_passes;
     int m_width;
-    std::vector<quint64> m_spare;
+    SpareKeys m_spare;
     std::vector<size_t> m_counts;
 };
 
