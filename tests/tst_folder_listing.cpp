@@ -1,6 +1,7 @@
 // Tests of the folder listing: joining paths, kinds, the ordinary files in the file system's
 // order, their facts, entries that vanish, and the one pass for both lists.
 
+#include "shared/ascii_text.h"
 #include "shared/folder_listing.h"
 #include "shared/platform_error.h"
 #include "shared/posix_files.h"
@@ -137,6 +138,7 @@ private slots:
     void entryVanishingDuringPassIsLeftOut();
     void onePassGivesBothLists();
     void onePassKeepsOnlyTheFilesAsked();
+    void asciiChecksSeeEveryUnit();
     void sortsAsTheFoldedTexts_data();
     void sortsAsTheFoldedTexts();
     void fileNamesHoldEveryName_data();
@@ -411,6 +413,33 @@ void TestFolderListing::onePassGivesBothLists()
     QVERIFY(contents.files.unjudged.empty());
     QCOMPARE(contents.files.inexact.size(), 1);
     QVERIFY(contents.files.names.contains(*contents.files.inexact.cbegin()));
+}
+
+// The checks read a word at a time: a unit beyond ASCII or Latin-1 is seen wherever it
+// stands, in a name of any length, whichever word or overlap of words it falls in.
+void TestFolderListing::asciiChecksSeeEveryUnit()
+{
+    const char16_t probes[] = {0x7f, 0x80, 0xff, 0x100, 0x3042, 0xffff};
+    for (qsizetype length = 1; length <= 20; ++length) {
+        for (qsizetype at = 0; at < length; ++at) {
+            for (const char16_t probe : probes) {
+                QString name(length, QChar(u'a'));
+                name[at] = QChar(probe);
+                const QByteArray context = "length " + QByteArray::number(length) + ", unit " +
+                                           QByteArray::number(probe, 16) + " at " +
+                                           QByteArray::number(at);
+                QVERIFY2(IsAscii(name) == (probe < 0x80), context);
+                QVERIFY2(IsLatin1(name) == (probe <= 0xff), context);
+                if (probe <= 0xff) {
+                    const QByteArray bytes = name.toLatin1();
+                    QVERIFY2(IsAscii(bytes) == (probe < 0x80), context);
+                }
+            }
+        }
+    }
+    QVERIFY(IsAscii(QStringView()));
+    QVERIFY(IsAscii(QByteArrayView()));
+    QVERIFY(IsLatin1(QStringView()));
 }
 
 void TestFolderListing::sortsAsTheFoldedTexts_data()

@@ -17,6 +17,7 @@
 #include <array>
 #include <bit>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace vornel {
@@ -183,11 +184,12 @@ public:
     {
         return name.visit([this](auto view) {
             const auto *text = UnitsOf(view);
-            quint32 units = 0;
-            for (qsizetype i = 0; i < view.size(); ++i)
-                units |= text[i];
-            if (units >= 0x80)
+            if constexpr (std::is_same_v<decltype(view), QStringView>) {
+                if (!IsAscii(view))
+                    return false;
+            } else if (!IsAscii(QByteArrayView(view.data(), view.size()))) {
                 return false;
+            }
             noteAscii(text, qMin(view.size(), qsizetype(MaxPlaces)), view.size());
             return true;
         });

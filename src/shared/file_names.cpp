@@ -1,6 +1,7 @@
 // The compact store of a folder's listed names.
 #include "shared/file_names.h"
 
+#include "shared/ascii_text.h"
 #include "shared/caseless_order.h"
 #include "shared/messages.h"
 #include "shared/platform_error.h"
@@ -20,16 +21,6 @@ constexpr qsizetype MaxNameUnits = 0xffff;
 
 // What an empty name points at.
 constexpr char NoUnits = 0;
-
-// Every unit is read, so the compiler takes them several at a time (see IsAscii).
-bool IsLatin1(QStringView text)
-{
-    const char16_t *unit = text.utf16();
-    char16_t all = 0;
-    for (qsizetype i = 0; i < text.size(); ++i)
-        all |= unit[i];
-    return all <= 0xff;
-}
 
 } // namespace
 
@@ -98,6 +89,13 @@ void FileNames::append(QStringView name)
         for (qsizetype i = 0; i < name.size(); ++i)
             units[i] = std::byte(wide[i]);
     }
+}
+
+void FileNames::append(QLatin1StringView name)
+{
+    if (name.size() > MaxNameUnits)
+        throw PlatformError(ErrorNumber::Overflow, Messages::Storage::NameTooLong(name.toString()));
+    appendHeld(name);
 }
 
 std::byte *FileNames::place(bool wide, qsizetype length)

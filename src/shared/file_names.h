@@ -35,6 +35,8 @@ public:
     // Throws PlatformError (Overflow) for a name longer than a list holds, or when the list is
     // full (some thousand million names); the list is unchanged.
     void append(QStringView name);
+    // The same for a name of a byte a unit, held as it is.
+    void append(QLatin1StringView name);
     // Drops the names drop accepts; the others keep their order.
     void removeIf(const std::function<bool(QStringView)> &drop);
     // Orders the names as the lists show them: letter case ignored, ties by the exact name. The

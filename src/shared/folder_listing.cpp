@@ -448,8 +448,14 @@ QString ExactCopy(const QString &text)
 
 void FolderFiles::add(const FolderEntry &entry)
 {
+    // An ASCII name is held as the bytes the file system gave, not narrowed again from its
+    // wide copy.
+    if (IsAscii(entry.encodedName)) {
+        names.append(QLatin1StringView(entry.encodedName));
+        return;
+    }
     names.append(entry.name);
-    if (!IsAscii(entry.encodedName) && QFile::encodeName(entry.name) != entry.encodedName)
+    if (QFile::encodeName(entry.name) != entry.encodedName)
         inexact.insert(entry.name);
 }
 
