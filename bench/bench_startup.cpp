@@ -69,6 +69,8 @@ void PaintAndEnd(QWidget &window, QuitWhenPainted &quit)
 
 int main(int argc, char *argv[])
 {
+    // As the program does: the font configuration is read while the application object is made.
+    vornel::BeginReadingFontConfiguration();
     QApplication app(argc, argv);
     vornel::SetUpProgram();
     // As the program does: the volumes are read on storage workers.

@@ -93,6 +93,7 @@ int main(int argc, char *argv[])
 
     // Before any thread starts: the preview's image readers say nothing on standard error.
     vornel::RouteReaderMessages();
+    vornel::BeginReadingFontConfiguration();
 
     // Qt reads its options from every argument it is given, "--" or not: a folder named
     // "-reverse" after "--" must not mirror the windows.

@@ -10,9 +10,45 @@
 #include <QApplication>
 #include <QLocale>
 
+#include <dlfcn.h>
+
+#include <thread>
+
 using namespace Qt::StringLiterals;
 
 namespace vornel {
+
+namespace {
+
+// The thread reading the font configuration, from its start until SetUpProgram waits for it.
+std::thread &FontConfigurationReading()
+{
+    static std::thread reading;
+    return reading;
+}
+
+} // namespace
+
+void BeginReadingFontConfiguration()
+{
+    // Without a display the application object is made in some 2 ms, less than the reading
+    // takes: the main thread then waits for the other all the same, and measured on the
+    // offscreen platform the start took 2 ms longer with the thread than without it. With an
+    // X display it took 4 ms less.
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (platform.startsWith(u"offscreen"_s) || platform.startsWith(u"minimal"_s))
+        return;
+    // Only where the toolkit's font database reads fontconfig, which it linked: the library is
+    // mapped already, and nothing new is loaded.
+    void *library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+    if (!library)
+        return;
+    using Init = int (*)();
+    const auto init = reinterpret_cast<Init>(dlsym(library, "FcInit"));
+    if (!init || FontConfigurationReading().joinable())
+        return;
+    FontConfigurationReading() = std::thread(init);
+}
 
 void SetUpProgram()
 {
@@ -22,6 +58,10 @@ void SetUpProgram()
     QGuiApplication::setDesktopFileName(AppInfo::DesktopFileId());
     InstallQtTranslation(QLocale());
     QApplication::setWindowIcon(ProgramIcon());
+    // The substitutions ask for the installed families: the font database reads the
+    // configuration, which the thread begun at the start has read by now, or soon.
+    if (FontConfigurationReading().joinable())
+        FontConfigurationReading().join();
     InstallFontSubstitutions();
 }
 
