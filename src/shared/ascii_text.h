@@ -37,6 +37,8 @@ template <quint64 Mask> bool NoBitsOf(const void *bytes, qsizetype size)
         std::memcpy(&last, at + size - 4, 4);
         return ((first | last) & quint32(Mask)) == 0;
     }
+    if (size <= 0)
+        return true; // an empty view may hold no pointer at all
     quint32 word = 0;
     std::memcpy(&word, at, size_t(size));
     return (word & quint32(Mask)) == 0;
