@@ -20,11 +20,20 @@ namespace vornel {
 
 namespace {
 
-// The thread reading the font configuration, from its start until SetUpProgram waits for it.
+// The thread reading the font configuration, from its start until SetUpProgram waits for it;
+// a process that ends before then waits for it at its end.
 std::thread &FontConfigurationReading()
 {
-    static std::thread reading;
-    return reading;
+    static struct Reading
+    {
+        std::thread thread;
+        ~Reading()
+        {
+            if (thread.joinable())
+                thread.join();
+        }
+    } reading;
+    return reading.thread;
 }
 
 } // namespace
